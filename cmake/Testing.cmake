@@ -1,0 +1,21 @@
+# fg_add_test(NAME name SOURCES a_test.cc ... LIBS lib ...)
+# One test program per module: under Wine each program start costs about a second.
+if(FINGRAIL_BUILD_TESTS)
+  enable_testing()
+endif()
+
+function(fg_add_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT FINGRAIL_BUILD_TESTS)
+    return()
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${T_NAME} PRIVATE FINGRAIL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  if(WIN32)
+    # A console program, so that Wine passes its output and exit code through.
+    target_link_options(${T_NAME} PRIVATE -municode)
+  endif()
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 600)
+endfunction()

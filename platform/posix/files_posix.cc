@@ -1,0 +1,157 @@
+// POSIX stand-ins for the Windows file calls, for the native test build only.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/files.h"
+#include "platform/utf.h"
+
+namespace fg {
+namespace {
+
+std::string Narrow(const std::wstring& path) { return WideToUtf8(path); }
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() { if (fd_ >= 0) close(fd_); }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  int release() { int f = fd_; fd_ = -1; return f; }
+
+ private:
+  int fd_;
+};
+
+bool SyncFolderOf(const std::string& path) {
+  const size_t cut = path.find_last_of('/');
+  const std::string folder = cut == std::string::npos ? "." : (cut == 0 ? "/" : path.substr(0, cut));
+  Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY));
+  return dir.get() >= 0 && fsync(dir.get()) == 0;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PathExists(const std::wstring& path) {
+  struct stat st;
+  return lstat(Narrow(path).c_str(), &st) == 0;
+}
+
+bool IsFolder(const std::wstring& path) {
+  struct stat st;
+  return stat(Narrow(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool CreateFolder(const std::wstring& path) {
+  if (mkdir(Narrow(path).c_str(), 0777) == 0) return true;
+  return errno == EEXIST && IsFolder(path);
+}
+
+bool MoveFileDurably(const std::wstring& from, const std::wstring& to, bool replace) {
+  const std::string a = Narrow(from), b = Narrow(to);
+  struct stat st;
+  if (lstat(a.c_str(), &st) != 0) return false;
+  if (!replace) {
+    // link + unlink refuses an existing target atomically, like MoveFileExW without REPLACE.
+    if (S_ISREG(st.st_mode)) {
+      if (link(a.c_str(), b.c_str()) != 0) return false;
+      if (unlink(a.c_str()) != 0) {
+        unlink(b.c_str());
+        return false;
+      }
+      return SyncFolderOf(b);
+    }
+    if (lstat(b.c_str(), &st) == 0) return false;
+  }
+  if (rename(a.c_str(), b.c_str()) != 0) return false;
+  return SyncFolderOf(b);
+}
+
+bool DeleteFileAt(const std::wstring& path) { return unlink(Narrow(path).c_str()) == 0; }
+
+FileBytes ReadWholeFile(const std::wstring& path, uint64_t max_bytes) {
+  FileBytes result;
+  Fd fd(open(Narrow(path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (fd.get() < 0) {
+    result.status = (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::kNotFound : ReadStatus::kFailed;
+    return result;
+  }
+  struct stat st;
+  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return result;
+  if (static_cast<uint64_t>(st.st_size) > max_bytes) {
+    result.status = ReadStatus::kTooLarge;
+    return result;
+  }
+  // Read at most one byte past the limit: a file that grew since fstat is caught, never slurped.
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return result;
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+    if (bytes.size() > max_bytes) {
+      result.status = ReadStatus::kTooLarge;
+      return result;
+    }
+  }
+  result.status = ReadStatus::kOk;
+  result.bytes = std::move(bytes);
+  return result;
+}
+
+bool WriteFileAtomically(const std::wstring& path, const std::string& bytes) {
+  const std::wstring temp = path + L".fgr-tmp";
+  const std::string t = Narrow(temp);
+  {
+    Fd fd(open(t.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (fd.get() < 0) return false;
+    if (!WriteAll(fd.get(), bytes) || fsync(fd.get()) != 0) {
+      unlink(t.c_str());
+      return false;
+    }
+  }
+  if (!MoveFileDurably(temp, path, /*replace=*/true)) {
+    unlink(t.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::wstring TempFolder() {
+  const char* dir = std::getenv("TMPDIR");
+  std::string folder = (dir && *dir) ? dir : "/tmp";
+  if (folder.back() != '/') folder += '/';
+  return Utf8ToWide(folder);
+}
+
+std::wstring ProgramFolder() {
+  char buffer[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return L"./";
+  std::string path(buffer, static_cast<size_t>(n));
+  return Utf8ToWide(path.substr(0, path.find_last_of('/') + 1));
+}
+
+}  // namespace fg

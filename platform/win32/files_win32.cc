@@ -1,0 +1,127 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/win32/unique_handle.h"
+
+namespace fg {
+namespace {
+
+bool WriteAll(HANDLE file, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0) return false;
+    done += written;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PathExists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool IsFolder(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool CreateFolder(const std::wstring& path) {
+  if (CreateDirectoryW(path.c_str(), nullptr)) return true;
+  return GetLastError() == ERROR_ALREADY_EXISTS && IsFolder(path);
+}
+
+bool MoveFileDurably(const std::wstring& from, const std::wstring& to, bool replace) {
+  DWORD flags = MOVEFILE_WRITE_THROUGH;
+  if (replace) flags |= MOVEFILE_REPLACE_EXISTING;
+  return MoveFileExW(from.c_str(), to.c_str(), flags) != 0;
+}
+
+bool DeleteFileAt(const std::wstring& path) { return DeleteFileW(path.c_str()) != 0; }
+
+FileBytes ReadWholeFile(const std::wstring& path, uint64_t max_bytes) {
+  FileBytes result;
+  // A link is never followed: what is read is the file that was named.
+  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file.valid()) {
+    const DWORD error = GetLastError();
+    result.status = (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) ? ReadStatus::kNotFound
+                                                                                     : ReadStatus::kFailed;
+    return result;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file.get(), &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    return result;
+  }
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return result;
+  if (static_cast<uint64_t>(size.QuadPart) > max_bytes) {
+    result.status = ReadStatus::kTooLarge;
+    return result;
+  }
+  std::string bytes;
+  std::vector<char> buffer(65536);
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) return result;
+    if (got == 0) break;
+    bytes.append(buffer.data(), got);
+    if (bytes.size() > max_bytes) {
+      result.status = ReadStatus::kTooLarge;
+      return result;
+    }
+  }
+  result.status = ReadStatus::kOk;
+  result.bytes = std::move(bytes);
+  return result;
+}
+
+bool WriteFileAtomically(const std::wstring& path, const std::string& bytes) {
+  const std::wstring temp = path + L".fgr-tmp";
+  {
+    UniqueHandle file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr));
+    if (!file.valid()) return false;
+    if (!WriteAll(file.get(), bytes) || !FlushFileBuffers(file.get())) {
+      file.reset();
+      DeleteFileW(temp.c_str());
+      return false;
+    }
+  }
+  if (!MoveFileDurably(temp, path, /*replace=*/true)) {
+    DeleteFileW(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::wstring TempFolder() {
+  wchar_t buffer[261];
+  const DWORD n = GetTempPathW(261, buffer);
+  if (n == 0 || n > 260) return L".\\";
+  return std::wstring(buffer, n);
+}
+
+std::wstring ProgramFolder() {
+  std::wstring buffer(260, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return L".\\";
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      break;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+  const size_t cut = buffer.find_last_of(L"\\/");
+  return cut == std::wstring::npos ? L".\\" : buffer.substr(0, cut + 1);
+}
+
+}  // namespace fg

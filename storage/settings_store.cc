@@ -1,0 +1,102 @@
+#include "storage/settings_store.h"
+
+#include <algorithm>
+
+namespace fg {
+namespace {
+
+constexpr char kSelectSetting[] = "SELECT value FROM settings WHERE key = ?1";
+constexpr char kUpsertSetting[] =
+    "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+constexpr char kDeleteSetting[] = "DELETE FROM settings WHERE key = ?1";
+
+bool Equals(const std::optional<std::string>& value, std::string_view expected) {
+  return value && *value == expected;
+}
+
+}  // namespace
+
+std::optional<std::string> GetSetting(Database& db, std::string_view key) {
+  Statement* s = db.Prepare(kSelectSetting);
+  if (s == nullptr) return std::nullopt;
+  s->Reset();
+  s->BindText(1, key);
+  std::optional<std::string> value;
+  if (s->Step()) value = std::string(s->ColumnText(0));
+  s->Reset();
+  return value;
+}
+
+bool SetSetting(Database& db, std::string_view key, std::string_view value) {
+  Statement* s = db.Prepare(kUpsertSetting);
+  if (s == nullptr) return false;
+  s->Reset();
+  s->BindText(1, key);
+  s->BindText(2, value.data() ? value : std::string_view("", 0));
+  s->Step();
+  const bool ok = s->ok();
+  s->Reset();
+  return ok;
+}
+
+int ParseIntSetting(const std::optional<std::string>& value, int fallback) {
+  if (!value || value->empty() || value->size() > 9) return fallback;
+  bool negative = false;
+  int result = 0;
+  for (size_t i = 0; i < value->size(); ++i) {
+    const char c = (*value)[i];
+    if (i == 0 && c == '-') {
+      negative = true;
+    } else if (c >= '0' && c <= '9') {
+      result = result * 10 + (c - '0');
+    } else {
+      return fallback;
+    }
+  }
+  return negative ? -result : result;
+}
+
+int GetIntSetting(Database& db, std::string_view key, int fallback) {
+  return ParseIntSetting(GetSetting(db, key), fallback);
+}
+
+bool SetIntSetting(Database& db, std::string_view key, int value) {
+  return SetSetting(db, key, std::to_string(value));
+}
+
+void DeleteSetting(Database& db, std::string_view key) {
+  Statement* s = db.Prepare(kDeleteSetting);
+  if (s == nullptr) return;
+  s->Reset();
+  s->BindText(1, key);
+  s->Step();
+  s->Reset();
+}
+
+int ReadPracticeStage(Database& db) { return std::clamp(GetIntSetting(db, kSettingPracticeStage, 1), 1, 6); }
+
+bool ReadLengthInSeconds(Database& db) { return Equals(GetSetting(db, kSettingPracticeLength), "seconds"); }
+
+bool ReadShowKeyChars(Database& db) { return !Equals(GetSetting(db, kSettingKeyChars), "0"); }
+
+bool ReadOverlayLayers(Database& db) { return Equals(GetSetting(db, kSettingOverlayLayers), "1"); }
+
+HintMode ReadHintMode(Database& db) {
+  const std::optional<std::string> value = GetSetting(db, kSettingHints);
+  if (Equals(value, "hesitate")) return HintMode::kHesitate;
+  if (Equals(value, "never")) return HintMode::kNever;
+  return HintMode::kAlways;
+}
+
+std::string_view HintModeName(HintMode mode) {
+  switch (mode) {
+    case HintMode::kHesitate: return "hesitate";
+    case HintMode::kNever: return "never";
+    case HintMode::kAlways: break;
+  }
+  return "always";
+}
+
+int ReadGoalMinutes(Database& db) { return GetIntSetting(db, kSettingGoalMinutes, 10); }
+
+}  // namespace fg
