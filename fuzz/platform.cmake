@@ -1,0 +1,1 @@
+fg_add_fuzzer(fuzz_utf8 ${CMAKE_CURRENT_LIST_DIR}/utf8_fuzz.cc fg_platform)
