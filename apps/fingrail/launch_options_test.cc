@@ -1,0 +1,34 @@
+#include "apps/fingrail/launch_options.h"
+
+#include <gtest/gtest.h>
+
+namespace fg {
+namespace {
+
+TEST(ParseLaunchOptions, ReadsTheThreeOptionsExactly) {
+  struct Case {
+    std::vector<std::wstring> args;
+    bool smoke;
+    std::optional<std::wstring> db;
+    bool silent;
+  };
+  const Case cases[] = {
+      {{}, false, std::nullopt, false},
+      {{L"--smoke"}, true, std::nullopt, false},
+      {{L"--db"}, false, std::nullopt, false},                            // last argument: ignored
+      {{L"--db", L"a", L"--db", L"b"}, false, L"b", false},               // the later one wins
+      {{L"--db", L"--smoke"}, false, L"--smoke", false},                  // the value is taken as it is
+      {{L"--DB", L"x", L"--Smoke"}, false, std::nullopt, false},          // case matters
+      {{L"--smoke", L"--db", L"C:\\t\\f.db", L"--silent"}, true, L"C:\\t\\f.db", true},
+      {{L"--smoke=1", L"-db", L"x", L"--silentx"}, false, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    const LaunchOptions o = ParseLaunchOptions(c.args);
+    EXPECT_EQ(o.smoke, c.smoke);
+    EXPECT_EQ(o.db, c.db);
+    EXPECT_EQ(o.silent, c.silent);
+  }
+}
+
+}  // namespace
+}  // namespace fg

@@ -1,0 +1,151 @@
+#include "apps/fingrail/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include "apps/fingrail/palette.h"
+#include "apps/fingrail/testing/screenshot.h"
+#include "platform/testing/scratch_folder.h"
+#include "storage/schema.h"
+
+namespace fg {
+namespace {
+
+using fg::testing::Picture;
+using fg::testing::Render;
+using fg::testing::SavePng;
+
+HINSTANCE Self() { return GetModuleHandleW(nullptr); }
+
+LPARAM Point(const RECT& r) { return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+
+// Delivers everything queued for the thread (paints, the quit message of a destroyed window).
+void Drain() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(RegisterMainWindowClass(Self())); }
+  void SetDpi(MainWindow& window, int dpi) {
+    RECT r;
+    GetWindowRect(window.hwnd(), &r);
+    SendMessageW(window.hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&r));
+  }
+};
+
+DatabaseProblem Problem(std::function<bool()> move_aside) {
+  DatabaseProblem problem;
+  problem.message = L"fingrail.dbが壊れているか、Fingrailのデータベースではありません。元のファイルは消さずに"
+                    L"C:\\Tools\\Fingrail\\fingrail.db.broken-20240131-235959へ移し、新しいデータベースで始めますか？";
+  problem.move_aside = std::move(move_aside);
+  problem.move_failed_message = L"C:\\Toolsにfingrail.dbを作れません。Fingrailを書き込めるフォルダ（例: "
+                                L"C:\\Tools\\Fingrail）に移してください。";
+  return problem;
+}
+
+TEST_F(MainWindowTest, ProblemScreenMovesAsideAndAsksForARetry) {
+  int moves = 0;
+  MainWindowOptions options;
+  options.problem = Problem([&] { return ++moves > 0; });
+  MainWindow window;
+  ASSERT_TRUE(window.Create(Self(), options));
+  const Picture picture = Render(window, 1280, 800);
+  EXPECT_FALSE(SavePng(picture, L"problem-corrupt").empty());
+  EXPECT_EQ(picture.At(5, 5), 0x1E1E1Eu);
+  ASSERT_GT(window.move_button().right, window.move_button().left);
+  EXPECT_EQ(window.quit_button().left, window.move_button().right + 8);
+  // The move button is outlined in the accent colour.
+  EXPECT_EQ(picture.At(window.move_button().left, window.move_button().top + 5), 0xA3E635u);
+
+  SendMessageW(window.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, Point(window.move_button()));
+  Drain();
+  EXPECT_EQ(moves, 1);
+  EXPECT_TRUE(window.retry_requested());
+  EXPECT_EQ(window.hwnd(), nullptr);
+}
+
+TEST_F(MainWindowTest, ProblemScreenShowsTheMoveFailureAndQuitsWithoutRetry) {
+  MainWindowOptions options;
+  options.problem = Problem([] { return false; });
+  MainWindow window;
+  ASSERT_TRUE(window.Create(Self(), options));
+  Render(window, 1280, 800);
+  const RECT before = window.move_button();
+  SendMessageW(window.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, Point(before));
+  EXPECT_TRUE(window.move_failed_shown());
+  EXPECT_NE(window.hwnd(), nullptr);
+  SetDpi(window, 144);
+  const Picture picture = Render(window, 1920, 1200);
+  EXPECT_FALSE(SavePng(picture, L"problem-move-failed-144dpi").empty());
+  EXPECT_GT(window.move_button().top, before.top);  // the failure message pushed the buttons down
+
+  SendMessageW(window.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, Point(window.quit_button()));
+  Drain();
+  EXPECT_FALSE(window.retry_requested());
+  EXPECT_EQ(window.hwnd(), nullptr);
+}
+
+TEST_F(MainWindowTest, NewerVersionOffersOnlyQuitting) {
+  MainWindowOptions options;
+  DatabaseProblem problem;
+  problem.message = L"このfingrail.dbは新しい版のFingrailで作られています。新しい版のFingrailで開いてください。";
+  options.problem = problem;
+  MainWindow window;
+  ASSERT_TRUE(window.Create(Self(), options));
+  EXPECT_FALSE(SavePng(Render(window, 1280, 800), L"problem-newer-version").empty());
+  EXPECT_EQ(window.move_button().right, window.move_button().left);
+  EXPECT_EQ(window.quit_button().left, 24);
+}
+
+TEST_F(MainWindowTest, TabsSwitchPagesAndThePlaceholderLeadsToRegistration) {
+  fg::testing::ScratchFolder dir;
+  OpenResult opened = Database::Open(dir.File(L"fingrail.db"), SchemaSteps());
+  ASSERT_EQ(opened.status, OpenStatus::kOk);
+  MainWindowOptions options;
+  options.database = opened.database.get();
+  MainWindow window;
+  ASSERT_TRUE(window.Create(Self(), options));
+  EXPECT_EQ(window.current_page(), 0);
+  const wchar_t* names[] = {L"today", L"practice", L"analysis", L"keymap", L"firmware", L"settings"};
+  for (int dpi : {96, 144}) {
+    SetDpi(window, dpi);
+    const int scale = dpi / 48;  // 2 at 96, 3 at 144
+    for (int page = 0; page < 6; ++page) {
+      // Click the middle of the tab row.
+      const int y = (12 + 40 * page + 20) * scale / 2;
+      SendMessageW(window.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, y));
+      EXPECT_EQ(window.current_page(), page);
+      const Picture picture = Render(window, 1280 * scale / 2, 800 * scale / 2);
+      EXPECT_FALSE(SavePng(picture, std::wstring(L"page-") + names[page] + L"-" + std::to_wstring(dpi) + L"dpi").empty());
+      // The current tab carries the accent bar.
+      EXPECT_EQ(picture.At(0, y), 0xA3E635u);
+    }
+  }
+  SendMessageW(window.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 12 * 3 / 2 + 5));
+  EXPECT_EQ(window.current_page(), 0);
+  Render(window, 1920, 1200);
+  SendMessageW(window.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, Point(window.register_button()));
+  EXPECT_EQ(window.current_page(), 5);
+}
+
+TEST_F(MainWindowTest, CannotBeMadeSmallerThanItsMinimum) {
+  MainWindowOptions options;
+  options.problem = Problem(nullptr);
+  MainWindow window;
+  ASSERT_TRUE(window.Create(Self(), options));
+  for (auto [dpi, width, height] : {std::tuple{96, 960, 600}, std::tuple{144, 1440, 900}}) {
+    SetDpi(window, dpi);
+    MINMAXINFO info = {};
+    SendMessageW(window.hwnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, width);
+    EXPECT_EQ(info.ptMinTrackSize.y, height);
+  }
+}
+
+}  // namespace
+}  // namespace fg

@@ -1,0 +1,29 @@
+// Renders a main window into an off-screen bitmap and saves it as PNG, so people can look at
+// every page the GUI tests visit.
+#ifndef FINGRAIL_APPS_FINGRAIL_TESTING_SCREENSHOT_H_
+#define FINGRAIL_APPS_FINGRAIL_TESTING_SCREENSHOT_H_
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "apps/fingrail/main_window.h"
+
+namespace fg::testing {
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+  uint32_t At(int x, int y) const;  // 0x00RRGGBB
+};
+
+Picture Render(MainWindow& window, int width, int height);
+// Writes `name`.png into the screenshot folder; returns the path written, empty on failure.
+std::wstring SavePng(const Picture& picture, const std::wstring& name);
+
+}  // namespace fg::testing
+
+#endif  // FINGRAIL_APPS_FINGRAIL_TESTING_SCREENSHOT_H_
