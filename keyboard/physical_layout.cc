@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "keyboard/json_document.h"
 
@@ -72,7 +73,7 @@ bool ReadPolygons(yyjson_val* list, std::vector<Polygon>* out) {
 }  // namespace
 
 Point LayoutKey::Centre() const {
-  const double t = r * M_PI / 180.0;
+  const double t = r * std::numbers::pi / 180.0;
   const double dx = x + 0.5 - rx, dy = y + 0.5 - ry;
   return {rx + std::cos(t) * dx - std::sin(t) * dy, ry + std::sin(t) * dx + std::cos(t) * dy};
 }
