@@ -4,7 +4,7 @@
 #include <limits>
 #include <numbers>
 
-#include "keyboard/json_document.h"
+#include "platform/json_document.h"
 
 namespace fg {
 namespace {

@@ -4,7 +4,9 @@
 #define FINGRAIL_PLATFORM_FILES_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace fg {
 
@@ -30,6 +32,26 @@ struct FileBytes {
 
 // Reads a regular file whole, refusing it without reading on when it is larger than `max_bytes`.
 FileBytes ReadWholeFile(const std::wstring& path, uint64_t max_bytes);
+
+// One entry of a folder as the listing saw it. Links (reparse points, symbolic links) are reported
+// as links and never followed; `size` is what the listing says, not what a read would find.
+struct FolderEntry {
+  std::wstring name;
+  bool is_link = false;
+  bool is_directory = false;
+  uint64_t size = 0;
+};
+
+// Every entry of `folder` except "." and "..", in the order the system lists them. Absent when the
+// folder cannot be listed.
+std::optional<std::vector<FolderEntry>> ListFolder(const std::wstring& folder);
+
+// Reads a file found by ListFolder, trusting nothing that happened since: it is opened without
+// following links and must still be a regular file of exactly `listed_size` bytes. Sizes above
+// `max_bytes` are kTooLarge without reading; at most `max_bytes` + 1 bytes are ever read, and a
+// file that no longer matches the listing is kFailed.
+FileBytes ReadListedFile(const std::wstring& folder, const std::wstring& name, uint64_t listed_size,
+                         uint64_t max_bytes);
 
 // Writes `bytes` to `path` + ".fgr-tmp", flushes it to disk and moves it over `path`, so readers
 // see the old file or the new one, never half of it.

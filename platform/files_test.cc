@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "platform/testing/scratch_folder.h"
 
 namespace fg {
@@ -54,6 +57,54 @@ TEST(Files, AtomicWriteReplacesWholeAndLeavesNoTemporaryFile) {
   EXPECT_FALSE(WriteFileAtomically(dir.File(L"blocked"), "x"));
   EXPECT_TRUE(IsFolder(dir.File(L"blocked")));
   EXPECT_FALSE(PathExists(dir.File(L"blocked.fgr-tmp")));
+}
+
+TEST(Files, ListFolderReportsEntriesWithoutFollowingLinks) {
+  ScratchFolder dir;
+  ASSERT_TRUE(WriteTestFile(dir.File(L"a.uf2"), "12345"));
+  ASSERT_TRUE(CreateFolder(dir.File(L"sub")));
+  std::error_code ec;
+  std::filesystem::create_symlink(std::filesystem::path(dir.File(L"a.uf2")), std::filesystem::path(dir.File(L"link")),
+                                  ec);
+  const bool have_link = !ec;
+  std::optional<std::vector<FolderEntry>> listed = ListFolder(dir.path());
+  ASSERT_TRUE(listed.has_value());
+  std::vector<FolderEntry> entries = *listed;
+  std::sort(entries.begin(), entries.end(), [](const FolderEntry& x, const FolderEntry& y) { return x.name < y.name; });
+  ASSERT_EQ(entries.size(), have_link ? 3u : 2u);
+  EXPECT_EQ(entries[0].name, L"a.uf2");
+  EXPECT_EQ(entries[0].size, 5u);
+  EXPECT_FALSE(entries[0].is_link || entries[0].is_directory);
+  if (have_link) {
+    EXPECT_EQ(entries[1].name, L"link");
+    EXPECT_TRUE(entries[1].is_link);
+    // The link leads to a readable file, and still it is not read.
+    EXPECT_NE(ReadListedFile(dir.path(), L"link", 5, 100).status, ReadStatus::kOk);
+  }
+  EXPECT_TRUE(entries.back().is_directory);
+  EXPECT_FALSE(ListFolder(dir.File(L"missing")).has_value());
+  EXPECT_FALSE(ListFolder(dir.File(L"a.uf2")).has_value());
+}
+
+TEST(Files, ReadListedFileTrustsNothingThatChangedSinceTheListing) {
+  ScratchFolder dir;
+  ASSERT_TRUE(WriteTestFile(dir.File(L"f"), "12345"));
+  ASSERT_TRUE(CreateFolder(dir.File(L"sub")));
+  ASSERT_TRUE(WriteTestFile(dir.File(L"sub") + L"/g", "x"));
+  FileBytes same = ReadListedFile(dir.path(), L"f", 5, 5);
+  EXPECT_EQ(same.status, ReadStatus::kOk);
+  EXPECT_EQ(same.bytes, "12345");
+  // The folder may be given without its trailing separator.
+  EXPECT_EQ(ReadListedFile(dir.path().substr(0, dir.path().size() - 1), L"f", 5, 5).bytes, "12345");
+  EXPECT_EQ(ReadListedFile(dir.path(), L"f", 6, 10).status, ReadStatus::kFailed);  // shrank
+  EXPECT_EQ(ReadListedFile(dir.path(), L"f", 4, 10).status, ReadStatus::kFailed);  // grew
+  EXPECT_EQ(ReadListedFile(dir.path(), L"f", 5, 4).status, ReadStatus::kTooLarge);
+  EXPECT_EQ(ReadListedFile(dir.path(), L"gone", 5, 10).status, ReadStatus::kNotFound);
+  EXPECT_EQ(ReadListedFile(dir.path(), L"sub", 0, 10).status, ReadStatus::kFailed);
+  // A name is one segment of the listed folder, never a path.
+  for (const std::wstring& name : {std::wstring(L"sub/g"), std::wstring(L".."), std::wstring(L""), std::wstring(L"sub\\g")}) {
+    EXPECT_NE(ReadListedFile(dir.path(), name, 1, 10).status, ReadStatus::kOk);
+  }
 }
 
 TEST(Files, FoldersEndWithASeparator) {

@@ -1,4 +1,5 @@
 // POSIX stand-ins for the Windows file calls, for the native test build only.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 
 #include "platform/files.h"
 #include "platform/utf.h"
@@ -46,6 +48,22 @@ bool WriteAll(int fd, const std::string& bytes) {
     done += static_cast<size_t>(n);
   }
   return true;
+}
+
+struct DirClose {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+// A name from a listing is one path segment; anything else would reach outside the folder.
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+std::string JoinFolder(const std::wstring& folder, const std::string& name) {
+  std::string path = Narrow(folder);
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path + name;
 }
 
 }  // namespace
@@ -116,6 +134,75 @@ FileBytes ReadWholeFile(const std::wstring& path, uint64_t max_bytes) {
       return result;
     }
   }
+  result.status = ReadStatus::kOk;
+  result.bytes = std::move(bytes);
+  return result;
+}
+
+std::optional<std::vector<FolderEntry>> ListFolder(const std::wstring& folder) {
+  const int dir_fd = open(Narrow(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return std::nullopt;
+  std::unique_ptr<DIR, DirClose> dir(fdopendir(dir_fd));
+  if (!dir) {
+    close(dir_fd);
+    return std::nullopt;
+  }
+  std::vector<FolderEntry> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* item = readdir(dir.get());
+    if (item == nullptr) {
+      if (errno != 0) return std::nullopt;
+      break;
+    }
+    const std::string name = item->d_name;
+    if (name == "." || name == "..") continue;
+    FolderEntry entry;
+    entry.name = Utf8ToWide(name);
+    struct stat st;
+    if (fstatat(dirfd(dir.get()), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      entry.is_link = S_ISLNK(st.st_mode);
+      entry.is_directory = S_ISDIR(st.st_mode);
+      entry.size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    }
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+FileBytes ReadListedFile(const std::wstring& folder, const std::wstring& name, uint64_t listed_size,
+                         uint64_t max_bytes) {
+  FileBytes result;
+  if (listed_size > max_bytes) {
+    result.status = ReadStatus::kTooLarge;
+    return result;
+  }
+  const std::string narrow_name = Narrow(name);
+  if (!IsPlainName(narrow_name)) return result;
+  // O_NONBLOCK: a FIFO put where a file was listed must not hang the reader.
+  Fd fd(open(JoinFolder(folder, narrow_name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) {
+    result.status = (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::kNotFound : ReadStatus::kFailed;
+    return result;
+  }
+  struct stat st;
+  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != listed_size) {
+    return result;
+  }
+  // One byte of room past the listed size shows a file that grew after it was listed.
+  std::string bytes(static_cast<size_t>(listed_size) + 1, '\0');
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = read(fd.get(), bytes.data() + got, bytes.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return result;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (got != listed_size) return result;
+  bytes.resize(got);
   result.status = ReadStatus::kOk;
   result.bytes = std::move(bytes);
   return result;

@@ -20,6 +20,32 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
   return true;
 }
 
+class FindHandle {
+ public:
+  explicit FindHandle(HANDLE h) : h_(h) {}
+  ~FindHandle() {
+    if (valid()) FindClose(h_);
+  }
+  FindHandle(const FindHandle&) = delete;
+  FindHandle& operator=(const FindHandle&) = delete;
+  HANDLE get() const { return h_; }
+  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE h_;
+};
+
+std::wstring JoinFolder(const std::wstring& folder, const std::wstring& name) {
+  if (folder.empty() || folder.back() == L'\\' || folder.back() == L'/') return folder + name;
+  return folder + L'\\' + name;
+}
+
+// A name from a listing is one path segment. ':' is refused too: it would name a data stream.
+bool IsPlainName(const std::wstring& name) {
+  return !name.empty() && name != L"." && name != L".." && name.find_first_of(L"\\/:") == std::wstring::npos &&
+         name.find(L'\0') == std::wstring::npos;
+}
+
 }  // namespace
 
 bool PathExists(const std::wstring& path) {
@@ -78,6 +104,75 @@ FileBytes ReadWholeFile(const std::wstring& path, uint64_t max_bytes) {
       return result;
     }
   }
+  result.status = ReadStatus::kOk;
+  result.bytes = std::move(bytes);
+  return result;
+}
+
+std::optional<std::vector<FolderEntry>> ListFolder(const std::wstring& folder) {
+  WIN32_FIND_DATAW data;
+  FindHandle find(FindFirstFileExW(JoinFolder(folder, L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                   nullptr, FIND_FIRST_EX_LARGE_FETCH));
+  std::vector<FolderEntry> entries;
+  if (!find.valid()) {
+    // Only a drive root can be listed and have no entry at all.
+    if (GetLastError() == ERROR_FILE_NOT_FOUND && IsFolder(folder)) return entries;
+    return std::nullopt;
+  }
+  for (;;) {
+    const std::wstring name = data.cFileName;
+    if (name != L"." && name != L"..") {
+      FolderEntry entry;
+      entry.name = name;
+      entry.is_link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+      entry.is_directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      entry.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+      entries.push_back(std::move(entry));
+    }
+    if (!FindNextFileW(find.get(), &data)) {
+      if (GetLastError() == ERROR_NO_MORE_FILES) break;
+      return std::nullopt;
+    }
+  }
+  return entries;
+}
+
+FileBytes ReadListedFile(const std::wstring& folder, const std::wstring& name, uint64_t listed_size,
+                         uint64_t max_bytes) {
+  FileBytes result;
+  if (listed_size > max_bytes) {
+    result.status = ReadStatus::kTooLarge;
+    return result;
+  }
+  if (!IsPlainName(name)) return result;
+  // The reparse point itself is opened, never its target; writers are shut out while we read.
+  UniqueHandle file(CreateFileW(JoinFolder(folder, name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file.valid()) {
+    const DWORD error = GetLastError();
+    result.status = (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) ? ReadStatus::kNotFound
+                                                                                     : ReadStatus::kFailed;
+    return result;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.get(), &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    return result;
+  }
+  const uint64_t size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  if (size != listed_size) return result;
+  // One byte of room past the listed size shows a file that grew after it was listed.
+  std::string bytes(static_cast<size_t>(listed_size) + 1, '\0');
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - got, 1u << 30));
+    DWORD n = 0;
+    if (!ReadFile(file.get(), bytes.data() + got, want, &n, nullptr)) return result;
+    if (n == 0) break;
+    got += n;
+  }
+  if (got != listed_size) return result;
+  bytes.resize(got);
   result.status = ReadStatus::kOk;
   result.bytes = std::move(bytes);
   return result;

@@ -1,0 +1,2 @@
+fg_add_benchmark(bench_firmware ${CMAKE_CURRENT_LIST_DIR}/firmware_bench.cc)
+target_link_libraries(bench_firmware PRIVATE fg_firmware fg_firmware_fixtures)

@@ -1,0 +1,182 @@
+#include "firmware/bundle_check.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "firmware/build_fingerprint.h"
+#include "firmware/image_map.h"
+#include "firmware/image_role.h"
+#include "firmware/safe_file_name.h"
+#include "firmware/uf2_image.h"
+#include "platform/sha256.h"
+
+namespace fg {
+namespace {
+
+ImageRole ExpectedRole(const ManifestTarget& target) {
+  if (target.is_settings_reset) return ImageRole::kSettingsReset;
+  return target.side == "left" ? ImageRole::kCentral : ImageRole::kPeripheral;
+}
+
+class Walk {
+ public:
+  explicit Walk(BundleCheck& check) : check_(check) {}
+  void Add(RejectCode code, std::string subject, std::string detail = {}) {
+    check_.rejects.push_back(Reject{code, std::move(subject), std::move(detail)});
+  }
+
+ private:
+  BundleCheck& check_;
+};
+
+// One target whose file was found and read whole. Adds the target to the accepted images unless a
+// check that concerns the image itself failed.
+void CheckImage(Walk& walk, const ManifestTarget& target, std::string bytes, BundleCheck& check) {
+  Uf2Analysis analysis = AnalyzeUf2(bytes);
+  bool image_ok = true;
+  if (!SameSha256Hex(analysis.sha256, target.uf2_sha256)) {
+    walk.Add(RejectCode::kFileHashMismatch, target.file);
+    image_ok = false;
+  }
+  if (!analysis.ok) {
+    walk.Add(RejectCode::kUf2Checks, target.file, JoinUf2ProblemNames(analysis.problems));
+    return;
+  }
+  if (!SameSha256Hex(analysis.app_hash, target.application_content_hash)) {
+    walk.Add(RejectCode::kAppHashMismatch, target.file);
+    image_ok = false;
+  }
+  const ImageRole expected = ExpectedRole(target);
+  if (analysis.role != expected) {
+    walk.Add(RejectCode::kContentMismatch, target.file,
+             "manifest: " + std::string(ImageRoleText(expected)) + " / UF2: " + std::string(ImageRoleText(analysis.role)));
+    return;
+  }
+  if (analysis.role == ImageRole::kCentral &&
+      !ImageNamesProduct(FlattenImage(BuildImageMap(ParseUf2(bytes))), target.keyboard)) {
+    walk.Add(RejectCode::kContentMismatch, target.file, "manifest: keyboard " + target.keyboard + " / UF2: (名前が無い)");
+    return;
+  }
+  const FingerprintResult fingerprint = ComputeBuildFingerprint(target.fingerprint_inputs);
+  bool fingerprint_matched = false;
+  if (!fingerprint.ok) {
+    walk.Add(RejectCode::kFingerprintUnreadable, target.file, fingerprint.error);
+  } else if (!SameSha256Hex(fingerprint.fingerprint, target.build_fingerprint)) {
+    walk.Add(RejectCode::kFingerprintMismatch, target.file);
+  } else {
+    fingerprint_matched = true;
+  }
+  // An image whose bytes differ from what the manifest vouches for is offered nowhere, not even
+  // on the unknown-origin shelf; one that only lacks a matching fingerprint is.
+  if (!image_ok) return;
+  check.images.push_back(AcceptedImage{target, std::move(bytes), std::move(analysis), fingerprint_matched});
+}
+
+}  // namespace
+
+BundleCheck CheckBundle(std::vector<BundleEntry> entries) {
+  BundleCheck check;
+  Walk walk(check);
+
+  if (entries.size() > kBundleMaxEntries) walk.Add(RejectCode::kTooManyEntries, std::to_string(entries.size()));
+
+  const BundleEntry* manifest_entry = nullptr;
+  uint64_t total = 0;
+  for (const BundleEntry& entry : entries) {
+    if (entry.is_link) {
+      walk.Add(RejectCode::kLink, entry.name);
+    } else if (entry.is_directory) {
+      walk.Add(RejectCode::kDirectory, entry.name);
+    } else if (AsciiLower(entry.name) == "manifest.json") {
+      manifest_entry = &entry;
+    }
+    total = entry.size > std::numeric_limits<uint64_t>::max() - total ? std::numeric_limits<uint64_t>::max()
+                                                                      : total + entry.size;
+  }
+  if (total > kBundleMaxTotalBytes) walk.Add(RejectCode::kTotalTooLarge, std::to_string(total));
+
+  if (manifest_entry == nullptr) {
+    walk.Add(RejectCode::kNoManifest, "manifest.json");
+    return check;
+  }
+  if (manifest_entry->size > kBundleMaxManifestBytes) {
+    walk.Add(RejectCode::kManifestTooLarge, "manifest.json");
+    return check;
+  }
+  // A manifest that was not read (it came after the entry limit or past the total, or changed
+  // while being read) is not validated as if it were empty text.
+  if (manifest_entry->bytes.size() != manifest_entry->size) {
+    walk.Add(RejectCode::kFileTooLargeOrUnread, manifest_entry->name);
+    return check;
+  }
+
+  ManifestResult validated = ValidateManifest(manifest_entry->bytes);
+  if (!validated.manifest) {
+    for (SchemaError& error : validated.errors) {
+      walk.Add(RejectCode::kSchema, std::move(error.path), std::move(error.message));
+    }
+    return check;
+  }
+  const Manifest& manifest = *validated.manifest;
+
+  if (manifest.targets.size() > kBundleMaxTargets) {
+    walk.Add(RejectCode::kTooManyTargets, std::to_string(manifest.targets.size()));
+  }
+
+  std::vector<bool> safe(manifest.targets.size(), false);
+  std::vector<std::string> names_seen, keys_seen;
+  std::vector<std::string> target_names;
+  for (size_t i = 0; i < manifest.targets.size(); ++i) {
+    const ManifestTarget& target = manifest.targets[i];
+    target_names.push_back(AsciiLower(target.file));
+    if (!IsSafeBundleFileName(target.file)) {
+      walk.Add(RejectCode::kUnsafeName, target.file);
+      continue;
+    }
+    safe[i] = true;
+    const std::string name = AsciiLower(target.file);
+    if (std::find(names_seen.begin(), names_seen.end(), name) != names_seen.end()) {
+      walk.Add(RejectCode::kOverlap, target.file);
+    }
+    names_seen.push_back(name);
+    const std::string key =
+        AsciiLower(target.keyboard) + "|" + target.side + "|" + (target.is_settings_reset ? "reset" : "normal");
+    if (std::find(keys_seen.begin(), keys_seen.end(), key) != keys_seen.end()) {
+      walk.Add(RejectCode::kOverlap, target.keyboard + " " + target.side);
+    }
+    keys_seen.push_back(key);
+  }
+
+  for (const BundleEntry& entry : entries) {
+    if (&entry == manifest_entry || !HasUf2Ending(entry.name)) continue;
+    if (std::find(target_names.begin(), target_names.end(), AsciiLower(entry.name)) == target_names.end()) {
+      walk.Add(RejectCode::kStrayImage, entry.name);
+    }
+  }
+
+  for (size_t i = 0; i < manifest.targets.size(); ++i) {
+    if (!safe[i]) continue;
+    const ManifestTarget& target = manifest.targets[i];
+    // The manifest's name is compared with the listed names and nothing else: it never becomes a
+    // path, so whatever it says, only files of this folder can be meant.
+    const std::string name = AsciiLower(target.file);
+    const auto found = std::find_if(entries.begin(), entries.end(),
+                                    [&](const BundleEntry& entry) { return AsciiLower(entry.name) == name; });
+    if (found == entries.end()) {
+      walk.Add(RejectCode::kMissingFile, target.file);
+      continue;
+    }
+    // A link or folder under the target's name was refused above and is never analysed.
+    if (found->is_link || found->is_directory) continue;
+    if (found->size > kBundleMaxImageBytes || found->bytes.size() != found->size) {
+      walk.Add(RejectCode::kFileTooLargeOrUnread, target.file);
+      continue;
+    }
+    CheckImage(walk, target, found->bytes, check);
+  }
+  check.manifest = std::move(validated.manifest);
+  return check;
+}
+
+}  // namespace fg

@@ -1,0 +1,222 @@
+#include "firmware/testing/bundle_fixture.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "firmware/build_fingerprint.h"
+#include "firmware/image_map.h"
+#include "firmware/uf2_checks.h"
+#include "firmware/uf2_image.h"
+#include "platform/sha256.h"
+#include "platform/utf.h"
+
+namespace fg::testing {
+namespace {
+
+void PutLe32(char* p, uint32_t value) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::string Quote(std::string_view text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string StringList(const std::vector<std::string>& texts) {
+  std::string list = "[";
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) list += ',';
+    list += Quote(texts[i]);
+  }
+  return list + "]";
+}
+
+constexpr char kCommitA[] = "0123456789abcdef0123456789abcdef01234567";
+constexpr char kCommitB[] = "89abcdef0123456789abcdef0123456789abcdef";
+constexpr char kHashA[] = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa";
+constexpr char kHashB[] = "0000000000000000000000000000000000000000000000000000000000000000";
+
+}  // namespace
+
+std::string MakeAppContent(ImageRole role, std::string_view product, size_t pages, uint32_t start) {
+  std::string content(pages * kFlashPageSize, '\0');
+  uint32_t state = 0x9E3779B9u ^ static_cast<uint32_t>(pages);
+  for (char& c : content) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    c = static_cast<char>(state & 0xFF);
+  }
+  PutLe32(content.data(), kRamEnd);
+  PutLe32(content.data() + 4, start + 0x101);  // Thumb: bit 0 set
+  std::string marker;
+  switch (role) {
+    case ImageRole::kCentral: marker = std::string("ble_central") + '\0' + std::string(product) + '\0'; break;
+    case ImageRole::kPeripheral: marker = std::string("ble_peripheral") + '\0'; break;
+    case ImageRole::kSettingsReset: marker = std::string("SETTINGS RESET") + '\0'; break;
+    case ImageRole::kUnknown: break;
+  }
+  const size_t at = std::min<size_t>(0x40, content.size());
+  content.replace(at, std::min(marker.size(), content.size() - at), marker.substr(0, content.size() - at));
+  return content;
+}
+
+std::string MakeUf2(std::string_view content, uint32_t start) {
+  const size_t count = (content.size() + kFlashPageSize - 1) / kFlashPageSize;
+  std::string file(count * kUf2BlockSize, '\0');
+  for (size_t i = 0; i < count; ++i) {
+    char* block = file.data() + i * kUf2BlockSize;
+    PutLe32(block, kUf2MagicStart0);
+    PutLe32(block + 4, kUf2MagicStart1);
+    PutLe32(block + 8, kUf2FlagFamilyIdPresent);
+    PutLe32(block + 12, start + static_cast<uint32_t>(i * kFlashPageSize));
+    PutLe32(block + 16, kFlashPageSize);
+    PutLe32(block + 20, static_cast<uint32_t>(i));
+    PutLe32(block + 24, static_cast<uint32_t>(count));
+    PutLe32(block + 28, kNrf52840FamilyId);
+    const std::string_view page = content.substr(i * kFlashPageSize, kFlashPageSize);
+    std::copy(page.begin(), page.end(), block + 32);
+    PutLe32(block + 508, kUf2MagicEnd);
+  }
+  return file;
+}
+
+std::string MakeImage(ImageRole role, std::string_view product, size_t pages) {
+  return MakeUf2(MakeAppContent(role, product, pages));
+}
+
+void PokeBlockWord(std::string& uf2, size_t block, size_t offset, uint32_t value) {
+  PutLe32(uf2.data() + block * kUf2BlockSize + offset, value);
+}
+
+std::string FingerprintInputs(std::string_view shield) {
+  return std::string(R"({"fingerprint_version":1,"modules":[{"name":"zmk-ostraval","commit":")") + kCommitB +
+         R"("},{"name":"zmk-helpers","commit":")" + kCommitA + R"("}],"board":"nrf52840_board","shield":)" +
+         Quote(shield) + R"(,"keymap":"config/ostraval.keymap","snippets":["studio-rpc-usb-uart"],)" +
+         R"("cmake_args":["-DCONFIG_ZMK_STUDIO=y"],"tool":{"version":"1.4.0","files_sha256":")" + kHashA +
+         R"("},"toolchain":{"zmk_commit":")" + kCommitA + R"(","upstream_dockerfile_sha256":")" + kHashA +
+         R"(","pinned_dockerfile_sha256":")" + kHashB + R"(","base_image_digest":"sha256:)" + kHashA +
+         R"(","platform":"linux/amd64","podman_image_id":"f00d"},"files":[{"path":"config/ostraval.keymap","sha256":")" +
+         kHashB + R"("},{"path":"config/ostraval.conf","sha256":")" + kHashA + R"("}]})";
+}
+
+FixtureTarget LeftTarget() {
+  FixtureTarget t;
+  t.file = "ostraval_left.uf2";
+  t.side = "left";
+  t.shield = "ostraval_left";
+  t.image = MakeImage(ImageRole::kCentral);
+  t.fingerprint_inputs = FingerprintInputs(t.shield);
+  return t;
+}
+
+FixtureTarget RightTarget() {
+  FixtureTarget t;
+  t.file = "ostraval_right.uf2";
+  t.side = "right";
+  t.shield = "ostraval_right";
+  t.image = MakeImage(ImageRole::kPeripheral);
+  t.fingerprint_inputs = FingerprintInputs(t.shield);
+  return t;
+}
+
+FixtureTarget ResetTarget() {
+  FixtureTarget t;
+  t.file = "settings_reset-left.uf2";
+  t.side = "left";
+  t.shield = "settings_reset";
+  t.image = MakeImage(ImageRole::kSettingsReset);
+  t.fingerprint_inputs = FingerprintInputs(t.shield);
+  return t;
+}
+
+std::string ManifestText(const std::vector<FixtureTarget>& targets) {
+  std::string text = std::string(R"({"format_version":1,"build_id":"build-0001","built_at":"2025-01-02T03:04:05Z",)") +
+                     R"("zmk_commit":")" + kCommitA + R"(","zephyr_commit":")" + kCommitB +
+                     R"(","ostraval_zmk_repo":"https://example.invalid/ostraval-zmk","ostraval_zmk_commit":")" +
+                     kCommitA + R"(","other_modules":[{"name":"zmk-helpers","commit":")" + kCommitA +
+                     R"("}],"ostraval_layout_commit":null,"ostraval_layout_sha256":null,"config_commit":")" +
+                     kCommitB + R"(","config_dirty":false,"tool":{"version":"1.4.0","files_sha256":")" + kHashA +
+                     R"("},"toolchain":{"zmk_commit":")" + kCommitA + R"(","upstream_dockerfile_sha256":")" +
+                     kHashA + R"(","pinned_dockerfile_sha256":")" + kHashB +
+                     R"(","base_image_reference":"registry.invalid/zmk-build-arm:stable","base_image_digest":"sha256:)" +
+                     kHashA + R"(","platform":"linux/amd64","podman_image_id":"f00d"},"targets":[)";
+  for (size_t i = 0; i < targets.size(); ++i) {
+    const FixtureTarget& t = targets[i];
+    const std::string sha = !t.uf2_sha256.empty() ? t.uf2_sha256 : Sha256Hex(t.image).value_or("");
+    const std::string app = !t.application_content_hash.empty()
+                                ? t.application_content_hash
+                                : AppContentHash(BuildImageMap(ParseUf2(t.image))).value_or("");
+    const std::string fingerprint = !t.build_fingerprint.empty()
+                                        ? t.build_fingerprint
+                                        : ComputeBuildFingerprint(t.fingerprint_inputs).fingerprint;
+    if (i > 0) text += ',';
+    text += std::string(R"({"file":)") + Quote(t.file) + R"(,"keyboard":)" + Quote(t.keyboard) +
+            R"(,"side":)" + Quote(t.side) + R"(,"board":"nrf52840_board","shield":)" + Quote(t.shield) +
+            R"(,"keymap":"ostraval","snippets":)" + StringList({"studio-rpc-usb-uart"}) + R"(,"cmake_args":[],)" +
+            R"("studio":true,"keymap_hash":null,"jis_profile_version":3,"uf2_sha256":)" + Quote(sha) +
+            R"(,"application_content_hash":)" + Quote(app) +
+            R"(,"fingerprint_version":1,"fingerprint_inputs":)" + t.fingerprint_inputs +
+            R"(,"build_fingerprint":)" + Quote(fingerprint) + "}";
+  }
+  return text + "]}";
+}
+
+void BundleFiles::Put(const std::string& name, std::string bytes) {
+  if (std::string* existing = Find(name)) {
+    *existing = std::move(bytes);
+  } else {
+    files.emplace_back(name, std::move(bytes));
+  }
+}
+
+void BundleFiles::Remove(const std::string& name) {
+  files.erase(std::remove_if(files.begin(), files.end(), [&](const auto& file) { return file.first == name; }),
+              files.end());
+}
+
+std::string* BundleFiles::Find(const std::string& name) {
+  for (auto& file : files) {
+    if (file.first == name) return &file.second;
+  }
+  return nullptr;
+}
+
+std::vector<BundleEntry> BundleFiles::Entries() const {
+  std::vector<BundleEntry> entries;
+  for (const auto& [name, bytes] : files) {
+    BundleEntry entry;
+    entry.name = name;
+    entry.size = bytes.size();
+    if (entry.size <= kBundleMaxImageBytes) entry.bytes = bytes;
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+bool BundleFiles::WriteTo(const std::wstring& folder) const {
+  for (const auto& [name, bytes] : files) {
+    if (name.find_first_of("/\\") != std::string::npos) return false;
+    std::ofstream out(std::filesystem::path(folder) / std::filesystem::path(Utf8ToWide(name)),
+                      std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) return false;
+  }
+  return true;
+}
+
+BundleFiles MakeBundle(const std::vector<FixtureTarget>& targets) {
+  BundleFiles bundle;
+  bundle.Put("manifest.json", ManifestText(targets));
+  for (const FixtureTarget& target : targets) bundle.Put(target.file, target.image);
+  return bundle;
+}
+
+BundleFiles GoodBundle() { return MakeBundle({LeftTarget(), RightTarget(), ResetTarget()}); }
+
+}  // namespace fg::testing
