@@ -1,0 +1,36 @@
+// What a key shows: the label of its tap and of its hold, with transparent keys resolved to the
+// base layer the way the keymap page and practice need them.
+#ifndef FINGRAIL_KEYBOARD_BINDING_VIEW_H_
+#define FINGRAIL_KEYBOARD_BINDING_VIEW_H_
+
+#include <optional>
+#include <string>
+
+#include "keyboard/keymap.h"
+
+namespace fg {
+
+struct BindingView {
+  std::wstring tap_label;
+  std::wstring hold_label;
+  bool transparent = false;
+  bool unknown = false;
+  bool none = false;
+};
+
+// The binding at (layer, position); a `trans` above layer 0 stands for layer 0's binding there.
+std::optional<Binding> EffectiveBinding(const Keymap& keymap, int layer, unsigned position);
+
+BindingView DescribeBinding(const Keymap& keymap, const Binding& binding);
+// Empty when out of range; a transparent key is described as layer 0's key with `transparent` set.
+BindingView BindingViewAt(const Keymap& keymap, int layer, unsigned position);
+
+// The layer's display name, or its number when there is no such layer.
+std::wstring LayerLabel(const Keymap& keymap, int layer);
+
+// A layer parameter as shown: the label of the layer it names, or the text itself.
+std::wstring LayerParamLabel(const Keymap& keymap, const std::string& param);
+
+}  // namespace fg
+
+#endif  // FINGRAIL_KEYBOARD_BINDING_VIEW_H_

@@ -1,0 +1,38 @@
+// What tapping or holding a key does: the character it types on the host, the keycode it sends,
+// the modifiers it holds, whether it acts as Shift, and its role.
+#ifndef FINGRAIL_KEYBOARD_KEY_OUTPUT_H_
+#define FINGRAIL_KEYBOARD_KEY_OUTPUT_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "keyboard/key_labels.h"
+#include "keyboard/keycode.h"
+#include "keyboard/keymap.h"
+
+namespace fg {
+
+// The text a tap of the binding types on the host, with or without Shift held; none for keys
+// that type nothing (layer keys, macros, unknown behaviours).
+std::optional<std::wstring> TapChar(const Keymap& keymap, const Binding& binding, bool shift, HostKind host);
+std::optional<std::wstring> OutputAt(const Keymap& keymap, int layer, unsigned position, bool shift,
+                                     HostKind host);
+std::optional<Keycode> TapKeycodeAt(const Keymap& keymap, int layer, unsigned position);
+// The modifiers the key holds (0 = none).
+uint8_t HoldModifiersAt(const Keymap& keymap, int layer, unsigned position);
+
+struct ShiftKey {
+  bool found = false;
+  // Empty: Shift for any key. Otherwise Shift only before these positions.
+  std::vector<int> trigger_positions;
+};
+ShiftKey FindShiftKey(const Keymap& keymap, const Binding& binding);
+
+// "kp", "layer", "hold_tap", "sticky", "caps_word", "mod_morph" or "other".
+const char* BehaviorAt(const Keymap& keymap, int layer, unsigned position);
+
+}  // namespace fg
+
+#endif  // FINGRAIL_KEYBOARD_KEY_OUTPUT_H_

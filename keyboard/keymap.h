@@ -1,0 +1,93 @@
+// A keymap as read from ZMK keymap source: layers of bindings, the user's own behaviours,
+// conditional layers, the preprocessor definitions, and what could not be read. The reader fills
+// it; the keymap model answers questions about it.
+#ifndef FINGRAIL_KEYBOARD_KEYMAP_H_
+#define FINGRAIL_KEYBOARD_KEYMAP_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace fg {
+
+// One key's action: "&kp LS(N2)" is behavior "kp" with the single parameter "LS(N2)". Parameters
+// stay text; keycodes and numbers are parsed where a question needs them.
+struct Binding {
+  std::string behavior;
+  std::vector<std::string> params;
+
+  bool operator==(const Binding&) const = default;
+};
+
+struct Layer {
+  std::string name;          // the node name
+  std::string display_name;  // "display-name" when it is a non-empty string, else the node name
+  std::vector<Binding> bindings;
+  std::vector<Binding> sensor_bindings;
+};
+
+enum class BehaviorKind : int { kHoldTap = 0, kModMorph = 1, kTapDance = 2, kMacro = 3 };
+
+struct Behavior {
+  std::string name;  // the node's label, else its name
+  BehaviorKind kind = BehaviorKind::kHoldTap;
+  std::vector<Binding> bindings;
+  uint8_t mods = 0;
+  uint8_t keep_mods = 0;
+  std::vector<int> hold_trigger_key_positions;
+  bool hold_trigger_on_release = false;
+  std::string flavor;
+  int tapping_term_ms = 0;
+  int binding_cells = 0;
+  std::optional<int> macro_layer;  // macros only: the layer held while the macro's press runs
+  std::string macro_key;           // macros only: the key pressed meanwhile
+};
+
+struct ConditionalLayer {
+  std::vector<int> if_layers;
+  int then_layer = 0;
+};
+
+// A macro that holds a layer and presses a key at the same time, so the host learns which layer
+// is active (the recommended keymap sends F21 for layer 1 and F22 for layer 2).
+struct LayerIndicator {
+  int layer = 0;
+  std::string key;
+};
+
+struct Keymap {
+  std::vector<Layer> layers;
+  std::vector<LayerIndicator> layer_indicators;
+  std::vector<Behavior> behaviors;
+  std::vector<ConditionalLayer> conditional_layers;
+  std::vector<std::pair<std::string, std::string>> definitions;
+  bool intent_jis = false;
+  std::vector<std::string> diagnostics;  // UTF-8
+  bool ok = false;
+
+  // The first behaviour of that name, or null.
+  const Behavior* FindBehavior(std::string_view name) const {
+    for (const Behavior& b : behaviors) {
+      if (b.name == name) return &b;
+    }
+    return nullptr;
+  }
+};
+
+using Definitions = std::vector<std::pair<std::string, std::string>>;
+
+// Reads keymap source text (UTF-8). Never throws: everything it cannot read becomes a diagnostic.
+Keymap ParseKeymap(std::string_view text);
+
+// A whole number 0..100000 after substituting definitions and stripping enclosing parentheses.
+std::optional<int> ParseNumber(std::string_view text, const Definitions& definitions);
+
+// The word's value after following definitions, at most 8 replacements deep.
+std::string ResolveDefinition(std::string_view word, const Definitions& definitions);
+
+}  // namespace fg
+
+#endif  // FINGRAIL_KEYBOARD_KEYMAP_H_

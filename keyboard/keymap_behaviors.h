@@ -1,0 +1,26 @@
+// The user's own behaviours of a keymap (hold-taps, mod-morphs, tap-dances, macros), and the
+// macros that tell the host which layer is held.
+#ifndef FINGRAIL_KEYBOARD_KEYMAP_BEHAVIORS_H_
+#define FINGRAIL_KEYBOARD_KEYMAP_BEHAVIORS_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "keyboard/keymap.h"
+#include "keyboard/keymap_syntax.h"
+#include "keyboard/keymap_values.h"
+
+namespace fg {
+
+// One child of the "behaviors" node; nothing when its compatible is not one the reader knows.
+std::optional<Behavior> ReadBehavior(const KeymapNode& node, const DefinitionTable& definitions,
+                                     std::vector<std::string>* diagnostics);
+
+// Layer indicators from macros that hold a layer and press a key; hold-taps whose hold binding is
+// such a macro become layer-taps ("mo"), and their uses must name the macro's layer.
+void LinkMacrosToLayers(Keymap* keymap, const DefinitionTable& definitions);
+
+}  // namespace fg
+
+#endif  // FINGRAIL_KEYBOARD_KEYMAP_BEHAVIORS_H_

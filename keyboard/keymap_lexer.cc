@@ -1,0 +1,326 @@
+#include "keyboard/keymap_lexer.h"
+
+#include <array>
+#include <cstdio>
+
+namespace fg {
+namespace {
+
+constexpr std::array<std::string_view, 7> kDirectives = {
+    "#include", "#define", "#if", "#endif", "#else", "#undef", "#elif",
+};
+
+constexpr std::string_view kPunctuation = "{};=:,";
+
+bool IsAsciiAlnum(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool IsWordChar(char c) {
+  return IsAsciiAlnum(c) || c == '#' || c == '&' || c == '+' || c == ',' || c == '-' || c == '.' ||
+         c == '/' || c == '@' || c == '_';
+}
+
+// The length of the well-formed UTF-8 sequence at the start of text, or 0.
+size_t Utf8SequenceLength(std::string_view text) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // overlong
+    if (lead == 0xED) high = 0x9F;  // surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;   // overlong
+    if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+class Lexer {
+ public:
+  explicit Lexer(std::string_view text) : text_(text) {}
+
+  LexedKeymap Run() {
+    // Editors on Windows like to start UTF-8 files with a byte-order mark; it carries no meaning.
+    if (text_.starts_with("\xEF\xBB\xBF")) pos_ = 3;
+    while (pos_ < text_.size()) {
+      if (!Step()) break;
+    }
+    out_.end_line = line_;
+    return std::move(out_);
+  }
+
+ private:
+  char At(size_t index) const { return index < text_.size() ? text_[index] : '\0'; }
+
+  bool CommentAt(size_t index) const {
+    return At(index) == '/' && (At(index + 1) == '/' || At(index + 1) == '*');
+  }
+
+  void Diagnose(std::string_view message) { out_.diagnostics.push_back(AtLine(line_, message)); }
+
+  void Emit(TokenKind kind, std::string text, int line) {
+    out_.tokens.push_back(Token{kind, std::move(text), line});
+    at_line_start_ = false;
+  }
+
+  // Counts the newlines of text_[from, to) into the current line.
+  void CountLines(size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      if (text_[i] == '\n') ++line_;
+    }
+  }
+
+  // Reads one item at pos_; false when the rest of the text is to be ignored.
+  bool Step() {
+    const char c = text_[pos_];
+    if (c == '\n') {
+      ++line_;
+      at_line_start_ = true;
+      ++pos_;
+      return true;
+    }
+    if (IsKeymapSpace(c)) {
+      ++pos_;
+      return true;
+    }
+    if (c == '/' && At(pos_ + 1) == '/') {
+      SkipToLineEnd();
+      return true;
+    }
+    if (c == '/' && At(pos_ + 1) == '*') return SkipBlockComment();
+    if (c == '#' && at_line_start_ && DirectiveAt()) {
+      ReadDirective();
+      return true;
+    }
+    if (c == '"') return ReadString();
+    if (c == '<') return ReadCells();
+    if (kPunctuation.find(c) != std::string_view::npos) {
+      Emit(TokenKind::kPunctuation, std::string(1, c), line_);
+      ++pos_;
+      return true;
+    }
+    if (IsWordChar(c)) {
+      ReadWord();
+      return true;
+    }
+    ReportUnreadable();
+    return true;
+  }
+
+  void SkipToLineEnd() {
+    while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
+  }
+
+  // pos_ is at "/*". The diagnostic carries the line where the comment opened.
+  bool SkipBlockComment() {
+    const size_t close = text_.find("*/", pos_ + 2);
+    if (close == std::string_view::npos) {
+      Diagnose("閉じないコメント");
+      return false;
+    }
+    CountLines(pos_, close);
+    pos_ = close + 2;
+    return true;
+  }
+
+  bool DirectiveAt() const {
+    const std::string_view rest = text_.substr(pos_);
+    for (const std::string_view word : kDirectives) {
+      if (rest.starts_with(word)) return true;
+    }
+    return false;
+  }
+
+  // A directive runs to the end of its line, joined with the next line after a backslash (long
+  // function-like macros are written that way), with its comments dropped as the C preprocessor
+  // does; otherwise a trailing "// note" would become part of a definition's value.
+  void ReadDirective() {
+    const int start_line = line_;
+    std::string line;
+    while (pos_ < text_.size() && text_[pos_] != '\n') {
+      const char c = text_[pos_];
+      if (c == '\\' && (At(pos_ + 1) == '\n' || (At(pos_ + 1) == '\r' && At(pos_ + 2) == '\n'))) {
+        pos_ += At(pos_ + 1) == '\r' ? 3 : 2;
+        ++line_;
+        line += ' ';
+        continue;
+      }
+      if (c == '/' && At(pos_ + 1) == '/') {
+        SkipToLineEnd();
+        break;
+      }
+      if (c == '/' && At(pos_ + 1) == '*') {
+        const size_t close = text_.find("*/", pos_ + 2);
+        if (close == std::string_view::npos) break;  // the main loop reports it
+        CountLines(pos_, close);
+        pos_ = close + 2;
+        line += ' ';
+        continue;
+      }
+      line += c;
+      ++pos_;
+    }
+    // Its diagnostics name the line where it began, not where its continuation ended.
+    const int end_line = line_;
+    line_ = start_line;
+    HandleDirective(TrimKeymapSpace(line));
+    line_ = end_line;
+  }
+
+  void HandleDirective(std::string_view directive) {
+    if (directive.starts_with("#include")) {
+      const std::string_view argument = TrimKeymapSpace(directive.substr(8));
+      const bool accepted = argument == "<behaviors.dtsi>" ||
+                            (argument.size() > 20 && argument.starts_with("<dt-bindings/zmk/") &&
+                             argument.ends_with(".h>"));
+      if (!accepted) Diagnose("読めない #include " + std::string(argument));
+      return;
+    }
+    if (directive.starts_with("#define")) {
+      const std::string_view rest = TrimKeymapSpace(directive.substr(7));
+      size_t name_end = 0;
+      while (name_end < rest.size() && !IsKeymapSpace(rest[name_end])) ++name_end;
+      const std::string_view name = rest.substr(0, name_end);
+      if (name.empty()) {
+        Diagnose("読めない前処理 " + std::string(directive));
+        return;
+      }
+      const size_t paren = name.find('(');
+      if (paren != std::string_view::npos) {
+        Diagnose("読めない #define（引数つき） " + std::string(name));
+        out_.macro_functions.emplace_back(name.substr(0, paren));
+        return;
+      }
+      out_.definitions.emplace_back(std::string(name),
+                                    std::string(TrimKeymapSpace(rest.substr(name_end))));
+      return;
+    }
+    Diagnose("読めない前処理 " + std::string(directive));
+  }
+
+  // Newlines inside strings are counted so that later line numbers stay right.
+  bool ReadString() {
+    const size_t close = text_.find('"', pos_ + 1);
+    if (close == std::string_view::npos) {
+      Diagnose("閉じない文字列");
+      return false;
+    }
+    const int line = line_;
+    CountLines(pos_ + 1, close);
+    Emit(TokenKind::kString, std::string(text_.substr(pos_ + 1, close - pos_ - 1)), line);
+    pos_ = close + 1;
+    return true;
+  }
+
+  // A cell list keeps its text, but its comments become spaces: a row comment holding "&" or ">"
+  // must neither add bindings nor end the list.
+  bool ReadCells() {
+    const int start_line = line_;
+    std::string cells;
+    size_t i = pos_ + 1;
+    while (i < text_.size()) {
+      const char c = text_[i];
+      if (c == '>') {
+        Emit(TokenKind::kCells, std::move(cells), start_line);
+        pos_ = i + 1;
+        return true;
+      }
+      if (c == '/' && At(i + 1) == '/') {
+        while (i < text_.size() && text_[i] != '\n') ++i;
+        cells += ' ';
+        continue;
+      }
+      if (c == '/' && At(i + 1) == '*') {
+        const size_t close = text_.find("*/", i + 2);
+        if (close == std::string_view::npos) {
+          Diagnose("閉じないコメント");
+          return false;
+        }
+        CountLines(i, close);
+        cells += ' ';
+        i = close + 2;
+        continue;
+      }
+      if (c == '\n') ++line_;
+      cells += c;
+      ++i;
+    }
+    line_ = start_line;
+    Diagnose("閉じない < >");
+    return false;
+  }
+
+  // Trailing commas belong to the value list, not to the word ("<1>, <2>" and "a,").
+  void ReadWord() {
+    const size_t start = pos_;
+    while (pos_ < text_.size() && IsWordChar(text_[pos_]) && !CommentAt(pos_)) ++pos_;
+    std::string_view word = text_.substr(start, pos_ - start);
+    size_t commas = 0;
+    while (!word.empty() && word.back() == ',') {
+      word.remove_suffix(1);
+      ++commas;
+    }
+    if (!word.empty()) Emit(TokenKind::kWord, std::string(word), line_);
+    for (size_t i = 0; i < commas; ++i) Emit(TokenKind::kPunctuation, ",", line_);
+  }
+
+  // Printable characters are shown as they are; control bytes and broken UTF-8 as hexadecimal,
+  // so that the diagnostic itself stays valid, visible UTF-8.
+  void ReportUnreadable() {
+    const unsigned char byte = static_cast<unsigned char>(text_[pos_]);
+    size_t length = 1;
+    std::string shown;
+    if (byte >= 0x80) length = Utf8SequenceLength(text_.substr(pos_));
+    if (byte >= 0x20 && byte < 0x7F) {
+      shown = std::string(1, static_cast<char>(byte));
+    } else if (byte >= 0x80 && length > 0) {
+      shown = std::string(text_.substr(pos_, length));
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02X", byte);
+      shown = hex;
+      length = 1;
+    }
+    Diagnose("読めない字 " + shown);
+    at_line_start_ = false;
+    pos_ += length;
+  }
+
+  std::string_view text_;
+  size_t pos_ = 0;
+  int line_ = 1;
+  bool at_line_start_ = true;
+  LexedKeymap out_;
+};
+
+}  // namespace
+
+std::string AtLine(int line, std::string_view message) {
+  std::string text = std::to_string(line);
+  text += " 行: ";
+  text += message;
+  return text;
+}
+
+std::string_view TrimKeymapSpace(std::string_view text) {
+  while (!text.empty() && IsKeymapSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsKeymapSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+LexedKeymap LexKeymap(std::string_view text) { return Lexer(text).Run(); }
+
+}  // namespace fg

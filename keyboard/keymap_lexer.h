@@ -1,0 +1,55 @@
+// The lexical layer of the keymap reader: keymap source text becomes tokens, the preprocessor
+// lines it understands become definitions, and everything it cannot read becomes a line-numbered
+// diagnostic. Comments are dropped everywhere, also inside cell lists, where real keymaps put
+// their row comments.
+#ifndef FINGRAIL_KEYBOARD_KEYMAP_LEXER_H_
+#define FINGRAIL_KEYBOARD_KEYMAP_LEXER_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "keyboard/keymap.h"
+
+namespace fg {
+
+enum class TokenKind : int {
+  kWord = 0,         // letters, digits and # & + , - . / @ _ ("&kp", "/", "#binding-cells")
+  kString = 1,       // text between quotation marks, without them
+  kCells = 2,        // text between < and >, without them, comments replaced by spaces
+  kPunctuation = 3,  // one of { } ; = : ,
+};
+
+struct Token {
+  TokenKind kind = TokenKind::kWord;
+  std::string text;
+  int line = 0;  // where the token began
+
+  bool Is(char punctuation) const {
+    return kind == TokenKind::kPunctuation && text.size() == 1 && text[0] == punctuation;
+  }
+};
+
+struct LexedKeymap {
+  std::vector<Token> tokens;
+  Definitions definitions;                    // "#define NAME VALUE", in text order
+  std::vector<std::string> macro_functions;   // names of "#define NAME(...)", which are not expanded
+  std::vector<std::string> diagnostics;
+  int end_line = 1;  // the line where reading ended: the last line, or where an unclosed item began
+};
+
+LexedKeymap LexKeymap(std::string_view text);
+
+// "12 行: message": how every line-numbered diagnostic of the reader is written.
+std::string AtLine(int line, std::string_view message);
+
+// The C "isspace" set, independent of the locale and safe for bytes above 127.
+inline bool IsKeymapSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::string_view TrimKeymapSpace(std::string_view text);
+
+}  // namespace fg
+
+#endif  // FINGRAIL_KEYBOARD_KEYMAP_LEXER_H_

@@ -1,0 +1,154 @@
+#include "keyboard/keymap_lexer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fg {
+namespace {
+
+// "kind:text@line" for each token, so that a whole token stream compares in one assertion.
+std::vector<std::string> Describe(const LexedKeymap& lexed) {
+  std::vector<std::string> out;
+  for (const Token& token : lexed.tokens) {
+    static constexpr const char* kKinds[] = {"w", "s", "c", "p"};
+    out.push_back(std::string(kKinds[static_cast<int>(token.kind)]) + ":" + token.text + "@" +
+                  std::to_string(token.line));
+  }
+  return out;
+}
+
+using Tokens = std::vector<std::string>;
+using Texts = std::vector<std::string>;
+
+TEST(KeymapLexer, ReadsEveryTokenKindWithItsLine) {
+  const LexedKeymap lexed = LexKeymap("/ {\n  n: node {\n    p = <&kp A>, \"s\";\n  };\n};\n");
+  EXPECT_EQ(Describe(lexed), (Tokens{"w:/@1", "p:{@1", "w:n@2", "p::@2", "w:node@2", "p:{@2", "w:p@3",
+                                     "p:=@3", "c:&kp A@3", "p:,@3", "s:s@3", "p:;@3", "p:}@4", "p:;@4",
+                                     "p:}@5", "p:;@5"}));
+  EXPECT_TRUE(lexed.diagnostics.empty());
+  EXPECT_EQ(lexed.end_line, 6);
+}
+
+TEST(KeymapLexer, WordsKeepTheirCharactersAndGiveUpTrailingCommas) {
+  EXPECT_EQ(Describe(LexKeymap("a,b,, #binding-cells x#y @1+2.3")),
+            (Tokens{"w:a,b@1", "p:,@1", "p:,@1", "w:#binding-cells@1", "w:x#y@1", "w:@1+2.3@1"}));
+  EXPECT_EQ(Describe(LexKeymap(",,")), (Tokens{"p:,@1", "p:,@1"}));
+}
+
+TEST(KeymapLexer, CommentsAreDroppedAndTheirNewlinesCounted) {
+  const LexedKeymap lexed = LexKeymap("a // one > &x\n/* two\nthree */ b/*c*/d//e\nf");
+  EXPECT_EQ(Describe(lexed), (Tokens{"w:a@1", "w:b@3", "w:d@3", "w:f@4"}));
+}
+
+// Row comments inside a bindings list must not add bindings, end the list early or shift the
+// lines of what follows.
+TEST(KeymapLexer, CommentsInsideCellListsAreStripped) {
+  const LexedKeymap lexed = LexKeymap(
+      "<&kp A // left: &mo 1 -> layer\n"
+      "/* thumbs > &kp X\n & */ &kp B>\n"
+      "next");
+  ASSERT_EQ(lexed.tokens.size(), 2u);
+  EXPECT_EQ(lexed.tokens[0].kind, TokenKind::kCells);
+  EXPECT_EQ(lexed.tokens[0].text.find('>'), std::string::npos);
+  EXPECT_EQ(lexed.tokens[0].text.find("&mo"), std::string::npos);
+  EXPECT_EQ(lexed.tokens[0].text.find("&kp X"), std::string::npos);
+  EXPECT_NE(lexed.tokens[0].text.find("&kp B"), std::string::npos);
+  EXPECT_EQ(lexed.tokens[0].line, 1);
+  EXPECT_EQ(Describe(lexed)[1], "w:next@4");
+  EXPECT_TRUE(lexed.diagnostics.empty());
+}
+
+TEST(KeymapLexer, NewlinesInsideStringsAreCounted) {
+  const LexedKeymap lexed = LexKeymap("\"one\ntwo\" x");
+  EXPECT_EQ(Describe(lexed), (Tokens{"s:one\ntwo@1", "w:x@2"}));
+}
+
+TEST(KeymapLexer, DefinitionsAreRecordedInOrder) {
+  const LexedKeymap lexed = LexKeymap(
+      "#define BASE 0\n"
+      "  #define  SPACED   two words  \n"
+      "#define EMPTY\n"
+      "#define NOTED 3 // a note\n"
+      "#define BLOCK /* x */ 4\n"
+      "#define LONG 1 \\\n  2\n"
+      "#define BASE 5\n"
+      "after");
+  EXPECT_EQ(lexed.definitions, (Definitions{{"BASE", "0"},
+                                            {"SPACED", "two words"},
+                                            {"EMPTY", ""},
+                                            {"NOTED", "3"},
+                                            {"BLOCK", "4"},
+                                            {"LONG", "1    2"},
+                                            {"BASE", "5"}}));
+  EXPECT_EQ(Describe(lexed), (Tokens{"w:after@9"}));
+  EXPECT_TRUE(lexed.diagnostics.empty());
+}
+
+TEST(KeymapLexer, DirectivesGiveTheirDiagnostics) {
+  const struct {
+    std::string text;
+    Texts diagnostics;
+  } cases[] = {
+      {"#include <behaviors.dtsi>", {}},
+      {"#include <dt-bindings/zmk/keys.h>", {}},
+      {"#include   <dt-bindings/zmk/outputs.h>  ", {}},
+      {"#include <dt-bindings/zmk/.h>", {"1 行: 読めない #include <dt-bindings/zmk/.h>"}},  // 20 characters
+      {"#include \"keys.h\"", {"1 行: 読めない #include \"keys.h\""}},
+      {"#include <dt-bindings/zmk/keys.dtsi>", {"1 行: 読めない #include <dt-bindings/zmk/keys.dtsi>"}},
+      {"\n#define F(x) x", {"2 行: 読めない #define（引数つき） F(x)"}},
+      {"#define F(a, b) \\\n  a b\n#define G 1", {"1 行: 読めない #define（引数つき） F(a,"}},
+      {"#ifdef MAC", {"1 行: 読めない前処理 #ifdef MAC"}},
+      {"#ifndef MAC // why", {"1 行: 読めない前処理 #ifndef MAC"}},
+      {"#if 0\n#elif 1\n#else\n#endif\n#undef X",
+       {"1 行: 読めない前処理 #if 0", "2 行: 読めない前処理 #elif 1", "3 行: 読めない前処理 #else",
+        "4 行: 読めない前処理 #endif", "5 行: 読めない前処理 #undef X"}},
+      {"#define", {"1 行: 読めない前処理 #define"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LexKeymap(c.text).diagnostics, c.diagnostics) << c.text;
+  }
+}
+
+TEST(KeymapLexer, FunctionLikeDefinitionsAreNotRecordedButRemembered) {
+  const LexedKeymap lexed = LexKeymap("#define HRM(m,k) &hm m k\n#define X 1");
+  EXPECT_EQ(lexed.definitions, (Definitions{{"X", "1"}}));
+  EXPECT_EQ(lexed.macro_functions, (std::vector<std::string>{"HRM"}));
+}
+
+// A "#" only begins a directive at the start of a line and before one of the directive words.
+TEST(KeymapLexer, HashElsewhereIsAWordCharacter) {
+  EXPECT_EQ(Describe(LexKeymap("a #define X\n#binding-cells\n  #foo")),
+            (Tokens{"w:a@1", "w:#define@1", "w:X@1", "w:#binding-cells@2", "w:#foo@3"}));
+}
+
+TEST(KeymapLexer, LexicalProblemsCarryTheirLine) {
+  const struct {
+    std::string text;
+    Tokens tokens;
+    Texts diagnostics;
+    int end_line;
+  } cases[] = {
+      {"a\n/* open\n\nb", {"w:a@1"}, {"2 行: 閉じないコメント"}, 2},
+      {"a <&kp /* open\n>", {"w:a@1"}, {"1 行: 閉じないコメント"}, 1},
+      {"a\n\"open\n", {"w:a@1"}, {"2 行: 閉じない文字列"}, 2},
+      {"a\n<&kp\nA", {"w:a@1"}, {"2 行: 閉じない < >"}, 2},
+      {"a ( b", {"w:a@1", "w:b@1"}, {"1 行: 読めない字 ("}, 1},
+      {"\n>|", {}, {"2 行: 読めない字 >", "2 行: 読めない字 |"}, 2},
+      {"\xE3\x81\x82x", {"w:x@1"}, {"1 行: 読めない字 \xE3\x81\x82"}, 1},
+      {"\xE3\x81x", {"w:x@1"}, {"1 行: 読めない字 0xE3", "1 行: 読めない字 0x81"}, 1},
+      {std::string("a\0b", 3), {"w:a@1", "w:b@1"}, {"1 行: 読めない字 0x00"}, 1},
+      {"\xEF\xBB\xBF" "a", {"w:a@1"}, {}, 1},
+  };
+  for (const auto& c : cases) {
+    const LexedKeymap lexed = LexKeymap(c.text);
+    EXPECT_EQ(Describe(lexed), c.tokens) << c.text;
+    EXPECT_EQ(lexed.diagnostics, c.diagnostics) << c.text;
+    EXPECT_EQ(lexed.end_line, c.end_line) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace fg

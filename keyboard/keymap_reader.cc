@@ -1,0 +1,109 @@
+// ParseKeymap: the lexical and syntax layers, then the interpretation of the root's children.
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "keyboard/keymap.h"
+#include "keyboard/keymap_behaviors.h"
+#include "keyboard/keymap_lexer.h"
+#include "keyboard/keymap_syntax.h"
+#include "keyboard/keymap_values.h"
+
+namespace fg {
+namespace {
+
+constexpr std::string_view kJisMarker = "fingrail: intent=jis";
+
+Layer ReadLayer(const KeymapNode& node, const DefinitionTable& definitions,
+                std::vector<std::string>* diagnostics) {
+  Layer layer;
+  layer.name = node.name;
+  layer.display_name = node.name;
+  const NodeProperty* display = node.FindProperty("display-name");
+  if (display != nullptr && !display->values.empty() && !display->values[0].is_cells &&
+      !display->values[0].text.empty()) {
+    layer.display_name = display->values[0].text;
+  }
+  layer.bindings = ParseBindings(node.FindProperty("bindings"), definitions, diagnostics);
+  layer.sensor_bindings = ParseBindings(node.FindProperty("sensor-bindings"), definitions, diagnostics);
+  return layer;
+}
+
+void ReadConditionalLayers(const KeymapNode& node, const DefinitionTable& definitions, Keymap* keymap) {
+  for (const KeymapNode& child : node.children) {
+    ConditionalLayer conditional;
+    conditional.if_layers =
+        ParseNumberList(child.FindProperty("if-layers"), definitions, &keymap->diagnostics);
+    const std::vector<int> then =
+        ParseNumberList(child.FindProperty("then-layer"), definitions, &keymap->diagnostics);
+    if (then.size() != 1 || conditional.if_layers.empty()) {
+      keymap->diagnostics.push_back(AtLine(child.line, "conditional layer が読めない " + child.name));
+      continue;
+    }
+    conditional.then_layer = then[0];
+    keymap->conditional_layers.push_back(std::move(conditional));
+  }
+}
+
+// Interprets the root's children in text order; true when a keymap node was among them.
+bool Interpret(const KeymapNode& root, const DefinitionTable& definitions, Keymap* keymap) {
+  bool found = false;
+  for (const KeymapNode& child : root.children) {
+    const std::string_view compatible = child.Compatible();
+    if (child.name == "behaviors") {
+      for (const KeymapNode& node : child.children) {
+        if (std::optional<Behavior> behavior = ReadBehavior(node, definitions, &keymap->diagnostics)) {
+          keymap->behaviors.push_back(std::move(*behavior));
+        }
+      }
+    } else if (compatible == "zmk,keymap") {
+      found = true;
+      for (const KeymapNode& node : child.children) {
+        keymap->layers.push_back(ReadLayer(node, definitions, &keymap->diagnostics));
+      }
+    } else if (compatible == "zmk,conditional-layers") {
+      ReadConditionalLayers(child, definitions, keymap);
+    } else {
+      std::string message = "v1 では読まない節 " + child.name;
+      if (!compatible.empty()) message += "（" + std::string(compatible) + "）";
+      keymap->diagnostics.push_back(AtLine(child.line, message));
+    }
+  }
+  return found;
+}
+
+Keymap Parse(std::string_view text) {
+  Keymap keymap;
+  keymap.intent_jis = text.find(kJisMarker) != std::string_view::npos;
+  LexedKeymap lexed = LexKeymap(text);
+  keymap.definitions = std::move(lexed.definitions);
+  keymap.diagnostics = std::move(lexed.diagnostics);
+
+  KeymapNode root;
+  root.name = "/";
+  if (!ParseKeymapSyntax(lexed.tokens, lexed.end_line, &root, &keymap.diagnostics)) return keymap;
+
+  const DefinitionTable definitions(keymap.definitions, lexed.macro_functions);
+  const bool found = Interpret(root, definitions, &keymap);
+  LinkMacrosToLayers(&keymap, definitions);
+  if (!found) keymap.diagnostics.push_back("keymap の節（compatible = \"zmk,keymap\"）が無い");
+  keymap.ok = found;
+  return keymap;
+}
+
+}  // namespace
+
+Keymap ParseKeymap(std::string_view text) {
+  try {
+    return Parse(text);
+  } catch (const std::exception&) {
+    // Only running out of memory can get here; the caller still gets a value it can show.
+    Keymap failed;
+    failed.diagnostics.push_back("キーマップが大きすぎて読めない");
+    return failed;
+  }
+}
+
+}  // namespace fg

@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "keyboard/keymap.h"
+
+namespace fg {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// A keymap node with one layer around the given layer body lines.
+std::string WithLayer(const std::string& before, const std::string& layer_body) {
+  return before + "/ {\n  keymap {\n    compatible = \"zmk,keymap\";\n    base {\n" + layer_body +
+         "    };\n  };\n};\n";
+}
+
+TEST(KeymapReader, ReadsLayersInTextOrder) {
+  const Keymap keymap = ParseKeymap(
+      "/ {\n"
+      "  keymap {\n"
+      "    compatible = \"zmk,keymap\";\n"
+      "    first { display-name = \"One\"; bindings = <&kp A &mo 1>; sensor-bindings = <&inc_dec_kp UP DOWN>; };\n"
+      "    second { display-name = \"\"; bindings = <&trans &none>; };\n"
+      "    third { display-name = <1>; };\n"
+      "  };\n"
+      "};\n");
+  ASSERT_TRUE(keymap.ok);
+  EXPECT_TRUE(keymap.diagnostics.empty());
+  ASSERT_EQ(keymap.layers.size(), 3u);
+  EXPECT_EQ(keymap.layers[0].display_name, "One");
+  EXPECT_EQ(keymap.layers[0].bindings, (std::vector<Binding>{{"kp", {"A"}}, {"mo", {"1"}}}));
+  EXPECT_EQ(keymap.layers[0].sensor_bindings, (std::vector<Binding>{{"inc_dec_kp", {"UP", "DOWN"}}}));
+  EXPECT_EQ(keymap.layers[1].display_name, "second");
+  EXPECT_EQ(keymap.layers[1].bindings, (std::vector<Binding>{{"trans", {}}, {"none", {}}}));
+  EXPECT_EQ(keymap.layers[2].display_name, "third");
+  EXPECT_TRUE(keymap.layers[2].bindings.empty());
+  EXPECT_FALSE(keymap.intent_jis);
+}
+
+TEST(KeymapReader, FindsTheJisMarkerAnywhere) {
+  EXPECT_TRUE(ParseKeymap("// fingrail: intent=jis\n").intent_jis);
+  EXPECT_TRUE(ParseKeymap(WithLayer("", "/* fingrail: intent=jis */\n")).intent_jis);
+  EXPECT_FALSE(ParseKeymap("// fingrail: intent=us\n").intent_jis);
+}
+
+TEST(KeymapReader, InterpretationDiagnostics) {
+  const struct {
+    const char* name;
+    std::string text;
+    bool ok;
+    Texts diagnostics;
+  } cases[] = {
+      {"unknown root child", "/ {\n  chosen { };\n  combos {\n compatible = \"zmk,combos\"; };\n};\n" +
+                                 WithLayer("", ""),
+       true, {"2 行: v1 では読まない節 chosen", "3 行: v1 では読まない節 combos（zmk,combos）"}},
+      {"no keymap", "/ { behaviors { }; };", false, {"keymap の節（compatible = \"zmk,keymap\"）が無い"}},
+      {"empty text", "", false, {"keymap の節（compatible = \"zmk,keymap\"）が無い"}},
+      {"unknown behaviour", "/ {\n behaviors {\n  sk2: sticky {\n compatible = \"zmk,behavior-sticky-key\"; };\n"
+                            "  plain { };\n };\n};\n" + WithLayer("", ""),
+       true, {"3 行: 読めない behavior sk2（zmk,behavior-sticky-key）", "5 行: 読めない behavior plain（）"}},
+      {"bad mods", "/ {\n behaviors {\n  mm { compatible = \"zmk,behavior-mod-morph\";\n"
+                   "   mods = <(MOD_LSFT|)>;\n   keep-mods = <MOD_NOPE>;\n };\n };\n};\n" + WithLayer("", ""),
+       true, {"4 行: 修飾が読めない (MOD_LSFT|)", "5 行: 修飾が読めない MOD_NOPE"}},
+      {"bad conditional layers",
+       "/ {\n cond {\n  compatible = \"zmk,conditional-layers\";\n"
+       "  two_then { if-layers = <1 2>; then-layer = <3 4>; };\n"
+       "  no_if { then-layer = <3>; };\n"
+       "  word {\n if-layers = <1 X>;\n then-layer = <3>; };\n };\n};\n" + WithLayer("", ""),
+       true,
+       {"4 行: conditional layer が読めない two_then", "5 行: conditional layer が読めない no_if",
+        "7 行: 数が読めない X"}},
+      {"bad numbers", "/ {\n behaviors {\n  ht { compatible = \"zmk,behavior-hold-tap\";\n"
+                      "   hold-trigger-key-positions = <1 1000000 2>;\n   tapping-term-ms = <fast>; };\n };\n};\n" +
+                          WithLayer("", ""),
+       true, {"4 行: 数が読めない 1000000", "5 行: 数が読めない fast"}},
+      {"layer binding problems", WithLayer("", "      bindings = <A &kp B>, \"C\";\n"), true,
+       {"5 行: & の前に引数 A", "5 行: bindings に文字列"}},
+  };
+  for (const auto& c : cases) {
+    const Keymap keymap = ParseKeymap(c.text);
+    EXPECT_EQ(keymap.ok, c.ok) << c.name;
+    EXPECT_EQ(keymap.diagnostics, c.diagnostics) << c.name;
+  }
+}
+
+TEST(KeymapReader, ConditionalLayersAndBehaviourFields) {
+  const Keymap keymap = ParseKeymap(
+      "#define POS_R 6\n#define TERM (150)\n"
+      "/ {\n"
+      "  behaviors {\n"
+      "    hm: homerow {\n"
+      "      compatible = \"zmk,behavior-hold-tap\";\n"
+      "      #binding-cells = <2>;\n"
+      "      flavor = \"balanced\";\n"
+      "      tapping-term-ms = <TERM 99>;\n"
+      "      bindings = <&kp>, <&kp>;\n"
+      "      hold-trigger-key-positions = <POS_R 7>;\n"
+      "      hold-trigger-on-release;\n"
+      "    };\n"
+      "    morph {\n"
+      "      compatible = \"zmk,behavior-mod-morph\";\n"
+      "      bindings = <&kp COMMA>, <&kp SEMI>;\n"
+      "      mods = <(MOD_LSFT|MOD_RSFT)>;\n"
+      "      keep-mods = <MOD_RSFT>;\n"
+      "    };\n"
+      "    td { compatible = \"zmk,behavior-tap-dance\"; bindings = <&kp A>, <&kp B>; };\n"
+      "  };\n"
+      "  cond { compatible = \"zmk,conditional-layers\"; tri { if-layers = <1 (2)>; then-layer = <3>; }; };\n"
+      "};\n" +
+      WithLayer("", ""));
+  ASSERT_TRUE(keymap.ok);
+  EXPECT_TRUE(keymap.diagnostics.empty());
+  ASSERT_EQ(keymap.behaviors.size(), 3u);
+  const Behavior& hm = keymap.behaviors[0];
+  EXPECT_EQ(hm.name, "hm");
+  EXPECT_EQ(hm.kind, BehaviorKind::kHoldTap);
+  EXPECT_EQ(hm.binding_cells, 2);
+  EXPECT_EQ(hm.flavor, "balanced");
+  EXPECT_EQ(hm.tapping_term_ms, 150);
+  EXPECT_EQ(hm.bindings, (std::vector<Binding>{{"kp", {}}, {"kp", {}}}));
+  EXPECT_EQ(hm.hold_trigger_key_positions, (std::vector<int>{6, 7}));
+  EXPECT_TRUE(hm.hold_trigger_on_release);
+  const Behavior& morph = keymap.behaviors[1];
+  EXPECT_EQ(morph.name, "morph");
+  EXPECT_EQ(morph.kind, BehaviorKind::kModMorph);
+  EXPECT_EQ(morph.mods, 0x22);
+  EXPECT_EQ(morph.keep_mods, 0x20);
+  EXPECT_EQ(morph.tapping_term_ms, 0);
+  EXPECT_FALSE(morph.hold_trigger_on_release);
+  EXPECT_EQ(keymap.behaviors[2].kind, BehaviorKind::kTapDance);
+  ASSERT_EQ(keymap.conditional_layers.size(), 1u);
+  EXPECT_EQ(keymap.conditional_layers[0].if_layers, (std::vector<int>{1, 2}));
+  EXPECT_EQ(keymap.conditional_layers[0].then_layer, 3);
+  EXPECT_EQ(keymap.FindBehavior("td"), &keymap.behaviors[2]);
+}
+
+// The layer-indicator macros and the hold-taps that use them, as in the recommended keymap.
+const char kIndicatorBehaviors[] =
+    "#define SYMBOL 1\n"
+    "/ {\n"
+    "  behaviors {\n"
+    "    ind1: indicator_one {\n"
+    "      compatible = \"zmk,behavior-macro\";\n"
+    "      bindings = <&macro_press &mo SYMBOL &kp F21>, <&macro_pause_for_release>,\n"
+    "                 <&macro_release &mo 1 &kp F21>;\n"
+    "    };\n"
+    "    ind2: indicator_two {\n"
+    "      compatible = \"zmk,behavior-macro\";\n"
+    "      bindings = <&macro_tap &kp F24 &macro_press &kp F22 &mo 2 &macro_release &kp F23>;\n"
+    "    };\n"
+    "    lt1: layer_tap_one {\n"
+    "      compatible = \"zmk,behavior-hold-tap\";\n"
+    "      bindings = <&ind1>, <&kp>;\n"
+    "    };\n"
+    "    lt2: layer_tap_two {\n"
+    "      compatible = \"zmk,behavior-hold-tap\";\n"
+    "      bindings = <&ind2>, <&kp>;\n"
+    "    };\n"
+    "    three { compatible = \"zmk,behavior-hold-tap\"; bindings = <&ind1>, <&kp>, <&kp>; };\n"
+    "  };\n"
+    "};\n";
+
+TEST(KeymapReader, LinksLayerMacrosToHoldTaps) {
+  const Keymap keymap =
+      ParseKeymap(WithLayer(kIndicatorBehaviors, "      bindings = <&lt1 SYMBOL SPACE &lt2 (2) RET &three 1 A>;\n"));
+  ASSERT_TRUE(keymap.ok);
+  EXPECT_TRUE(keymap.diagnostics.empty());
+  ASSERT_EQ(keymap.layer_indicators.size(), 2u);
+  EXPECT_EQ(keymap.layer_indicators[0].layer, 1);
+  EXPECT_EQ(keymap.layer_indicators[0].key, "F21");
+  EXPECT_EQ(keymap.layer_indicators[1].layer, 2);
+  EXPECT_EQ(keymap.layer_indicators[1].key, "F22");
+  EXPECT_EQ(keymap.FindBehavior("ind1")->macro_layer, 1);
+  EXPECT_EQ(keymap.FindBehavior("lt1")->bindings, (std::vector<Binding>{{"mo", {}}, {"kp", {}}}));
+  EXPECT_EQ(keymap.FindBehavior("lt2")->bindings[0].behavior, "mo");
+  // Only a two-binding hold-tap is a layer-tap.
+  EXPECT_EQ(keymap.FindBehavior("three")->bindings[0].behavior, "ind1");
+}
+
+// A use of such a hold-tap must name the macro's layer; a missing parameter names none.
+TEST(KeymapReader, LayerTapThroughAMacroMustNameItsLayer) {
+  const Keymap keymap = ParseKeymap(WithLayer(kIndicatorBehaviors, "      bindings = <&lt1 2 SPACE &lt2 X &lt1>;\n"));
+  ASSERT_TRUE(keymap.ok);
+  EXPECT_EQ(keymap.diagnostics, (Texts{"lt1 の段（2）が macro の段（1）と違う", "lt2 の段（X）が macro の段（2）と違う",
+                                       "lt1 の段（）が macro の段（1）と違う"}));
+}
+
+// Macro steps without the parameter they need give no layer and no key, and no out-of-range read.
+TEST(KeymapReader, MacroStepsWithMissingParametersAreIgnored) {
+  const Keymap keymap = ParseKeymap(WithLayer(
+      "/ { behaviors {\n"
+      "  a { compatible = \"zmk,behavior-macro\"; bindings = <&macro_press &mo &kp>; };\n"
+      "  b { compatible = \"zmk,behavior-macro\"; bindings = <&macro_press &mo 1 2 &kp A B &mo -1>; };\n"
+      "  c { compatible = \"zmk,behavior-macro\"; bindings = <&mo 1 &kp F21>; };\n"
+      "  d { compatible = \"zmk,behavior-macro\"; bindings = <&macro_press &mo 3>; };\n"
+      "  ht { compatible = \"zmk,behavior-hold-tap\"; bindings = <&d>, <&kp>; };\n"
+      "}; };\n",
+      "      bindings = <&ht 3 A &kp &lt 1>;\n"));
+  ASSERT_TRUE(keymap.ok);
+  EXPECT_TRUE(keymap.diagnostics.empty());
+  for (const char* name : {"a", "b", "c"}) {
+    EXPECT_FALSE(keymap.FindBehavior(name)->macro_layer) << name;
+    EXPECT_EQ(keymap.FindBehavior(name)->macro_key, "") << name;
+  }
+  // A layer without a key is no indicator, but still turns the hold-tap into a layer-tap.
+  EXPECT_EQ(keymap.FindBehavior("d")->macro_layer, 3);
+  EXPECT_TRUE(keymap.layer_indicators.empty());
+  EXPECT_EQ(keymap.FindBehavior("ht")->bindings[0].behavior, "mo");
+  EXPECT_EQ(keymap.layers[0].bindings,
+            (std::vector<Binding>{{"ht", {"3", "A"}}, {"kp", {}}, {"lt", {"1"}}}));
+}
+
+TEST(KeymapReader, EdgeCases) {
+  // An ifdef is reported, and the lines up to its endif are still read.
+  Keymap keymap = ParseKeymap(WithLayer("#ifdef MAC\n#define COPY 1\n#endif\n", "      bindings = <&kp A>;\n"));
+  EXPECT_TRUE(keymap.ok);
+  EXPECT_EQ(keymap.diagnostics, (Texts{"1 行: 読めない前処理 #ifdef MAC", "3 行: 読めない前処理 #endif"}));
+  EXPECT_EQ(keymap.definitions, (Definitions{{"COPY", "1"}}));
+
+  // A reference node setting another behaviour's options reads silently and is not used.
+  keymap = ParseKeymap(WithLayer("&sk {\n  release-after-ms = <900>;\n};\n", ""));
+  EXPECT_TRUE(keymap.ok);
+  EXPECT_TRUE(keymap.diagnostics.empty());
+  EXPECT_TRUE(keymap.behaviors.empty());
+
+  // A modifier function written with spaces stays one parameter.
+  keymap = ParseKeymap(WithLayer("", "      bindings = <&kp LS( LC( N2 ) ) &trans>;\n"));
+  EXPECT_EQ(keymap.layers[0].bindings, (std::vector<Binding>{{"kp", {"LS( LC( N2 ) )"}}, {"trans", {}}}));
+
+  // A comment opened inside the keymap node and never closed stops the reading.
+  keymap = ParseKeymap("/ {\n  keymap {\n    compatible = \"zmk,keymap\";\n    /* open\n  };\n};\n");
+  EXPECT_FALSE(keymap.ok);
+  EXPECT_EQ(keymap.diagnostics, (Texts{"4 行: 閉じないコメント", "4 行: 節の中に読めない物"}));
+  EXPECT_TRUE(keymap.layers.empty());
+}
+
+// Row comments inside a bindings list: neither the "&" nor the ">" in them may change the keys.
+TEST(KeymapReader, CommentsInsideBindingsDoNotChangeTheKeys) {
+  const Keymap keymap = ParseKeymap(WithLayer("",
+                                              "      bindings = <\n"
+                                              "        // row 1: &kp Q -> left\n"
+                                              "        &kp A /* & > */ &kp B\n"
+                                              "        /* thumbs: &mo 1\n"
+                                              "           > &lt 2 */ &kp C\n"
+                                              "      >;\n"
+                                              "      display-name = \"after\";\n"));
+  ASSERT_TRUE(keymap.ok);
+  EXPECT_TRUE(keymap.diagnostics.empty());
+  EXPECT_EQ(keymap.layers[0].bindings, (std::vector<Binding>{{"kp", {"A"}}, {"kp", {"B"}}, {"kp", {"C"}}}));
+  EXPECT_EQ(keymap.layers[0].display_name, "after");
+}
+
+// Line numbers after comments and strings that span lines stay right.
+TEST(KeymapReader, LinesAreCountedThroughMultilineItems) {
+  const Keymap keymap = ParseKeymap(
+      "/ {\n"
+      "  keymap {\n"
+      "    compatible = \"zmk,keymap\";\n"
+      "    base {\n"
+      "      display-name = \"two\n"
+      "lines\";\n"
+      "      bindings = <&kp A\n"
+      "        // note\n"
+      "      >;\n"
+      "      sensor-bindings = <X>;\n"
+      "    };\n"
+      "  };\n"
+      "};\n");
+  EXPECT_EQ(keymap.diagnostics, (Texts{"10 行: & の前に引数 X"}));
+}
+
+TEST(KeymapReader, SyntaxErrorsStopTheReading) {
+  const Keymap keymap = ParseKeymap(WithLayer("#define BASE 0\n", "      bindings = <&kp A>\n"));
+  EXPECT_FALSE(keymap.ok);
+  EXPECT_TRUE(keymap.layers.empty());
+  EXPECT_EQ(keymap.diagnostics, (Texts{"7 行: ; が無い"}));
+  EXPECT_EQ(keymap.definitions, (Definitions{{"BASE", "0"}}));
+}
+
+TEST(KeymapReader, DeepNestingIsReportedNotRecursed) {
+  std::string text = "/ {\n";
+  for (int i = 0; i < 100000; ++i) text += "n{";
+  const Keymap keymap = ParseKeymap(text);
+  EXPECT_FALSE(keymap.ok);
+  EXPECT_EQ(keymap.diagnostics, (Texts{"2 行: 節が深すぎる"}));
+}
+
+}  // namespace
+}  // namespace fg

@@ -1,0 +1,243 @@
+// Keymaps written in the styles people use (testdata/): what the reader can read must be exactly
+// right, and everything else must be a diagnostic, never an invented binding.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "keyboard/keymap.h"
+
+namespace fg {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+std::string ReadSample(const char* name) {
+  std::ifstream file(std::string(FINGRAIL_SOURCE_DIR) + "/keyboard/testdata/" + name, std::ios::binary);
+  EXPECT_TRUE(file.good()) << name;
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The line (from 1) of the first occurrence of `needle`, so that expected diagnostics follow
+// edits of the sample files.
+std::string LineOf(std::string_view text, std::string_view needle) {
+  const size_t at = text.find(needle);
+  EXPECT_NE(at, std::string_view::npos) << needle;
+  int line = 1;
+  for (size_t i = 0; i < at && i < text.size(); ++i) line += text[i] == '\n';
+  return std::to_string(line);
+}
+
+Binding B(std::string behavior, std::vector<std::string> params = {}) {
+  return Binding{std::move(behavior), std::move(params)};
+}
+
+void ExpectLayer(const Keymap& keymap, size_t index, const char* name, const char* display_name, size_t size) {
+  ASSERT_LT(index, keymap.layers.size());
+  EXPECT_EQ(keymap.layers[index].name, name);
+  EXPECT_EQ(keymap.layers[index].display_name, display_name);
+  EXPECT_EQ(keymap.layers[index].bindings.size(), size) << name;
+}
+
+TEST(KeymapSamples, Split36WithRowCommentsInsideBindings) {
+  const Keymap keymap = ParseKeymap(ReadSample("split36.keymap"));
+  ASSERT_TRUE(keymap.ok);
+  EXPECT_TRUE(keymap.diagnostics.empty());
+  ASSERT_EQ(keymap.layers.size(), 4u);
+  ExpectLayer(keymap, 0, "base", "Base", 36);
+  ExpectLayer(keymap, 1, "lower", "Num", 36);
+  ExpectLayer(keymap, 2, "raise", "Sym", 36);
+  ExpectLayer(keymap, 3, "adjust", "adjust", 36);
+  const auto& base = keymap.layers[0].bindings;
+  EXPECT_EQ(base[0], B("kp", {"Q"}));
+  EXPECT_EQ(base[10], B("hml", {"LGUI", "A"}));
+  EXPECT_EQ(base[19], B("hmr", {"RGUI", "SEMI"}));
+  EXPECT_EQ(base[29], B("kp", {"FSLH"}));
+  EXPECT_EQ(base[31], B("lt", {"1", "SPACE"}));
+  EXPECT_EQ(base[35], B("kp", {"DEL"}));
+  const auto& lower = keymap.layers[1].bindings;
+  EXPECT_EQ(lower[14], B("trans"));
+  EXPECT_EQ(lower[19], B("kp", {"LS(N1)"}));
+  EXPECT_EQ(lower[20], B("kp", {"LC( Z )"}));
+  EXPECT_EQ(lower[24], B("none"));
+  const auto& raise = keymap.layers[2].bindings;
+  EXPECT_EQ(raise[20], B("bt", {"BT_SEL", "0"}));
+  EXPECT_EQ(raise[22], B("bt", {"BT_CLR"}));
+  EXPECT_EQ(raise[25], B("kp", {"UNDER"}));
+  const auto& adjust = keymap.layers[3].bindings;
+  EXPECT_EQ(adjust[11], B("kp", {"F12"}));
+  EXPECT_EQ(adjust[21], B("bootloader"));
+  ASSERT_EQ(keymap.behaviors.size(), 2u);
+  EXPECT_EQ(keymap.behaviors[0].name, "hml");
+  EXPECT_EQ(keymap.behaviors[0].tapping_term_ms, 280);
+  EXPECT_EQ(keymap.behaviors[0].hold_trigger_key_positions.size(), 21u);
+  EXPECT_EQ(keymap.behaviors[1].hold_trigger_key_positions.front(), 0);
+  ASSERT_EQ(keymap.conditional_layers.size(), 1u);
+  EXPECT_EQ(keymap.conditional_layers[0].if_layers, (std::vector<int>{1, 2}));
+  EXPECT_EQ(keymap.conditional_layers[0].then_layer, 3);
+}
+
+TEST(KeymapSamples, Split34WithCombosAndNamedLayers) {
+  const std::string text = ReadSample("split34.keymap");
+  const Keymap keymap = ParseKeymap(text);
+  ASSERT_TRUE(keymap.ok);
+  EXPECT_EQ(keymap.diagnostics, (Texts{LineOf(text, "combos {") + " 行: v1 では読まない節 combos（zmk,combos）"}));
+  ASSERT_EQ(keymap.layers.size(), 4u);
+  ExpectLayer(keymap, 0, "default_layer", "Colemak", 34);
+  ExpectLayer(keymap, 1, "nav_layer", "Nav", 34);
+  ExpectLayer(keymap, 2, "sym_layer", "Sym", 34);
+  ExpectLayer(keymap, 3, "fun_layer", "fun_layer", 34);
+  const auto& base = keymap.layers[0].bindings;
+  EXPECT_EQ(base[9], B("kp", {"SQT"}));
+  EXPECT_EQ(base[13], B("kp", {"T"}));
+  EXPECT_EQ(base[30], B("lt", {"NAV", "SPACE"}));  // layer names stay text; numbers are read on demand
+  EXPECT_EQ(ParseNumber(base[30].params[0], keymap.definitions), 1);
+  EXPECT_EQ(base[33], B("lt", {"SYM", "BSPC"}));
+  // One cell list per row.
+  const auto& nav = keymap.layers[1].bindings;
+  EXPECT_EQ(nav[3], B("kp", {"LA(TAB)"}));
+  EXPECT_EQ(nav[10], B("sk", {"LGUI"}));
+  EXPECT_EQ(nav[29], B("kp", {"PSCRN"}));
+  EXPECT_EQ(nav[30], B("trans"));
+  EXPECT_EQ(keymap.layers[2].bindings[29], B("kp", {"QMARK"}));
+  EXPECT_EQ(keymap.layers[3].bindings[5], B("bt", {"BT_SEL", "0"}));
+  EXPECT_EQ(keymap.layers[3].bindings[29], B("bootloader"));
+  ASSERT_EQ(keymap.conditional_layers.size(), 1u);
+  EXPECT_EQ(keymap.conditional_layers[0].if_layers, (std::vector<int>{1, 2}));
+  EXPECT_EQ(keymap.conditional_layers[0].then_layer, 3);
+  EXPECT_TRUE(keymap.behaviors.empty());
+}
+
+TEST(KeymapSamples, ManyBehaviours) {
+  const std::string text = ReadSample("many_behaviors.keymap");
+  const Keymap keymap = ParseKeymap(text);
+  ASSERT_TRUE(keymap.ok);
+  EXPECT_TRUE(keymap.intent_jis);
+  EXPECT_EQ(keymap.diagnostics,
+            (Texts{LineOf(text, "hold-trigger-key-positions = <RIGHT") + " 行: 数が読めない RIGHT_HAND_KEYS",
+                   LineOf(text, "mods = <(MOD_LSFT|MOD_SHIFT)>") + " 行: 修飾が読めない (MOD_LSFT|MOD_SHIFT)",
+                   LineOf(text, "skq: sticky") + " 行: 読めない behavior skq（zmk,behavior-sticky-key）",
+                   LineOf(text, "cw_us: caps") + " 行: 読めない behavior cw_us（zmk,behavior-caps-word）",
+                   "lt_sym の段（2）が macro の段（1）と違う"}));
+  ASSERT_EQ(keymap.layers.size(), 3u);
+  ExpectLayer(keymap, 0, "base", "基本", 42);
+  ExpectLayer(keymap, 1, "symbol", "記号", 42);
+  ExpectLayer(keymap, 2, "adjust", "調整", 42);
+  const auto& base = keymap.layers[0].bindings;
+  EXPECT_EQ(base[11], B("bspc_del"));
+  EXPECT_EQ(base[12], B("caps_word"));
+  EXPECT_EQ(base[15], B("hm", {"LSHFT", "D"}));
+  EXPECT_EQ(base[20], B("hm_r", {"RSHFT", "K"}));
+  EXPECT_EQ(base[23], B("td_quote"));
+  EXPECT_EQ(base[24], B("sk", {"LSHFT"}));
+  EXPECT_EQ(base[32], B("comma_morph"));
+  EXPECT_EQ(base[35], B("skq", {"RSHFT"}));  // kept as written, though its behaviour is not read
+  EXPECT_EQ(base[37], B("lt_sym", {"1", "SPACE"}));
+  EXPECT_EQ(base[41], B("lt_sym", {"2", "TAB"}));
+  EXPECT_EQ(keymap.layers[0].sensor_bindings, (std::vector<Binding>{B("inc_dec_kp", {"C_VOL_UP", "C_VOL_DN"})}));
+  EXPECT_EQ(keymap.layers[1].bindings[25], B("email"));
+  EXPECT_EQ(keymap.layers[1].bindings[26], B("kp", {"LS(LC(N1))"}));
+  EXPECT_EQ(keymap.layers[2].bindings[6], B("rgb_ug", {"RGB_TOG"}));
+  EXPECT_EQ(keymap.layers[2].bindings[35], B("sys_reset"));
+
+  // Sticky keys and caps word are not among the behaviours read.
+  Texts names;
+  for (const Behavior& behavior : keymap.behaviors) names.push_back(behavior.name);
+  EXPECT_EQ(names, (Texts{"hm", "hm_r", "comma_morph", "bspc_del", "dot_morph", "td_quote", "sym_ind", "lt_sym", "email"}));
+  const Behavior& hm = *keymap.FindBehavior("hm");
+  EXPECT_TRUE(hm.hold_trigger_key_positions.empty());  // the multi-word definition is not guessed at
+  EXPECT_EQ(hm.tapping_term_ms, 190);
+  EXPECT_EQ(hm.flavor, "tap-preferred");
+  EXPECT_EQ(keymap.FindBehavior("hm_r")->tapping_term_ms, 220);
+  EXPECT_TRUE(keymap.FindBehavior("hm_r")->hold_trigger_on_release);
+  EXPECT_EQ(keymap.FindBehavior("comma_morph")->mods, 0x22);
+  EXPECT_EQ(keymap.FindBehavior("bspc_del")->keep_mods, 0x20);
+  EXPECT_EQ(keymap.FindBehavior("dot_morph")->mods, 0);
+  EXPECT_EQ(keymap.FindBehavior("td_quote")->bindings, (std::vector<Binding>{B("kp", {"SQT"}), B("kp", {"DQT"})}));
+  EXPECT_EQ(keymap.FindBehavior("sym_ind")->macro_layer, 1);
+  EXPECT_FALSE(keymap.FindBehavior("email")->macro_layer);
+  EXPECT_EQ(keymap.FindBehavior("lt_sym")->bindings[0], B("mo"));
+  ASSERT_EQ(keymap.layer_indicators.size(), 1u);
+  EXPECT_EQ(keymap.layer_indicators[0].layer, 1);
+  EXPECT_EQ(keymap.layer_indicators[0].key, "F21");
+}
+
+TEST(KeymapSamples, HeavyPreprocessorUse) {
+  const std::string text = ReadSample("macros_heavy.keymap");
+  const Keymap keymap = ParseKeymap(text);
+  ASSERT_TRUE(keymap.ok);
+  const std::string bindings_line = LineOf(text, "bindings = <\n  &kp TAB   &kp Q");
+  EXPECT_EQ(keymap.diagnostics,
+            (Texts{LineOf(text, "#include \"") + " 行: 読めない #include \"helpers/key_positions.h\"",
+                   LineOf(text, "#define HRM") + " 行: 読めない #define（引数つき） HRM(mod,key)",
+                   LineOf(text, "#define MAKE") + " 行: 読めない #define（引数つき） MAKE_HOLD_TAP(NAME,",
+                   LineOf(text, "#ifdef") + " 行: 読めない前処理 #ifdef CONFIG_ZMK_MOUSE",
+                   LineOf(text, "#endif") + " 行: 読めない前処理 #endif",
+                   LineOf(text, "#if defined") + " 行: 読めない前処理 #if defined(HOST_MAC)",
+                   LineOf(text, "#else") + " 行: 読めない前処理 #else",
+                   LineOf(text, "#endif\n\n/ {") + " 行: 読めない前処理 #endif",
+                   LineOf(text, "macros {") + " 行: v1 では読まない節 macros",
+                   bindings_line + " 行: 引数つき #define は読めない HRM(LGUI, A)",
+                   bindings_line + " 行: 引数つき #define は読めない HRM(LALT, S)",
+                   bindings_line + " 行: 引数つき #define は読めない HRM(LSHFT, D)",
+                   bindings_line + " 行: 引数つき #define は読めない HRM(LCTRL, F)"}));
+  // The trailing comment of "#define ADJUST 3" is not part of its value; both branches of the
+  // #if are recorded and the first wins.
+  EXPECT_EQ(ParseNumber("ADJUST", keymap.definitions), 3);
+  EXPECT_EQ(ResolveDefinition("U_UND", keymap.definitions), "&kp LG(Z)");
+  EXPECT_EQ(ResolveDefinition("MOUSE_LAYER", keymap.definitions), "4");
+  for (const auto& [name, value] : keymap.definitions) EXPECT_EQ(name.find('('), std::string::npos) << name;
+
+  ASSERT_EQ(keymap.layers.size(), 4u);
+  // The four home-row keys written through the unexpanded macro are missing and reported; no
+  // other key takes their parameters.
+  ExpectLayer(keymap, 0, "base_layer", "Base", 38);
+  const auto& base = keymap.layers[0].bindings;
+  EXPECT_EQ(base[11], B("kp", {"BSPC"}));
+  EXPECT_EQ(base[12], B("kp", {"LCTRL"}));
+  EXPECT_EQ(base[13], B("kp", {"G"}));
+  EXPECT_EQ(base[33], B("mo", {"LOWER"}));
+  ExpectLayer(keymap, 1, "lower_layer", "Lower", 42);
+  ExpectLayer(keymap, 2, "raise_layer", "Raise", 42);
+  ExpectLayer(keymap, 3, "adjust_layer", "Adjust", 42);
+  // Definitions that stand for whole bindings read as those bindings.
+  const auto& lower = keymap.layers[1].bindings;
+  EXPECT_EQ(lower[0], B("trans"));
+  EXPECT_EQ(lower[13], B("kp", {"LG(Z)"}));
+  EXPECT_EQ(lower[14], B("kp", {"LC(C)"}));
+  EXPECT_EQ(lower[15], B("kp", {"LC(V)"}));
+  EXPECT_EQ(lower[16], B("none"));
+  EXPECT_EQ(lower[18], B("kp", {"LEFT"}));
+  EXPECT_EQ(lower[40], B("mo", {"ADJUST"}));
+  EXPECT_EQ(keymap.layers[2].bindings[23], B("kp", {"GRAVE"}));
+  EXPECT_EQ(keymap.layers[3].bindings[12], B("sys_reset"));
+  EXPECT_EQ(keymap.layers[3].bindings[41], B("trans"));
+  ASSERT_EQ(keymap.behaviors.size(), 1u);  // the macro in the unread "macros" node is not invented
+  EXPECT_EQ(keymap.behaviors[0].name, "hrm");
+  ASSERT_EQ(keymap.conditional_layers.size(), 1u);
+  EXPECT_EQ(keymap.conditional_layers[0].if_layers, (std::vector<int>{1, 2}));
+  EXPECT_EQ(keymap.conditional_layers[0].then_layer, 3);
+}
+
+// Behaviours and layers made by helper macros cannot be read at all: nothing is invented.
+TEST(KeymapSamples, HelperMacroStyleIsReportedNotGuessed) {
+  const std::string text = ReadSample("zmk_helpers.keymap");
+  const Keymap keymap = ParseKeymap(text);
+  EXPECT_FALSE(keymap.ok);
+  EXPECT_TRUE(keymap.layers.empty());
+  EXPECT_TRUE(keymap.behaviors.empty());
+  const std::string hold_tap = LineOf(text, "ZMK_HOLD_TAP(");
+  const std::string layer = LineOf(text, "ZMK_LAYER(");
+  EXPECT_EQ(keymap.diagnostics,
+            (Texts{LineOf(text, "#include \"") + " 行: 読めない #include \"zmk-helpers/helper.h\"",
+                   hold_tap + " 行: 読めない字 (", LineOf(text, ")\n\nZMK_LAYER") + " 行: 読めない字 )",
+                   layer + " 行: 読めない字 (", std::to_string(std::stoi(layer) + 2) + " 行: 読めない字 )",
+                   hold_tap + " 行: 一番上に読めない物 ZMK_HOLD_TAP"}));
+  EXPECT_EQ(keymap.definitions, (Definitions{{"DEF", "0"}, {"NAV", "1"}}));
+}
+
+}  // namespace
+}  // namespace fg

@@ -1,0 +1,137 @@
+#include "keyboard/keymap_syntax.h"
+
+#include <utility>
+
+namespace fg {
+
+const NodeProperty* KeymapNode::FindProperty(std::string_view property_name) const {
+  const NodeProperty* found = nullptr;
+  for (const NodeProperty& property : properties) {
+    if (property.name == property_name) found = &property;
+  }
+  return found;
+}
+
+std::string_view KeymapNode::Compatible() const {
+  const NodeProperty* compatible = FindProperty("compatible");
+  if (compatible == nullptr || compatible->values.empty() || compatible->values[0].is_cells) return {};
+  return compatible->values[0].text;
+}
+
+namespace {
+
+class Parser {
+ public:
+  Parser(const std::vector<Token>& tokens, int end_line, std::vector<std::string>* diagnostics)
+      : tokens_(tokens), end_line_(end_line), diagnostics_(diagnostics) {}
+
+  bool ParseTop(KeymapNode* root) {
+    while (index_ < tokens_.size()) {
+      const Token& token = tokens_[index_];
+      const bool is_root = token.kind == TokenKind::kWord && token.text == "/";
+      const bool is_reference =
+          token.kind == TokenKind::kWord && token.text.size() >= 2 && token.text[0] == '&';
+      if (!is_root && !is_reference) return Fail("一番上に読めない物 " + token.text);
+      ++index_;
+      if (!Take('{')) return Fail("{ が無い");
+      if (is_root) {
+        if (!ParseBody(root, 1)) return false;
+      } else {
+        KeymapNode reference;
+        reference.name = token.text.substr(1);
+        reference.is_reference = true;
+        reference.line = token.line;
+        if (!ParseBody(&reference, 1)) return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  const Token* Current() const { return index_ < tokens_.size() ? &tokens_[index_] : nullptr; }
+  int CurrentLine() const { return index_ < tokens_.size() ? tokens_[index_].line : end_line_; }
+
+  bool Take(char punctuation) {
+    const Token* token = Current();
+    if (token == nullptr || !token->Is(punctuation)) return false;
+    ++index_;
+    return true;
+  }
+
+  bool Fail(std::string_view message) {
+    diagnostics_->push_back(AtLine(CurrentLine(), message));
+    return false;
+  }
+
+  // After "{": items up to "}" and the ";" after it.
+  bool ParseBody(KeymapNode* node, int depth) {
+    while (true) {
+      const Token* token = Current();
+      if (token != nullptr && token->Is('}')) {
+        ++index_;
+        return Take(';') || Fail("; が無い");
+      }
+      if (token == nullptr || token->kind != TokenKind::kWord) return Fail("節の中に読めない物");
+      if (!ParseItem(node, depth)) return false;
+    }
+  }
+
+  bool ParseItem(KeymapNode* node, int depth) {
+    const Token& first = tokens_[index_++];
+    std::string label;
+    const Token* name = &first;
+    if (Take(':')) {
+      const Token* after = Current();
+      if (after == nullptr || after->kind != TokenKind::kWord) return Fail("label の後に節の名前が無い");
+      label = first.text;
+      name = after;
+      ++index_;
+      const Token* brace = Current();
+      if (brace == nullptr || !brace->Is('{')) return Fail("label の後に { が無い");
+    }
+    if (Take('{')) {
+      if (depth >= kMaxNodeDepth) {
+        diagnostics_->push_back(AtLine(name->line, "節が深すぎる"));
+        return false;
+      }
+      KeymapNode child;
+      child.name = name->text;
+      child.label = std::move(label);
+      child.line = name->line;
+      if (!ParseBody(&child, depth + 1)) return false;
+      node->children.push_back(std::move(child));
+      return true;
+    }
+    NodeProperty property;
+    property.name = name->text;
+    property.line = name->line;
+    if (Take('=')) {
+      do {
+        const Token* value = Current();
+        if (value == nullptr ||
+            (value->kind != TokenKind::kCells && value->kind != TokenKind::kString)) {
+          return Fail("値が読めない " + property.name);
+        }
+        property.values.push_back(PropertyValue{value->kind == TokenKind::kCells, value->text});
+        ++index_;
+      } while (Take(','));
+    }
+    if (!Take(';')) return Fail("; が無い");
+    node->properties.push_back(std::move(property));
+    return true;
+  }
+
+  const std::vector<Token>& tokens_;
+  size_t index_ = 0;
+  int end_line_;
+  std::vector<std::string>* diagnostics_;
+};
+
+}  // namespace
+
+bool ParseKeymapSyntax(const std::vector<Token>& tokens, int end_line, KeymapNode* root,
+                       std::vector<std::string>* diagnostics) {
+  return Parser(tokens, end_line, diagnostics).ParseTop(root);
+}
+
+}  // namespace fg
