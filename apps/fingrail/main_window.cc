@@ -4,7 +4,10 @@
 #include <windowsx.h>
 
 #include "apps/fingrail/palette.h"
+#include "apps/fingrail/resource_text.h"
 #include "apps/fingrail/text_table.h"
+#include "keyboard/key_routes.h"
+#include "keyboard/keymap_source.h"
 #include "platform/clock.h"
 
 namespace fg {
@@ -65,7 +68,10 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
   options_ = std::move(options);
   if (!options_.now_ms) options_.now_ms = [] { return WallClockMs(); };
   for (int i = 0; i < 6; ++i) tab_names_[i] = LoadText(instance_, kTabTexts[i]);
-  if (!options_.problem) status_text_ = LoadText(instance_, kTextNoKeyboard);
+  if (!options_.problem) {
+    status_text_ = LoadText(instance_, kTextNoKeyboard);
+    LoadKeyboard();
+  }
 
   const int system_dpi = static_cast<int>(GetDpiForSystem());
   HWND hwnd = CreateWindowExW(WS_EX_LEFT, kMainWindowClass, LoadText(instance_, kTextTitle).c_str(),
@@ -153,6 +159,30 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     default:
       return DefWindowProcW(hwnd_, message, wparam, lparam);
   }
+}
+
+void MainWindow::LoadKeyboard() {
+  const auto text_or_resource = [&](const std::string& text, int id) {
+    return text.empty() ? LoadResourceText(instance_, id) : text;
+  };
+  std::string error;
+  layout_ = ReadLayoutJson(text_or_resource(options_.layout_json, kResourceLayout), &error);
+  if (!layout_.ok) keyboard_diagnostics_.push_back("ostraval.json: " + error);
+  if (options_.outline_json != "-" && layout_.ok &&
+      !ReadOutlineJson(layout_, text_or_resource(options_.outline_json, kResourceOutline), &error)) {
+    keyboard_diagnostics_.push_back("ostraval-outline.json: " + error);
+  }
+  recommended_keymap_ = text_or_resource(options_.recommended_keymap, kResourceRecommendedKeymap);
+  keymap_text_ = options_.initial_keymap.empty() ? recommended_keymap_ : options_.initial_keymap;
+  keymap_ = ParseKeymap(keymap_text_);
+  keymap_hash_ = KeymapHash(keymap_text_);
+  for (const std::string& diagnostic : keymap_.diagnostics) keyboard_diagnostics_.push_back(".keymap " + diagnostic);
+  if (layout_.ok && keymap_.ok) {
+    for (std::string& diagnostic : KeyCountDiagnostics(keymap_, layout_)) {
+      keyboard_diagnostics_.push_back(std::move(diagnostic));
+    }
+  }
+  ApplyKeyboardConfig(layout_, KeyboardConfig{});
 }
 
 void MainWindow::UpdateDpi(int dpi) {

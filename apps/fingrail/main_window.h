@@ -10,8 +10,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "apps/fingrail/drawing.h"
+#include "keyboard/keymap.h"
+#include "keyboard/physical_layout.h"
 #include "storage/database.h"
 
 namespace fg {
@@ -58,7 +61,12 @@ class MainWindow {
   bool retry_requested() const { return retry_requested_; }
   bool move_failed_shown() const { return move_failed_; }
   // Whether the built-in layout and keymap were read without error at creation.
-  bool layout_and_keymap_parsed() const { return layout_and_keymap_parsed_; }
+  bool layout_and_keymap_parsed() const { return layout_.ok && keymap_.ok; }
+  const PhysicalLayout& layout() const { return layout_; }
+  const Keymap& keymap() const { return keymap_; }
+  const std::string& keymap_hash() const { return keymap_hash_; }
+  // What could not be read in the layout, outline and keymap, as the keymap page lists it.
+  const std::vector<std::string>& keyboard_diagnostics() const { return keyboard_diagnostics_; }
 
   // Paints the whole client area into `dc`, as WM_PAINT does into its off-screen bitmap.
   void Render(HDC dc, const RECT& client);
@@ -73,6 +81,7 @@ class MainWindow {
  private:
   LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
 
+  void LoadKeyboard();
   void UpdateDpi(int dpi);
   void ColourTitleBar(bool active);
   void Paint();
@@ -94,7 +103,12 @@ class MainWindow {
   std::wstring status_text_;
   bool retry_requested_ = false;
   bool move_failed_ = false;
-  bool layout_and_keymap_parsed_ = false;
+  PhysicalLayout layout_;
+  Keymap keymap_;
+  std::string recommended_keymap_;
+  std::string keymap_text_;
+  std::string keymap_hash_;
+  std::vector<std::string> keyboard_diagnostics_;
   RECT move_button_ = {};
   RECT quit_button_ = {};
   RECT register_button_ = {};

@@ -149,3 +149,41 @@ TEST_F(MainWindowTest, CannotBeMadeSmallerThanItsMinimum) {
 
 }  // namespace
 }  // namespace fg
+
+namespace fg {
+namespace {
+
+TEST(MainWindowKeyboard, LoadsTheCarriedLayoutOutlineAndKeymap) {
+  ASSERT_TRUE(RegisterMainWindowClass(GetModuleHandleW(nullptr)));
+  MainWindow window;
+  ASSERT_TRUE(window.Create(GetModuleHandleW(nullptr), MainWindowOptions{}));
+  EXPECT_TRUE(window.layout_and_keymap_parsed());
+  EXPECT_TRUE(window.keyboard_diagnostics().empty()) << window.keyboard_diagnostics().front();
+  EXPECT_EQ(window.layout().keys.size(), 42u);
+  EXPECT_EQ(window.layout().outline.size(), 6u);
+  EXPECT_EQ(window.keymap().layers.size(), 4u);
+  EXPECT_EQ(window.keymap_hash().size(), 64u);
+}
+
+TEST(MainWindowKeyboard, ReportsTextsItCannotReadWithTheirFileNames) {
+  MainWindowOptions options;
+  options.layout_json = "{";
+  options.outline_json = "-";
+  options.initial_keymap = "/ { };";
+  MainWindow window;
+  ASSERT_TRUE(window.Create(GetModuleHandleW(nullptr), options));
+  EXPECT_FALSE(window.layout_and_keymap_parsed());
+  ASSERT_EQ(window.keyboard_diagnostics().size(), 2u);
+  EXPECT_EQ(window.keyboard_diagnostics()[0], "ostraval.json: JSON として読めない");
+  EXPECT_EQ(window.keyboard_diagnostics()[1].rfind(".keymap keymap の節", 0), 0u) << window.keyboard_diagnostics()[1];
+
+  MainWindowOptions no_outline;
+  no_outline.outline_json = "-";
+  MainWindow second;
+  ASSERT_TRUE(second.Create(GetModuleHandleW(nullptr), no_outline));
+  EXPECT_TRUE(second.layout_and_keymap_parsed());
+  EXPECT_TRUE(second.layout().outline.empty());
+}
+
+}  // namespace
+}  // namespace fg

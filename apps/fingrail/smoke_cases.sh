@@ -4,8 +4,8 @@
 set -u
 exe="$1"
 wine_run="$2"
-# What a sound program gives here while the built-in layout and keymap are not there yet.
-expected_pass="${FINGRAIL_SMOKE_PASS_CODE:-18}"
+# What a sound program gives here while the practice texts are not checked yet.
+expected_pass="${FINGRAIL_SMOKE_PASS_CODE:-17}"
 
 failures=0
 passes=0
