@@ -10,11 +10,6 @@
 namespace fg {
 namespace {
 
-struct Reach {
-  int layer;
-  std::vector<unsigned> held;
-};
-
 bool Visible(const PhysicalLayout& layout, unsigned position) {
   return position < layout.keys.size() && !layout.keys[position].hidden;
 }
@@ -27,8 +22,8 @@ std::optional<unsigned> BaseHoldFor(const std::vector<LayerAccess>& ways, const 
   return std::nullopt;
 }
 
-std::vector<Reach> Reaches(const Keymap& keymap, const PhysicalLayout& layout, bool conditional) {
-  std::vector<Reach> reaches = {{0, {}}};
+std::vector<LayerReach> Reaches(const Keymap& keymap, const PhysicalLayout& layout, bool conditional) {
+  std::vector<LayerReach> reaches = {{0, {}}};
   std::vector<std::vector<LayerAccess>> ways(keymap.layers.size());
   for (size_t g = 1; g < keymap.layers.size(); ++g) ways[g] = WaysToLayer(keymap, static_cast<int>(g));
   for (size_t g = 1; g < keymap.layers.size(); ++g) {
@@ -36,7 +31,7 @@ std::vector<Reach> Reaches(const Keymap& keymap, const PhysicalLayout& layout, b
       if (way.kind == AccessKind::kMomentary && way.layer == 0 && Visible(layout, way.position)) {
         reaches.push_back({static_cast<int>(g), {way.position}});
       } else if (conditional && way.kind == AccessKind::kConditional) {
-        Reach reach{static_cast<int>(g), {}};
+        LayerReach reach{static_cast<int>(g), {}};
         bool all = true;
         for (int if_layer : way.if_layers) {
           const std::optional<unsigned> hold =
@@ -74,76 +69,6 @@ void SortRoutes(std::vector<KeyRoute>& routes) {
   });
 }
 
-// Answers many characters against one keymap: reaches and the characters of every reachable key
-// are worked out once.
-class CharRouteFinder {
- public:
-  CharRouteFinder(const Keymap& keymap, const PhysicalLayout& layout, HostKind host)
-      : keymap_(keymap), layout_(layout) {
-    if (keymap.layers.empty()) return;
-    reaches_ = Reaches(keymap, layout, /*conditional=*/true);
-    keys_.resize(keymap.layers.size());
-    for (size_t layer = 0; layer < keymap.layers.size(); ++layer) {
-      keys_[layer].resize(keymap.layers[layer].bindings.size());
-      for (unsigned p = 0; p < keys_[layer].size(); ++p) {
-        const std::optional<Binding> binding = EffectiveBinding(keymap, static_cast<int>(layer), p);
-        if (!binding) continue;
-        Key& key = keys_[layer][p];
-        key.plain = TapChar(keymap, *binding, false, host);
-        key.shifted = TapChar(keymap, *binding, true, host);
-        key.shift = FindShiftKey(keymap, *binding);
-      }
-    }
-  }
-
-  std::vector<KeyRoute> Find(wchar_t ch) const {
-    std::vector<KeyRoute> routes;
-    const std::wstring wanted(1, ch);
-    for (const Reach& reach : reaches_) {
-      const std::vector<Key>& keys = keys_[reach.layer];
-      const int base = reach.layer == 0 ? 10 : 13;
-      for (unsigned h = 0; h < keys.size(); ++h) {
-        if (!Visible(layout_, h) || Contains(reach.held, h)) continue;
-        const Key& key = keys[h];
-        if (key.plain == wanted) {
-          routes.push_back({reach.layer, h, reach.held, false,
-                            10 * static_cast<int>(reach.held.size()) + base + FingerCost(layout_, h) +
-                                HeldCost(layout_, reach.held)});
-        }
-        if (key.shifted != wanted) continue;
-        for (unsigned j = 0; j < keys.size(); ++j) {
-          if (j == h || !Visible(layout_, j) || Contains(reach.held, j)) continue;
-          const ShiftKey& shift = keys[j].shift;
-          if (!shift.found) continue;
-          if (!shift.trigger_positions.empty() &&
-              std::find(shift.trigger_positions.begin(), shift.trigger_positions.end(), static_cast<int>(h)) ==
-                  shift.trigger_positions.end()) {
-            continue;
-          }
-          std::vector<unsigned> held = reach.held;
-          held.push_back(j);
-          const int cost = 10 * static_cast<int>(held.size()) + base + 2 + FingerCost(layout_, h) +
-                           HeldCost(layout_, held);
-          routes.push_back({reach.layer, h, std::move(held), true, cost});
-        }
-      }
-    }
-    SortRoutes(routes);
-    return routes;
-  }
-
- private:
-  struct Key {
-    std::optional<std::wstring> plain;
-    std::optional<std::wstring> shifted;
-    ShiftKey shift;
-  };
-  const Keymap& keymap_;
-  const PhysicalLayout& layout_;
-  std::vector<Reach> reaches_;
-  std::vector<std::vector<Key>> keys_;
-};
-
 uint8_t FoldSides(uint8_t mods) { return static_cast<uint8_t>((mods | (mods >> 4)) & 0x0F); }
 
 }  // namespace
@@ -161,6 +86,60 @@ int FingerCost(const PhysicalLayout& layout, unsigned position) {
   return 0;
 }
 
+CharRouteFinder::CharRouteFinder(const Keymap& keymap, const PhysicalLayout& layout, HostKind host)
+    : layout_(layout) {
+  if (keymap.layers.empty()) return;
+  reaches_ = Reaches(keymap, layout, /*conditional=*/true);
+  keys_.resize(keymap.layers.size());
+  for (size_t layer = 0; layer < keymap.layers.size(); ++layer) {
+    keys_[layer].resize(keymap.layers[layer].bindings.size());
+    for (unsigned p = 0; p < keys_[layer].size(); ++p) {
+      const std::optional<Binding> binding = EffectiveBinding(keymap, static_cast<int>(layer), p);
+      if (!binding) continue;
+      Key& key = keys_[layer][p];
+      key.plain = TapChar(keymap, *binding, false, host);
+      key.shifted = TapChar(keymap, *binding, true, host);
+      key.shift = FindShiftKey(keymap, *binding);
+    }
+  }
+}
+
+std::vector<KeyRoute> CharRouteFinder::Find(wchar_t ch) const {
+  std::vector<KeyRoute> routes;
+  const std::wstring wanted(1, ch);
+  for (const LayerReach& reach : reaches_) {
+    const std::vector<Key>& keys = keys_[reach.layer];
+    const int base = reach.layer == 0 ? 10 : 13;
+    for (unsigned h = 0; h < keys.size(); ++h) {
+      if (!Visible(layout_, h) || Contains(reach.held, h)) continue;
+      const Key& key = keys[h];
+      if (key.plain == wanted) {
+        routes.push_back({reach.layer, h, reach.held, false,
+                          10 * static_cast<int>(reach.held.size()) + base + FingerCost(layout_, h) +
+                              HeldCost(layout_, reach.held)});
+      }
+      if (key.shifted != wanted) continue;
+      for (unsigned j = 0; j < keys.size(); ++j) {
+        if (j == h || !Visible(layout_, j) || Contains(reach.held, j)) continue;
+        const ShiftKey& shift = keys[j].shift;
+        if (!shift.found) continue;
+        if (!shift.trigger_positions.empty() &&
+            std::find(shift.trigger_positions.begin(), shift.trigger_positions.end(), static_cast<int>(h)) ==
+                shift.trigger_positions.end()) {
+          continue;
+        }
+        std::vector<unsigned> held = reach.held;
+        held.push_back(j);
+        const int cost =
+            10 * static_cast<int>(held.size()) + base + 2 + FingerCost(layout_, h) + HeldCost(layout_, held);
+        routes.push_back({reach.layer, h, std::move(held), true, cost});
+      }
+    }
+  }
+  SortRoutes(routes);
+  return routes;
+}
+
 std::vector<KeyRoute> CharRoutes(const Keymap& keymap, const PhysicalLayout& layout, wchar_t ch, HostKind host) {
   return CharRouteFinder(keymap, layout, host).Find(ch);
 }
@@ -168,7 +147,7 @@ std::vector<KeyRoute> CharRoutes(const Keymap& keymap, const PhysicalLayout& lay
 std::vector<KeyRoute> UsageRoutes(const Keymap& keymap, const PhysicalLayout& layout, uint16_t usage) {
   std::vector<KeyRoute> routes;
   if (keymap.layers.empty()) return routes;
-  for (const Reach& reach : Reaches(keymap, layout, /*conditional=*/false)) {
+  for (const LayerReach& reach : Reaches(keymap, layout, /*conditional=*/false)) {
     const size_t count = keymap.layers[reach.layer].bindings.size();
     for (unsigned j = 0; j < count; ++j) {
       if (!Visible(layout, j) || Contains(reach.held, j)) continue;

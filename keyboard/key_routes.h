@@ -5,10 +5,12 @@
 #define FINGRAIL_KEYBOARD_KEY_ROUTES_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "keyboard/key_labels.h"
+#include "keyboard/key_output.h"
 #include "keyboard/keymap.h"
 #include "keyboard/physical_layout.h"
 
@@ -26,6 +28,30 @@ struct KeyRoute {
 
 // Effort of a finger: thumbs are free, pinkies dear, the inner index columns a stretch.
 int FingerCost(const PhysicalLayout& layout, unsigned position);
+
+// A layer and the keys held to reach it from the base layer.
+struct LayerReach {
+  int layer = 0;
+  std::vector<unsigned> held;
+};
+
+// Answers many characters against one keymap: the reaches and the characters of every reachable
+// key are worked out once. Holds references: the keymap and layout must outlive it.
+class CharRouteFinder {
+ public:
+  CharRouteFinder(const Keymap& keymap, const PhysicalLayout& layout, HostKind host);
+  std::vector<KeyRoute> Find(wchar_t ch) const;
+
+ private:
+  struct Key {
+    std::optional<std::wstring> plain;
+    std::optional<std::wstring> shifted;
+    ShiftKey shift;
+  };
+  const PhysicalLayout& layout_;
+  std::vector<LayerReach> reaches_;
+  std::vector<std::vector<Key>> keys_;
+};
 
 // `ch` is one UTF-16 unit.
 std::vector<KeyRoute> CharRoutes(const Keymap& keymap, const PhysicalLayout& layout, wchar_t ch, HostKind host);

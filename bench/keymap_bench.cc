@@ -1,0 +1,61 @@
+// Reading the recommended keymap and finding the routes of every printable ASCII character, as
+// the program does when a keymap is loaded. Budget: 1 ms for the whole.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "keyboard/key_routes.h"
+#include "keyboard/keymap.h"
+#include "keyboard/physical_layout.h"
+
+namespace fg {
+namespace {
+
+std::string ReadResource(const char* name) {
+  std::ifstream in(std::string(FINGRAIL_SOURCE_DIR "/resources/") + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const std::string& KeymapText() {
+  static const std::string text = ReadResource("recommended.keymap");
+  return text;
+}
+
+const PhysicalLayout& Layout() {
+  static const PhysicalLayout layout = [] {
+    std::string error;
+    return ReadLayoutJson(ReadResource("ostraval.json"), &error);
+  }();
+  return layout;
+}
+
+void BM_ReadKeymap(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(ParseKeymap(KeymapText()));
+}
+BENCHMARK(BM_ReadKeymap)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadKeymapAndRouteAllAscii(benchmark::State& state) {
+  size_t routes = 0;
+  for (auto _ : state) {
+    const Keymap keymap = ParseKeymap(KeymapText());
+    const CharRouteFinder finder(keymap, Layout(), HostKind::kJis);
+    for (wchar_t ch = 0x20; ch <= 0x7E; ++ch) routes += finder.Find(ch).size();
+  }
+  benchmark::DoNotOptimize(routes);
+}
+BENCHMARK(BM_ReadKeymapAndRouteAllAscii)->Unit(benchmark::kMicrosecond);
+
+void BM_CharRoutesOneCallEach(benchmark::State& state) {
+  const Keymap keymap = ParseKeymap(KeymapText());
+  for (auto _ : state) {
+    for (wchar_t ch = 0x20; ch <= 0x7E; ++ch) benchmark::DoNotOptimize(CharRoutes(keymap, Layout(), ch, HostKind::kJis));
+  }
+}
+BENCHMARK(BM_CharRoutesOneCallEach)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace fg
+
+BENCHMARK_MAIN();
