@@ -188,6 +188,12 @@ std::wstring LayerLabel(const Keymap& keymap, int layer) {
   return std::to_wstring(layer);
 }
 
+std::wstring KeyName(const Keymap& keymap, int layer, unsigned position, const TextLookup& texts) {
+  const BindingView view = BindingViewAt(keymap, layer, position);
+  return FillPlaceholders(texts(2719), std::to_wstring(position),
+                          view.tap_label.empty() ? view.hold_label : view.tap_label, L"");
+}
+
 std::wstring LayerParamLabel(const Keymap& keymap, const std::string& param) {
   const std::optional<int> layer = ParseNumber(param, keymap.definitions);
   return layer ? LayerLabel(keymap, *layer) : Utf8ToWide(param);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "keyboard/keymap.h"
+#include "platform/text_format.h"
 
 namespace fg {
 
@@ -27,6 +28,9 @@ BindingView BindingViewAt(const Keymap& keymap, int layer, unsigned position);
 
 // The layer's display name, or its number when there is no such layer.
 std::wstring LayerLabel(const Keymap& keymap, int layer);
+
+// "D（位置15）": the key's tap label, or its hold label when it has no tap, with its position.
+std::wstring KeyName(const Keymap& keymap, int layer, unsigned position, const TextLookup& texts);
 
 // A layer parameter as shown: the label of the layer it names, or the text itself.
 std::wstring LayerParamLabel(const Keymap& keymap, const std::string& param);

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "keyboard/binding_view.h"
+
 namespace fg {
 namespace {
 
@@ -55,6 +57,19 @@ std::vector<LayerAccess> WaysToLayer(const Keymap& keymap, int target) {
     }
   }
   return ways;
+}
+
+std::wstring AccessText(const Keymap& keymap, const LayerAccess& access, const TextLookup& texts) {
+  if (access.kind == AccessKind::kConditional) {
+    std::wstring layers;
+    for (int layer : access.if_layers) {
+      if (!layers.empty()) layers += L" ・ ";
+      layers += LayerLabel(keymap, layer);
+    }
+    return FillPlaceholders(texts(2717), layers, L"", L"");
+  }
+  return FillPlaceholders(texts(2712 + static_cast<int>(access.kind)), LayerLabel(keymap, access.layer),
+                          KeyName(keymap, access.layer, access.position, texts), L"");
 }
 
 }  // namespace fg

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "keyboard/keymap.h"
+#include "platform/text_format.h"
 
 namespace fg {
 
@@ -27,6 +28,9 @@ struct LayerAccess {
 
 // Every way into `target`, keys first in layer and position order, then conditional layers.
 std::vector<LayerAccess> WaysToLayer(const Keymap& keymap, int target);
+
+// The sentence that tells how the access enters its layer ("symbolのSpace（位置36）を押している間").
+std::wstring AccessText(const Keymap& keymap, const LayerAccess& access, const TextLookup& texts);
 
 }  // namespace fg
 

@@ -12,6 +12,7 @@
 #include "keyboard/keymap.h"
 #include "keyboard/layer_access.h"
 #include "keyboard/physical_layout.h"
+#include "platform/text_format.h"
 
 namespace fg {
 namespace {
@@ -209,6 +210,48 @@ TEST_F(RecommendedKeymap, FuncTransparencyAgreesWithTheLayersBelow) {
       EXPECT_TRUE(b.behavior == "trans" || b == km().layers[0].bindings[p]) << layer << ":" << p;
     }
   }
+}
+
+}  // namespace
+}  // namespace fg
+
+namespace fg {
+namespace {
+
+// The texts the sentences are built from, as the text table holds them.
+std::wstring Text(int id) {
+  switch (id) {
+    case 2712: return L"%1の%2を押している間";
+    case 2717: return L"%1の両方に入っている間";
+    case 2719: return L"%2（位置%1）";
+  }
+  return L"";
+}
+
+TEST_F(RecommendedKeymap, AccessSentencesNameTheLayersAndKeys) {
+  EXPECT_EQ(KeyName(km(), 0, 15, Text), L"D（位置15）");
+  EXPECT_EQ(AccessText(km(), WaysToLayer(km(), 1)[0], Text), L"baseのSpace（位置36）を押している間");
+  EXPECT_EQ(AccessText(km(), WaysToLayer(km(), 3)[0], Text), L"symbol ・ numnavの両方に入っている間");
+}
+
+TEST_F(RecommendedKeymap, SourceKeepsLiteralTriggersAndNoCommentsInCellLists) {
+  const std::string& text = *text_;
+  for (size_t open = text.find('<'); open != std::string::npos; open = text.find('<', open + 1)) {
+    const size_t close = text.find('>', open);
+    ASSERT_NE(close, std::string::npos);
+    const std::string cells = text.substr(open, close - open);
+    EXPECT_EQ(cells.find("//"), std::string::npos) << cells;
+    EXPECT_EQ(cells.find("/*"), std::string::npos) << cells;
+  }
+  const std::string key = "hold-trigger-key-positions = <";
+  int lists = 0;
+  for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1), ++lists) {
+    const size_t start = at + key.size();
+    const std::string list = text.substr(start, text.find('>', start) - start);
+    EXPECT_EQ(list.find_first_not_of("0123456789 "), std::string::npos) << list;
+  }
+  EXPECT_EQ(lists, 2);
+  EXPECT_EQ(text.find("#if"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "apps/fingrail/text_table.h"
 
-#include "apps/fingrail/text_format.h"
+#include "platform/text_format.h"
 
 namespace fg {
 

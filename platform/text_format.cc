@@ -1,4 +1,4 @@
-#include "apps/fingrail/text_format.h"
+#include "platform/text_format.h"
 
 namespace fg {
 

@@ -1,15 +1,20 @@
 // The placeholder rule of the text table: "%1", "%2", "%3" are each replaced once, in that order,
 // so an argument that itself holds "%2" is filled by the next argument.
-#ifndef FINGRAIL_APPS_FINGRAIL_TEXT_FORMAT_H_
-#define FINGRAIL_APPS_FINGRAIL_TEXT_FORMAT_H_
+#ifndef FINGRAIL_PLATFORM_TEXT_FORMAT_H_
+#define FINGRAIL_PLATFORM_TEXT_FORMAT_H_
 
+#include <functional>
 #include <string>
 
 namespace fg {
+
+// A numbered text of the text table, placeholders unfilled. Logic that composes sentences takes
+// one of these, so it runs without the program's resources.
+using TextLookup = std::function<std::wstring(int id)>;
 
 std::wstring FillPlaceholders(std::wstring text, const std::wstring& first, const std::wstring& second,
                               const std::wstring& third);
 
 }  // namespace fg
 
-#endif  // FINGRAIL_APPS_FINGRAIL_TEXT_FORMAT_H_
+#endif  // FINGRAIL_PLATFORM_TEXT_FORMAT_H_
