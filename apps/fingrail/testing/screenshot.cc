@@ -16,6 +16,10 @@ uint32_t Picture::At(int x, int y) const {
 }
 
 Picture Render(MainWindow& window, int width, int height) {
+  return RenderWith([&](HDC dc, const RECT& client) { window.Render(dc, client); }, width, height);
+}
+
+Picture RenderWith(const std::function<void(HDC, const RECT&)>& draw, int width, int height) {
   Picture picture;
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -35,7 +39,7 @@ Picture Render(MainWindow& window, int width, int height) {
     return picture;
   }
   HGDIOBJ old = SelectObject(dc, bitmap);
-  window.Render(dc, RECT{0, 0, width, height});
+  draw(dc, RECT{0, 0, width, height});
   GdiFlush();
   picture.width = width;
   picture.height = height;

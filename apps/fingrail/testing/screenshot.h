@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct Picture {
   uint32_t At(int x, int y) const;  // 0x00RRGGBB
 };
 
+// Runs `draw` on a memory DC holding a fresh bitmap of the given size and reads the pixels back.
+Picture RenderWith(const std::function<void(HDC, const RECT&)>& draw, int width, int height);
 Picture Render(MainWindow& window, int width, int height);
 // Writes `name`.png into the screenshot folder; returns the path written, empty on failure.
 std::wstring SavePng(const Picture& picture, const std::wstring& name);

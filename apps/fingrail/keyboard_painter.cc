@@ -1,0 +1,163 @@
+#include "apps/fingrail/keyboard_painter.h"
+
+#include <algorithm>
+
+namespace fg {
+namespace {
+
+using Microsoft::WRL::ComPtr;
+
+D2D1_COLOR_F Rgb(uint32_t rgb, float alpha = 1.0f) {
+  return D2D1::ColorF(((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, alpha);
+}
+
+D2D1_COLOR_F FromColorRef(COLORREF c, float alpha) {
+  return D2D1::ColorF(GetRValue(c) / 255.0f, GetGValue(c) / 255.0f, GetBValue(c) / 255.0f, alpha);
+}
+
+constexpr uint32_t kBackground = 0x1E1E1E, kFace = 0x252526, kOutline = 0x454545, kDimOutline = 0x333333,
+                   kPrimary = 0xD4D4D4, kSecondary = 0x9D9D9D, kAccent = 0xA3E635, kRed = 0xF85149,
+                   kGreen = 0x3FB950, kWhite = 0xFFFFFF;
+
+float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+ComPtr<IDWriteTextFormat> Format(IDWriteFactory* dwrite, DWRITE_FONT_WEIGHT weight, float size) {
+  ComPtr<IDWriteTextFormat> format;
+  if (FAILED(dwrite->CreateTextFormat(L"Meiryo UI", nullptr, weight, DWRITE_FONT_STYLE_NORMAL,
+                                      DWRITE_FONT_STRETCH_NORMAL, size, L"ja-jp", format.GetAddressOf()))) {
+    return nullptr;
+  }
+  format->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER);
+  format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
+  format->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP);
+  return format;
+}
+
+}  // namespace
+
+void KeyboardPainter::Fit(const PhysicalLayout& layout, const RECT& area) {
+  area_ = area;
+  fit_ = FitKeyboard(layout, {static_cast<double>(area.left), static_cast<double>(area.top),
+                              static_cast<double>(area.right), static_cast<double>(area.bottom)});
+}
+
+std::optional<unsigned> KeyboardPainter::HitTest(POINT p) const {
+  return fg::HitTest(fit_, {static_cast<double>(p.x), static_cast<double>(p.y)});
+}
+
+void KeyboardPainter::Paint(HDC dc, int dpi, const KeyVisualFunction& key_visual, TextRenderer& renderer) {
+  legends_.clear();
+  if (!renderer.ok()) return;
+  const float u = static_cast<float>(fit_.unit);
+  ComPtr<IDWriteTextFormat> normal = Format(renderer.dwrite(), DWRITE_FONT_WEIGHT_NORMAL, std::max(0.27f * u, 8.0f));
+  ComPtr<IDWriteTextFormat> bold = Format(renderer.dwrite(), DWRITE_FONT_WEIGHT_BOLD, std::max(0.3f * u, 8.0f));
+  ComPtr<IDWriteTextFormat> small = Format(renderer.dwrite(), DWRITE_FONT_WEIGHT_NORMAL, std::max(0.19f * u, 7.0f));
+  if (!normal || !bold || !small || !renderer.Begin(dc, area_)) return;
+  ID2D1DCRenderTarget* target = renderer.target();
+
+  ComPtr<ID2D1SolidColorBrush> brush;
+  if (FAILED(target->CreateSolidColorBrush(Rgb(kFace), brush.GetAddressOf()))) {
+    renderer.End();
+    return;
+  }
+  const auto colour = [&](D2D1_COLOR_F c) -> ID2D1Brush* {
+    brush->SetColor(c);
+    return brush.Get();
+  };
+
+  target->Clear(Rgb(kBackground));
+  for (const Polygon& polygon : fit_.outline) {
+    ComPtr<ID2D1PathGeometry> path;
+    ComPtr<ID2D1GeometrySink> sink;
+    if (polygon.size() < 3 || FAILED(renderer.d2d()->CreatePathGeometry(path.GetAddressOf())) ||
+        FAILED(path->Open(sink.GetAddressOf()))) {
+      continue;
+    }
+    sink->BeginFigure(D2D1::Point2F(static_cast<float>(polygon[0].x), static_cast<float>(polygon[0].y)),
+                      D2D1_FIGURE_BEGIN_HOLLOW);
+    for (size_t i = 1; i < polygon.size(); ++i) {
+      sink->AddLine(D2D1::Point2F(static_cast<float>(polygon[i].x), static_cast<float>(polygon[i].y)));
+    }
+    sink->EndFigure(D2D1_FIGURE_END_CLOSED);
+    if (SUCCEEDED(sink->Close())) target->DrawGeometry(path.Get(), colour(Rgb(kDimOutline)), 1.0f);
+  }
+
+  const float r = static_cast<float>(MulDiv(4, dpi, 96));
+  for (const FittedKey& key : fit_.keys) {
+    const KeyVisual v = key_visual(key.index);
+    const float cx = static_cast<float>(key.centre.x), cy = static_cast<float>(key.centre.y);
+    const float w = static_cast<float>(key.width), h = static_cast<float>(key.height);
+    const float left = cx - w / 2, top = cy - h / 2, right = cx + w / 2, bottom = cy + h / 2;
+    target->SetTransform(D2D1::Matrix3x2F::Rotation(static_cast<float>(key.angle), D2D1::Point2F(cx, cy)) *
+                         renderer.origin());
+    const D2D1_ROUNDED_RECT rounded = D2D1::RoundedRect(D2D1::RectF(left, top, right, bottom), r, r);
+    const D2D1_ELLIPSE ellipse = D2D1::Ellipse(D2D1::Point2F(cx, cy), w / 2, h / 2);
+    const auto fill = [&](D2D1_COLOR_F c) {
+      if (key.round) {
+        target->FillEllipse(ellipse, colour(c));
+      } else {
+        target->FillRoundedRectangle(rounded, colour(c));
+      }
+    };
+    fill(Rgb(kFace));
+    if (v.finger_colour && !key.round) {
+      fill(FromColorRef(*v.finger_colour, 0.16f));
+      const float bar = std::max(0.05f * h, 2.0f);
+      target->FillRectangle(D2D1::RectF(left + r, bottom - bar - 1, right - r, bottom - 1),
+                            colour(FromColorRef(*v.finger_colour, 1.0f)));
+    }
+    if (v.progress_level > 0) {
+      fill(Rgb(v.progress_good ? kGreen : kRed, Clamp01(v.progress_level) * 0.75f));
+    } else if (v.error_level > 0) {
+      fill(Rgb(kRed, Clamp01(v.error_level) * 0.7f));
+    }
+    if (v.emphasis) fill(Rgb(kAccent, 0.4f));
+    ID2D1Brush* edge;
+    float width = 1.0f;
+    if (v.selected || v.emphasis) {
+      edge = colour(Rgb(kAccent));
+      width = v.emphasis ? static_cast<float>(std::max(MulDiv(3, dpi, 96), 2)) : 2.0f;
+    } else {
+      edge = colour(Rgb(v.dim ? kDimOutline : kOutline));
+    }
+    if (key.round) {
+      target->DrawEllipse(ellipse, edge, width);
+    } else {
+      target->DrawRoundedRectangle(rounded, edge, width);
+    }
+    if (v.dots && !key.round) {
+      const float radius = std::max(0.035f * h, 1.5f);
+      const float dy = cy + (v.sublabel.empty() ? 0.3f : 0.07f) * h;
+      for (float offset : {-3.2f, 0.0f, 3.2f}) {
+        target->FillEllipse(D2D1::Ellipse(D2D1::Point2F(cx + offset * radius, dy), radius, radius),
+                            colour(Rgb(kPrimary)));
+      }
+    }
+    const auto text = [&](const std::wstring& s, IDWriteTextFormat* format, D2D1_RECT_F box, uint32_t rgb) {
+      target->DrawText(s.c_str(), static_cast<UINT32>(s.size()), format, box, colour(Rgb(rgb)));
+      legends_.push_back(s);
+    };
+    if (v.badge > 0) {
+      text(std::to_wstring(v.badge), small.Get(), D2D1::RectF(left + 2, top, left + 0.32f * h, top + 0.32f * h),
+           v.emphasis ? kWhite : kAccent);
+    }
+    if (!v.corner.empty()) {
+      text(v.corner, small.Get(), D2D1::RectF(cx + 0.05f * w, top, right - 2, top + 0.32f * h), kSecondary);
+    }
+    const uint32_t label_colour = v.emphasis ? kWhite : (v.muted || v.dim) ? kSecondary : kPrimary;
+    if (!v.label.empty()) {
+      const float box_bottom = v.sublabel.empty() ? bottom : cy + 0.1f * h;
+      text(v.label, v.emphasis ? bold.Get() : normal.Get(), D2D1::RectF(left, top, right, box_bottom), label_colour);
+    }
+    if (!v.sublabel.empty()) {
+      const bool under = !v.label.empty();
+      const uint32_t c = v.emphasis ? kWhite : v.sublabel_accent ? kAccent : under ? kSecondary : label_colour;
+      text(v.sublabel, under ? small.Get() : normal.Get(),
+           D2D1::RectF(left, under ? cy + 0.05f * h : top, right, bottom), c);
+    }
+  }
+  target->SetTransform(renderer.origin());
+  renderer.End();
+}
+
+}  // namespace fg
