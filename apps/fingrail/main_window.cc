@@ -1,10 +1,13 @@
 #include "apps/fingrail/main_window.h"
 
 #include <dwmapi.h>
+#include <imm.h>
 #include <windowsx.h>
 
+#include "apps/fingrail/host_keyboard.h"
 #include "apps/fingrail/palette.h"
 #include "apps/fingrail/resource_text.h"
+#include "apps/fingrail/tab_icons.h"
 #include "apps/fingrail/text_table.h"
 #include "keyboard/key_routes.h"
 #include "keyboard/keymap_source.h"
@@ -21,6 +24,11 @@ constexpr DWORD kDwmDarkMode = 20;
 constexpr DWORD kDwmDarkModeBefore20H1 = 19;
 
 constexpr int kTabTexts[6] = {2105, 2100, 2101, 2102, 2103, 2104};
+constexpr int kSubPageTexts[5] = {2900, 2901, 2902, 2903, 3900};
+constexpr int kPracticePage = 1;
+constexpr int kSettingsPage = 5;
+constexpr UINT_PTR kScanTimer = 1;
+constexpr UINT_PTR kPracticeTimer = 2;
 constexpr int kTextTitle = 2000;
 constexpr int kTextNoKeyboard = 2200;
 constexpr int kTextQuit = 2301;
@@ -33,6 +41,7 @@ constexpr int kSideBarWidth = 176;
 constexpr int kStatusHeight = 24;
 constexpr int kTabTop = 12;
 constexpr int kTabHeight = 40;
+constexpr int kIconSize = 18;
 
 int IntroductionText(int page) {
   // The pages with an introduction: practice, analysis, keymap, firmware.
@@ -68,6 +77,8 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
   options_ = std::move(options);
   if (!options_.now_ms) options_.now_ms = [] { return WallClockMs(); };
   for (int i = 0; i < 6; ++i) tab_names_[i] = LoadText(instance_, kTabTexts[i]);
+  for (int i = 0; i < 5; ++i) sub_page_names_[i] = LoadText(instance_, kSubPageTexts[i]);
+  translator_ = KeyTranslator(WindowsHostKeyboard(options_.live_modifier_state));
   if (!options_.problem) {
     status_text_ = LoadText(instance_, kTextNoKeyboard);
     LoadKeyboard();
@@ -77,7 +88,14 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
   HWND hwnd = CreateWindowExW(WS_EX_LEFT, kMainWindowClass, LoadText(instance_, kTextTitle).c_str(),
                               WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                               Scale(1280, system_dpi), Scale(800, system_dpi), nullptr, nullptr, instance_, this);
-  return hwnd != nullptr;
+  if (hwnd == nullptr) return false;
+  if (!options_.problem) {
+    // Keystrokes arrive only while the window is in front: no RIDEV_INPUTSINK.
+    RAWINPUTDEVICE keyboard = {1, 6, RIDEV_DEVNOTIFY, hwnd};
+    RegisterRawInputDevices(&keyboard, 1, sizeof keyboard);
+    UpdateTimers();
+  }
+  return true;
 }
 
 LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -104,11 +122,30 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       ColourTitleBar(true);
       return 0;
     case WM_DESTROY:
+      KillTimer(hwnd_, kScanTimer);
+      KillTimer(hwnd_, kPracticeTimer);
+      timer1_ = timer2_ = false;
+      EnterPracticeInput(false);
       PostQuitMessage(0);
       return 0;
     case WM_ACTIVATE:
       ColourTitleBar(LOWORD(wparam) != WA_INACTIVE);
+      if (LOWORD(wparam) == WA_INACTIVE) translator_.ForgetKeyState();
       return 0;
+    case WM_TIMER:
+      return 0;
+    case WM_INPUT:
+      OnRawInput(reinterpret_cast<HRAWINPUT>(lparam));
+      return DefWindowProcW(hwnd_, message, wparam, lparam);
+    case WM_INPUT_DEVICE_CHANGE:
+      // A keyboard that went away must not leave its modifiers held.
+      if (wparam == GIDC_REMOVAL) translator_.ForgetDevice(static_cast<DeviceHandle>(lparam));
+      return 0;
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
+      if (current_page_ == kPracticePage) return 0;
+      return DefWindowProcW(hwnd_, message, wparam, lparam);
     case WM_PAINT:
       Paint();
       return 0;
@@ -154,6 +191,11 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       const int id = LOWORD(wparam);
       if (id >= 1101 && id <= 1105) SwitchPage(id - 1100);
       if (id == 1106) SwitchPage(0);
+      if (id >= 1120 && id <= 1124) {
+        SwitchPage(kSettingsPage);
+        sub_page_ = id - 1120;
+        InvalidateRect(hwnd_, nullptr, FALSE);
+      }
       return 0;
     }
     default:
@@ -207,8 +249,78 @@ void MainWindow::ColourTitleBar(bool active) {
 
 void MainWindow::SwitchPage(int page) {
   if (page < 0 || page > 5 || page == current_page_) return;
+  const bool leaving_practice = current_page_ == kPracticePage;
   current_page_ = page;
+  for (int i = 0; i < 6; ++i) {
+    if (pages_[i]) pages_[i]->SetActive(i == page);
+  }
+  if (leaving_practice) EnterPracticeInput(false);
+  if (page == kPracticePage) {
+    if (hwnd_) SetFocus(hwnd_);
+    EnterPracticeInput(true);
+  }
+  UpdateTimers();
   if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void MainWindow::EnterPracticeInput(bool entering) {
+  if (hwnd_ == nullptr || entering == ime_detached_) return;
+  if (entering) {
+    // The input method must not swallow practice keystrokes; it comes back when the page is left.
+    saved_input_context_ = ImmAssociateContext(hwnd_, nullptr);
+  } else {
+    ImmAssociateContext(hwnd_, saved_input_context_);
+    saved_input_context_ = nullptr;
+  }
+  ime_detached_ = entering;
+}
+
+void MainWindow::UpdateTimers() {
+  if (hwnd_ == nullptr) return;
+  const bool want1 = current_page_ == kSettingsPage;
+  const bool want2 = current_page_ == kPracticePage;
+  if (want1 != timer1_) {
+    if (want1) {
+      SetTimer(hwnd_, kScanTimer, 1000, nullptr);
+    } else {
+      KillTimer(hwnd_, kScanTimer);
+    }
+    timer1_ = want1;
+  }
+  if (want2 != timer2_) {
+    if (want2) {
+      SetTimer(hwnd_, kPracticeTimer, 200, nullptr);
+    } else {
+      KillTimer(hwnd_, kPracticeTimer);
+    }
+    timer2_ = want2;
+  }
+}
+
+PageView* MainWindow::CurrentPage() const { return pages_[current_page_].get(); }
+
+void MainWindow::OnRawInput(HRAWINPUT input) {
+  RAWINPUT record;
+  UINT size = sizeof record;
+  const UINT got = GetRawInputData(input, RID_INPUT, &record, &size, sizeof(RAWINPUTHEADER));
+  // A record shorter than a keyboard record, or an error, is never read from.
+  if (got == static_cast<UINT>(-1) || got < sizeof(RAWINPUTHEADER) + sizeof(RAWKEYBOARD)) return;
+  if (record.header.dwType != RIM_TYPEKEYBOARD || record.header.hDevice == nullptr) return;
+  const RAWKEYBOARD& k = record.data.keyboard;
+  RawKeystroke keystroke;
+  keystroke.make_code = k.MakeCode;
+  keystroke.e0 = (k.Flags & RI_KEY_E0) != 0;
+  keystroke.key_up = (k.Flags & RI_KEY_BREAK) != 0;
+  keystroke.vkey = k.VKey;
+  keystroke.time_ms = MonotonicMs();
+  OnRawKeystroke(reinterpret_cast<DeviceHandle>(record.header.hDevice), keystroke);
+}
+
+void MainWindow::OnRawKeystroke(DeviceHandle device, const RawKeystroke& keystroke) {
+  // Only the practice page takes keystrokes so far; other pages ignore raw input.
+  if (current_page_ != kPracticePage) return;
+  if (LayerIndicatorFor(keymap_, keystroke)) return;
+  if (std::optional<KeyEvent> event = translator_.Translate(device, keystroke)) last_key_event_ = std::move(event);
 }
 
 int MainWindow::TabAt(POINT p) const {
@@ -235,8 +347,14 @@ void MainWindow::OnClick(POINT p) {
     }
   } else if (const int tab = TabAt(p); tab >= 0) {
     SwitchPage(tab);
-  } else if (Inside(register_button_, p)) {
-    SwitchPage(5);
+  } else if (current_page_ != kSettingsPage && Inside(register_button_, p)) {
+    SwitchPage(kSettingsPage);
+  } else if (current_page_ == kSettingsPage) {
+    for (int i = 0; i < 5; ++i) {
+      if (Inside(sub_tabs_[i], p)) sub_page_ = i;
+    }
+  } else if (PageView* page = CurrentPage()) {
+    page->OnClick(p);
   }
   InvalidateRect(hwnd_, nullptr, FALSE);
 }
@@ -289,51 +407,123 @@ void MainWindow::PaintProblem(HDC dc, const RECT& client) {
   quit_button_ = DrawButton(dc, LoadText(instance_, kTextQuit), x, y, palette::kKeyOutline, dpi_);
 }
 
-void MainWindow::PaintPages(HDC dc, const RECT& client) {
+RECT MainWindow::PageArea(const RECT& client) const {
+  return {Scale(kSideBarWidth, dpi_) + 1, 0, client.right, client.bottom - Scale(kStatusHeight, dpi_) - 1};
+}
+
+void MainWindow::PaintSideBar(HDC dc, const RECT& client) {
   const int side = Scale(kSideBarWidth, dpi_);
   const int status = Scale(kStatusHeight, dpi_);
-  FillSolid(dc, client, palette::kPageBackground);
-  FillSolid(dc, {0, 0, side, client.bottom - status}, palette::kKeyFace);
-  FillSolid(dc, {side, 0, side + 1, client.bottom - status}, palette::kSeparator);
-
   const int tab_top = Scale(kTabTop, dpi_);
   const int tab_height = Scale(kTabHeight, dpi_);
-  for (int i = 0; i < 6; ++i) {
-    RECT row = {0, tab_top + i * tab_height, side, tab_top + (i + 1) * tab_height};
-    COLORREF text = palette::kTabText;
-    if (i == current_page_) {
-      FillSolid(dc, row, palette::kTabCurrent);
-      FillSolid(dc, {row.left, row.top, row.left + Scale(2, dpi_), row.bottom}, palette::kAccent);
-      text = palette::kWhite;
-    } else if (i == hovered_tab_) {
-      FillSolid(dc, row, palette::kTabHover);
+  const int icon = Scale(kIconSize, dpi_);
+  const int inset = Scale(12, dpi_);
+  const auto row_of = [&](int i) { return RECT{0, tab_top + i * tab_height, side, tab_top + (i + 1) * tab_height}; };
+  const RECT bar = {0, 0, side, client.bottom - status};
+  FillSolid(dc, bar, palette::kKeyFace);
+  // A Direct2D target over a GDI bitmap owns everything it is bound to, so the bar's fills are
+  // drawn through it too, and the tab names through GDI afterwards.
+  if (renderer_.Begin(dc, bar)) {
+    ID2D1DCRenderTarget* target = renderer_.target();
+    Microsoft::WRL::ComPtr<ID2D1SolidColorBrush> brush;
+    target->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0), brush.GetAddressOf());
+    const auto colour = [&](COLORREF c) {
+      brush->SetColor(D2D1::ColorF(GetRValue(c) / 255.0f, GetGValue(c) / 255.0f, GetBValue(c) / 255.0f));
+      return brush.Get();
+    };
+    const auto fill = [&](const RECT& r, COLORREF c) {
+      target->FillRectangle(D2D1::RectF(static_cast<float>(r.left), static_cast<float>(r.top),
+                                        static_cast<float>(r.right), static_cast<float>(r.bottom)),
+                            colour(c));
+    };
+    const float stroke = std::max(1.0f, 1.5f * dpi_ / 96.0f);
+    target->Clear(D2D1::ColorF(GetRValue(palette::kKeyFace) / 255.0f, GetGValue(palette::kKeyFace) / 255.0f,
+                               GetBValue(palette::kKeyFace) / 255.0f));
+    for (int i = 0; brush && i < 6; ++i) {
+      const RECT row = row_of(i);
+      if (i == current_page_) {
+        fill(row, palette::kTabCurrent);
+        fill({row.left, row.top, row.left + Scale(2, dpi_), row.bottom}, palette::kAccent);
+      } else if (i == hovered_tab_) {
+        fill(row, palette::kTabHover);
+      }
+      const float top = static_cast<float>(row.top + (tab_height - icon) / 2);
+      const float left = static_cast<float>(inset);
+      DrawTabIcon(target, colour(i == current_page_ ? palette::kWhite : palette::kTabText), i,
+                  D2D1::RectF(left, top, left + icon, top + icon), stroke);
     }
-    row.left += Scale(12, dpi_);
-    SetTextColor(dc, text);
+    renderer_.End();
+  }
+  FillSolid(dc, {side, 0, side + 1, client.bottom - status}, palette::kSeparator);
+  for (int i = 0; i < 6; ++i) {
+    RECT row = row_of(i);
+    row.left = inset + icon + Scale(10, dpi_);
+    SetTextColor(dc, i == current_page_ ? palette::kWhite : palette::kTabText);
     DrawTextW(dc, tab_names_[i].c_str(), -1, &row, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   }
+}
+
+void MainWindow::PaintSubPageTabs(HDC dc, const RECT& area) {
+  int x = area.left + Scale(24, dpi_);
+  const int top = area.top + Scale(16, dpi_);
+  const int height = Scale(32, dpi_);
+  for (int i = 0; i < 5; ++i) {
+    SIZE extent = {};
+    GetTextExtentPoint32W(dc, sub_page_names_[i].c_str(), static_cast<int>(sub_page_names_[i].size()), &extent);
+    RECT tab = {x, top, x + extent.cx + Scale(24, dpi_), top + height};
+    if (i == sub_page_) {
+      FillSolid(dc, tab, palette::kTabCurrent);
+      FillSolid(dc, {tab.left, tab.bottom - Scale(2, dpi_), tab.right, tab.bottom}, palette::kAccent);
+    }
+    SetTextColor(dc, i == sub_page_ ? palette::kWhite : palette::kTabText);
+    RECT text = tab;
+    DrawTextW(dc, sub_page_names_[i].c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+    sub_tabs_[i] = tab;
+    x = tab.right + Scale(4, dpi_);
+  }
+  FillSolid(dc, {area.left + Scale(24, dpi_), top + height, area.right - Scale(24, dpi_), top + height + 1},
+            palette::kSeparator);
+}
+
+void MainWindow::PaintPages(HDC dc, const RECT& client) {
+  const int status = Scale(kStatusHeight, dpi_);
+  FillSolid(dc, client, palette::kPageBackground);
+  PaintSideBar(dc, client);
 
   FillSolid(dc, {0, client.bottom - status - 1, client.right, client.bottom - status}, palette::kSeparator);
   RECT band = {0, client.bottom - status, client.right, client.bottom};
   FillSolid(dc, band, palette::kKeyFace);
   band.left += Scale(12, dpi_);
+  band.right -= Scale(12, dpi_);
   SetTextColor(dc, palette::kSecondaryText);
   DrawTextW(dc, status_text_.c_str(), -1, &band, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
 
-  PaintPlaceholder(dc, {side + 1, 0, client.right, client.bottom - status - 1});
+  RECT area = PageArea(client);
+  sub_tabs_ = {};
+  if (current_page_ == kSettingsPage) {
+    PaintSubPageTabs(dc, area);
+    area.top += Scale(16 + 32, dpi_);
+    PaintPlaceholder(dc, area, sub_page_names_[sub_page_], 0);
+    return;
+  }
+  if (PageView* page = CurrentPage()) {
+    page->Paint(dc);
+    return;
+  }
+  PaintPlaceholder(dc, area, tab_names_[current_page_], IntroductionText(current_page_));
 }
 
-void MainWindow::PaintPlaceholder(HDC dc, const RECT& area) {
+void MainWindow::PaintPlaceholder(HDC dc, const RECT& area, const std::wstring& title, int introduction) {
   const int left = area.left + Scale(24, dpi_);
   const int right = area.right - Scale(24, dpi_);
   int y = area.top + Scale(24, dpi_);
-  y = DrawWrapped(dc, tab_names_[current_page_], left, y, right, palette::kPrimaryText);
-  if (const int intro = IntroductionText(current_page_)) {
-    y = DrawWrapped(dc, LoadText(instance_, intro), left, y + Scale(20, dpi_), right, palette::kPrimaryText);
+  y = DrawWrapped(dc, title, left, y, right, palette::kPrimaryText);
+  if (introduction != 0) {
+    y = DrawWrapped(dc, LoadText(instance_, introduction), left, y + Scale(20, dpi_), right, palette::kPrimaryText);
   }
   y = DrawWrapped(dc, LoadText(instance_, kTextNotYet), left, y + Scale(12, dpi_), right, palette::kSecondaryText);
   register_button_ = {};
-  if (current_page_ != 5) {
+  if (current_page_ != kSettingsPage) {
     y = DrawWrapped(dc, LoadText(instance_, kTextRegisterFirst), left, y + Scale(20, dpi_), right,
                     palette::kPrimaryText);
     register_button_ =

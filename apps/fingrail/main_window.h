@@ -8,11 +8,15 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "apps/fingrail/drawing.h"
+#include "apps/fingrail/page_view.h"
+#include "apps/fingrail/text_renderer.h"
+#include "keyboard/key_translator.h"
 #include "keyboard/keymap.h"
 #include "keyboard/physical_layout.h"
 #include "storage/database.h"
@@ -58,6 +62,10 @@ class MainWindow {
 
   void SwitchPage(int page);
   int current_page() const { return current_page_; }
+  int settings_sub_page() const { return sub_page_; }
+  // Which timers run now (1: scans and time-outs, 2: practice ticks).
+  bool timer_running(int id) const { return id == 1 ? timer1_ : timer2_; }
+  bool input_context_detached() const { return ime_detached_; }
   bool retry_requested() const { return retry_requested_; }
   bool move_failed_shown() const { return move_failed_; }
   // Whether the built-in layout and keymap were read without error at creation.
@@ -75,6 +83,13 @@ class MainWindow {
   RECT move_button() const { return move_button_; }
   RECT quit_button() const { return quit_button_; }
   RECT register_button() const { return register_button_; }
+  RECT sub_page_tab(int i) const { return sub_tabs_[i]; }
+
+  // A raw keystroke of a device as WM_INPUT delivers it; the translated key goes to the page in
+  // front. Public so that tests can drive the window without a keyboard.
+  void OnRawKeystroke(DeviceHandle device, const RawKeystroke& keystroke);
+  // The last key the translator produced, for tests and for pages without their own handling.
+  const std::optional<KeyEvent>& last_key_event() const { return last_key_event_; }
 
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
@@ -82,12 +97,19 @@ class MainWindow {
   LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
 
   void LoadKeyboard();
+  void OnRawInput(HRAWINPUT input);
+  void UpdateTimers();
+  void EnterPracticeInput(bool entering);
+  PageView* CurrentPage() const;
   void UpdateDpi(int dpi);
   void ColourTitleBar(bool active);
   void Paint();
   void PaintProblem(HDC dc, const RECT& client);
   void PaintPages(HDC dc, const RECT& client);
-  void PaintPlaceholder(HDC dc, const RECT& area);
+  void PaintPlaceholder(HDC dc, const RECT& area, const std::wstring& title, int introduction);
+  void PaintSideBar(HDC dc, const RECT& client);
+  void PaintSubPageTabs(HDC dc, const RECT& area);
+  RECT PageArea(const RECT& client) const;
   int TabAt(POINT p) const;
   void OnClick(POINT p);
 
@@ -112,6 +134,18 @@ class MainWindow {
   RECT move_button_ = {};
   RECT quit_button_ = {};
   RECT register_button_ = {};
+  std::array<RECT, 5> sub_tabs_ = {};
+  std::array<std::wstring, 5> sub_page_names_;
+  int sub_page_ = 0;
+  // Page objects by page number; a page without one shows the placeholder content.
+  std::array<std::unique_ptr<PageView>, 6> pages_;
+  TextRenderer renderer_;
+  KeyTranslator translator_{HostKeyboard{}};
+  std::optional<KeyEvent> last_key_event_;
+  bool timer1_ = false;
+  bool timer2_ = false;
+  bool ime_detached_ = false;
+  HIMC saved_input_context_ = nullptr;
 };
 
 // Shows the window maximised unless the launcher asked for another show state.

@@ -187,3 +187,53 @@ TEST(MainWindowKeyboard, ReportsTextsItCannotReadWithTheirFileNames) {
 
 }  // namespace
 }  // namespace fg
+
+namespace fg {
+namespace {
+
+TEST(MainWindowPages, TimersAndTheInputContextFollowThePage) {
+  ASSERT_TRUE(RegisterMainWindowClass(GetModuleHandleW(nullptr)));
+  MainWindow window;
+  ASSERT_TRUE(window.Create(GetModuleHandleW(nullptr), MainWindowOptions{}));
+  EXPECT_FALSE(window.timer_running(1) || window.timer_running(2));
+  window.SwitchPage(1);
+  EXPECT_TRUE(window.timer_running(2));
+  EXPECT_TRUE(window.input_context_detached());
+  window.SwitchPage(5);
+  EXPECT_FALSE(window.timer_running(2));
+  EXPECT_TRUE(window.timer_running(1));
+  EXPECT_FALSE(window.input_context_detached());  // restored once, on leaving
+  window.SwitchPage(5);
+  EXPECT_FALSE(window.input_context_detached());
+  // The settings sub-page tabs and the commands that select them.
+  fg::testing::Render(window, 1280, 800);
+  const RECT fingers = window.sub_page_tab(2);
+  SendMessageW(window.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON,
+               MAKELPARAM((fingers.left + fingers.right) / 2, (fingers.top + fingers.bottom) / 2));
+  EXPECT_EQ(window.settings_sub_page(), 2);
+  SendMessageW(window.hwnd(), WM_COMMAND, 1124, 0);
+  EXPECT_EQ(window.settings_sub_page(), 4);
+  EXPECT_FALSE(fg::testing::SavePng(fg::testing::Render(window, 1280, 800), L"page-settings-recovery").empty());
+  SendMessageW(window.hwnd(), WM_COMMAND, 1106, 0);
+  EXPECT_EQ(window.current_page(), 0);
+  EXPECT_FALSE(window.timer_running(1));
+}
+
+TEST(MainWindowPages, KeystrokesReachOnlyThePracticePageAndIndicatorsAreNotTyped) {
+  MainWindowOptions options;
+  options.live_modifier_state = false;
+  MainWindow window;
+  ASSERT_TRUE(window.Create(GetModuleHandleW(nullptr), options));
+  window.OnRawKeystroke(7, RawKeystroke{0x1E, false, false, 'A', 10});
+  EXPECT_FALSE(window.last_key_event());  // the today page takes no keystrokes
+  window.SwitchPage(1);
+  window.OnRawKeystroke(7, RawKeystroke{0x6C, false, false, 0x84, 11});  // F21 from the symbol layer key
+  EXPECT_FALSE(window.last_key_event());
+  window.OnRawKeystroke(7, RawKeystroke{0x1E, false, false, 'A', 12});
+  ASSERT_TRUE(window.last_key_event());
+  EXPECT_EQ(window.last_key_event()->text, L"a");
+  EXPECT_EQ(window.last_key_event()->time_ms, 12);
+}
+
+}  // namespace
+}  // namespace fg
