@@ -46,6 +46,19 @@ bool IsPlainName(const std::wstring& name) {
          name.find(L'\0') == std::wstring::npos;
 }
 
+// Why an open failed, as far as a reader cares.
+ReadStatus StatusOfFailedOpen() {
+  const DWORD error = GetLastError();
+  return (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) ? ReadStatus::kNotFound
+                                                                          : ReadStatus::kFailed;
+}
+
+// What the handle leads to is a file, not a folder and not a link.
+bool IsRegularFile(HANDLE file, BY_HANDLE_FILE_INFORMATION* info) {
+  return GetFileInformationByHandle(file, info) &&
+         (info->dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
 }  // namespace
 
 bool PathExists(const std::wstring& path) {
@@ -76,16 +89,11 @@ FileBytes ReadWholeFile(const std::wstring& path, uint64_t max_bytes) {
   UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file.valid()) {
-    const DWORD error = GetLastError();
-    result.status = (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) ? ReadStatus::kNotFound
-                                                                                     : ReadStatus::kFailed;
+    result.status = StatusOfFailedOpen();
     return result;
   }
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(file.get(), &info) ||
-      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-    return result;
-  }
+  if (!IsRegularFile(file.get(), &info)) return result;
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return result;
   if (static_cast<uint64_t>(size.QuadPart) > max_bytes) {
@@ -149,16 +157,11 @@ FileBytes ReadListedFile(const std::wstring& folder, const std::wstring& name, u
   UniqueHandle file(CreateFileW(JoinFolder(folder, name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file.valid()) {
-    const DWORD error = GetLastError();
-    result.status = (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) ? ReadStatus::kNotFound
-                                                                                     : ReadStatus::kFailed;
+    result.status = StatusOfFailedOpen();
     return result;
   }
   BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.get(), &info) ||
-      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-    return result;
-  }
+  if (GetFileType(file.get()) != FILE_TYPE_DISK || !IsRegularFile(file.get(), &info)) return result;
   const uint64_t size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   if (size != listed_size) return result;
   // One byte of room past the listed size shows a file that grew after it was listed.
