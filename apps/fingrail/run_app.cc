@@ -6,6 +6,7 @@
 #include "apps/fingrail/text_table.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "practice/corpus.h"
 
 namespace fg {
 namespace {
@@ -68,6 +69,8 @@ StartupDatabase OpenForStartup(HINSTANCE instance, const std::wstring& path) {
 }
 
 int RunApp(HINSTANCE instance, const LaunchOptions& options) {
+  // The practice texts are read and checked at their first use, not at start.
+  InstallCorpusLoader(LoadCorpusFile);
   const std::wstring path = ChooseDatabasePath(options);
   TemporaryDatabase temporary(options.smoke && !options.db ? path : std::wstring());
 
@@ -96,7 +99,10 @@ int RunApp(HINSTANCE instance, const LaunchOptions& options) {
   const int round_trip = RunSmokeTest(
       path, std::move(startup.database),
       [instance](const std::wstring& p) { return OpenForStartup(instance, p).database; }, TickCount64());
-  return SmokeVerdict(round_trip, parsed, [] { return CorpusCounts{}; });
+  return SmokeVerdict(round_trip, parsed, [] {
+    return CorpusCounts{CorpusCount(CorpusSet::kEn), CorpusCount(CorpusSet::kJa), CorpusCount(CorpusSet::kMixed),
+                        CorpusCount(CorpusSet::kHiragana), CorpusCount(CorpusSet::kCode)};
+  });
 }
 
 }  // namespace fg

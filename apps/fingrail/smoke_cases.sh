@@ -4,8 +4,8 @@
 set -u
 exe="$1"
 wine_run="$2"
-# What a sound program gives here while the practice texts are not checked yet.
-expected_pass="${FINGRAIL_SMOKE_PASS_CODE:-17}"
+# A sound program with its practice texts beside it passes every check.
+expected_pass="${FINGRAIL_SMOKE_PASS_CODE:-0}"
 
 failures=0
 passes=0
@@ -59,6 +59,20 @@ cp "$work/newer.db" "$work/newer.orig"
 "$wine_run" "$exe" --smoke --db "$(winpath "$work/newer.db")"; code=$?
 check "a newer file exits 13 (got $code)" $([ "$code" = 13 ]; echo $?)
 check "a newer file stays untouched" $(cmp -s "$work/newer.db" "$work/newer.orig"; echo $?)
+
+# 4. Without its practice texts, or with texts that are not the shipped ones: exit 17.
+mkdir -p "$work/bare"
+cp "$exe" "$work/bare/Fingrail.exe"
+"$wine_run" "$work/bare/Fingrail.exe" --smoke; code=$?
+check "a program without its practice texts exits 17 (got $code)" $([ "$code" = 17 ]; echo $?)
+corpus="$(dirname "$exe")/Fingrail-texts.fgc"
+if [ -f "$corpus" ]; then
+  sed '2s/./X/' "$corpus" > "$work/bare/Fingrail-texts.fgc"
+  "$wine_run" "$work/bare/Fingrail.exe" --smoke; code=$?
+  check "altered practice texts exit 17 (got $code)" $([ "$code" = 17 ]; echo $?)
+else
+  check "the practice texts lie beside the program" 1
+fi
 
 echo "smoke: $passes passed, $failures failed"
 [ "$failures" = 0 ]
