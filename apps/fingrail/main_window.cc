@@ -66,6 +66,7 @@ bool RegisterMainWindowClass(HINSTANCE instance) {
 }
 
 MainWindow::~MainWindow() {
+  StopScanWorker();
   if (hwnd_) {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);
@@ -122,6 +123,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       ColourTitleBar(true);
       return 0;
     case WM_DESTROY:
+      StopScanWorker();
       KillTimer(hwnd_, kScanTimer);
       KillTimer(hwnd_, kPracticeTimer);
       timer1_ = timer2_ = false;
@@ -133,6 +135,10 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (LOWORD(wparam) == WA_INACTIVE) translator_.ForgetKeyState();
       return 0;
     case WM_TIMER:
+      if (wparam == kScanTimer) StartDeviceScan();
+      return 0;
+    case kMessageSnapshot:
+      ReceiveSnapshot(std::unique_ptr<DeviceSnapshot>(reinterpret_cast<DeviceSnapshot*>(lparam)));
       return 0;
     case WM_INPUT:
       OnRawInput(reinterpret_cast<HRAWINPUT>(lparam));
@@ -259,8 +265,51 @@ void MainWindow::SwitchPage(int page) {
     if (hwnd_) SetFocus(hwnd_);
     EnterPracticeInput(true);
   }
+  if (page == kSettingsPage) StartDeviceScan();
   UpdateTimers();
   if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void MainWindow::StartDeviceScan() {
+  if (!options_.scan_devices || hwnd_ == nullptr) return;
+  const std::vector<std::string> names;  // the product names of registered keyboards
+  if (options_.scan_inline) {
+    ReceiveSnapshot(std::make_unique<DeviceSnapshot>(options_.scan_devices(names)));
+    return;
+  }
+  bool idle = false;
+  if (!scan_running_.compare_exchange_strong(idle, true)) return;
+  if (scan_thread_.joinable()) scan_thread_.join();
+  scan_thread_ = std::thread([scan = options_.scan_devices, names, hwnd = hwnd_, running = &scan_running_] {
+    try {
+      auto snapshot = std::make_unique<DeviceSnapshot>(scan(names));
+      if (PostMessageW(hwnd, kMessageSnapshot, 0, reinterpret_cast<LPARAM>(snapshot.get()))) {
+        snapshot.release();  // the window owns it now
+        return;
+      }
+    } catch (...) {
+    }
+    // Nobody will receive a result: the next tick must be able to scan again.
+    running->store(false);
+  });
+}
+
+void MainWindow::ReceiveSnapshot(std::unique_ptr<DeviceSnapshot> snapshot) {
+  scan_running_.store(false);
+  ++snapshots_received_;
+  // The keyboards and firmware pages take the snapshot once they exist; it is freed here.
+  UpdateTimers();
+}
+
+void MainWindow::StopScanWorker() {
+  if (scan_thread_.joinable()) scan_thread_.join();
+  if (hwnd_ != nullptr) {
+    MSG message;
+    while (PeekMessageW(&message, hwnd_, kMessageSnapshot, kMessageSnapshot, PM_REMOVE)) {
+      delete reinterpret_cast<DeviceSnapshot*>(message.lParam);
+    }
+  }
+  scan_running_.store(false);
 }
 
 void MainWindow::EnterPracticeInput(bool entering) {

@@ -6,16 +6,19 @@
 #include <windows.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apps/fingrail/drawing.h"
 #include "apps/fingrail/page_view.h"
 #include "apps/fingrail/text_renderer.h"
+#include "devices/device_snapshot.h"
 #include "keyboard/key_translator.h"
 #include "keyboard/keymap.h"
 #include "keyboard/physical_layout.h"
@@ -34,6 +37,8 @@ struct DatabaseProblem {
 
 struct MainWindowOptions {
   Database* database = nullptr;  // borrowed; null only together with `problem`
+  // The device scan; it gets the product names the keyboards are known by.
+  std::function<DeviceSnapshot(const std::vector<std::string>&)> scan_devices;
   std::function<int64_t()> now_ms;
   bool scan_inline = false;
   std::string layout_json;
@@ -88,6 +93,11 @@ class MainWindow {
   // A raw keystroke of a device as WM_INPUT delivers it; the translated key goes to the page in
   // front. Public so that tests can drive the window without a keyboard.
   void OnRawKeystroke(DeviceHandle device, const RawKeystroke& keystroke);
+
+  // Scans for devices on a worker (or inline when asked); a request while one runs is dropped.
+  void StartDeviceScan();
+  bool scan_running() const { return scan_running_.load(); }
+  int snapshots_received() const { return snapshots_received_; }
   // The last key the translator produced, for tests and for pages without their own handling.
   const std::optional<KeyEvent>& last_key_event() const { return last_key_event_; }
 
@@ -97,6 +107,8 @@ class MainWindow {
   LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
 
   void LoadKeyboard();
+  void ReceiveSnapshot(std::unique_ptr<DeviceSnapshot> snapshot);
+  void StopScanWorker();
   void OnRawInput(HRAWINPUT input);
   void UpdateTimers();
   void EnterPracticeInput(bool entering);
@@ -146,7 +158,13 @@ class MainWindow {
   bool timer2_ = false;
   bool ime_detached_ = false;
   HIMC saved_input_context_ = nullptr;
+  std::atomic<bool> scan_running_{false};
+  std::thread scan_thread_;
+  int snapshots_received_ = 0;
 };
+
+// Posted by the scan worker; lParam owns a heap DeviceSnapshot that the window frees.
+inline constexpr UINT kMessageSnapshot = WM_APP + 1;
 
 // Shows the window maximised unless the launcher asked for another show state.
 void ShowMainWindow(HWND hwnd);

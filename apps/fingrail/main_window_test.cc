@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "apps/fingrail/palette.h"
 #include "apps/fingrail/testing/screenshot.h"
 #include "platform/testing/scratch_folder.h"
@@ -211,9 +213,13 @@ TEST(MainWindowPages, TimersAndTheInputContextFollowThePage) {
   SendMessageW(window.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON,
                MAKELPARAM((fingers.left + fingers.right) / 2, (fingers.top + fingers.bottom) / 2));
   EXPECT_EQ(window.settings_sub_page(), 2);
-  SendMessageW(window.hwnd(), WM_COMMAND, 1124, 0);
-  EXPECT_EQ(window.settings_sub_page(), 4);
-  EXPECT_FALSE(fg::testing::SavePng(fg::testing::Render(window, 1280, 800), L"page-settings-recovery").empty());
+  const wchar_t* names[] = {L"keyboards", L"practice-display", L"fingers", L"data", L"recovery"};
+  for (int sub = 0; sub < 5; ++sub) {
+    SendMessageW(window.hwnd(), WM_COMMAND, 1120 + sub, 0);
+    EXPECT_EQ(window.settings_sub_page(), sub);
+    EXPECT_FALSE(
+        fg::testing::SavePng(fg::testing::Render(window, 1280, 800), std::wstring(L"settings-") + names[sub]).empty());
+  }
   SendMessageW(window.hwnd(), WM_COMMAND, 1106, 0);
   EXPECT_EQ(window.current_page(), 0);
   EXPECT_FALSE(window.timer_running(1));
@@ -233,6 +239,54 @@ TEST(MainWindowPages, KeystrokesReachOnlyThePracticePageAndIndicatorsAreNotTyped
   ASSERT_TRUE(window.last_key_event());
   EXPECT_EQ(window.last_key_event()->text, L"a");
   EXPECT_EQ(window.last_key_event()->time_ms, 12);
+}
+
+}  // namespace
+}  // namespace fg
+
+namespace fg {
+namespace {
+
+TEST(MainWindowScan, ScansOnTheSettingsPageOnceAtATimeAndFreesEveryResult) {
+  std::atomic<int> calls{0};
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  MainWindowOptions options;
+  options.scan_devices = [&](const std::vector<std::string>&) {
+    ++calls;
+    WaitForSingleObject(release, 5000);
+    DeviceSnapshot snapshot;
+    snapshot.ble_devices.push_back({"BTHLE\\DEV_D1D2D3D4D5D6\\7&1", "Ostraval"});
+    return snapshot;
+  };
+  MainWindow window;
+  ASSERT_TRUE(window.Create(GetModuleHandleW(nullptr), options));
+  window.SwitchPage(5);  // entering the settings page starts a scan
+  EXPECT_TRUE(window.scan_running());
+  window.StartDeviceScan();  // dropped: one is running
+  SetEvent(release);
+  for (int i = 0; i < 200 && window.snapshots_received() == 0; ++i) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    Sleep(10);
+  }
+  EXPECT_EQ(window.snapshots_received(), 1);
+  EXPECT_EQ(calls.load(), 1);
+  EXPECT_FALSE(window.scan_running());
+  window.StartDeviceScan();  // allowed again; its result is still queued when the window goes
+  DestroyWindow(window.hwnd());
+  EXPECT_FALSE(window.scan_running());
+  CloseHandle(release);
+}
+
+TEST(MainWindowScan, InlineScansDeliverAtOnce) {
+  MainWindowOptions options;
+  options.scan_inline = true;
+  options.scan_devices = [](const std::vector<std::string>&) { return DeviceSnapshot{}; };
+  MainWindow window;
+  ASSERT_TRUE(window.Create(GetModuleHandleW(nullptr), options));
+  window.SwitchPage(5);
+  EXPECT_EQ(window.snapshots_received(), 1);
+  EXPECT_FALSE(window.scan_running());
 }
 
 }  // namespace

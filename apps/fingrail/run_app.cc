@@ -85,6 +85,8 @@ int RunApp(HINSTANCE instance, const LaunchOptions& options) {
 
   MainWindowOptions window_options;
   window_options.database = startup.database.get();
+  // Device discovery is not part of this build yet: the scan finds nothing.
+  window_options.scan_devices = [](const std::vector<std::string>&) { return DeviceSnapshot{}; };
   MainWindow window;
   if (!window.Create(instance, std::move(window_options))) return kExitWindowNotCreated;
 
