@@ -139,7 +139,9 @@ TEST_F(RecommendedKeymap, ShiftKeysAreTheThumbAndTheMiddleFingers) {
     shifts.push_back(p);
     const std::string& name = km().layers[0].bindings[p].params[0];
     EXPECT_TRUE(name == "LSHFT" || name == "RSHFT") << name;
-    if (p == 39) EXPECT_TRUE(shift.trigger_positions.empty());
+    if (p == 39) {
+      EXPECT_TRUE(shift.trigger_positions.empty());
+    }
     if (p == 15) {
       for (int t : shift.trigger_positions) EXPECT_TRUE(layout_->keys[t].right_hand) << t;
     }
