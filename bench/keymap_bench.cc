@@ -7,6 +7,7 @@
 #include <string>
 
 #include "keyboard/key_routes.h"
+#include "keyboard/key_translator.h"
 #include "keyboard/keymap.h"
 #include "keyboard/physical_layout.h"
 
@@ -54,6 +55,25 @@ void BM_CharRoutesOneCallEach(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CharRoutesOneCallEach)->Unit(benchmark::kMicrosecond);
+
+// One keystroke through the translator with host callbacks as cheap as a table lookup, so the
+// figure is the translator's own share of the per-keystroke budget.
+void BM_TranslateKeystroke(benchmark::State& state) {
+  HostKeyboard host;
+  host.scan_to_virtual_key = [](uint16_t scan, bool, uint16_t fallback) -> uint16_t { return scan == 0x1E ? 'A' : fallback; };
+  host.chars_for_key = [](uint16_t vk, uint16_t, uint8_t mods, bool) {
+    return vk == 'A' ? std::wstring((mods & kEventShift) ? L"A" : L"a") : std::wstring();
+  };
+  host.caps_lock_on = [] { return false; };
+  host.modifier_down = [](uint8_t) { return true; };
+  KeyTranslator translator(host);
+  int64_t t = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(translator.Translate(1, RawKeystroke{0x1E, false, false, 'A', ++t}));
+    translator.Translate(1, RawKeystroke{0x1E, false, true, 'A', ++t});
+  }
+}
+BENCHMARK(BM_TranslateKeystroke);
 
 }  // namespace
 }  // namespace fg
