@@ -10,6 +10,7 @@
 #include "keyboard/physical_layout.h"
 #include "practice/corpus.h"
 #include "practice/drill.h"
+#include "practice/practice_engine.h"
 #include "practice/stages.h"
 
 namespace fg {
@@ -60,6 +61,45 @@ void DrillsForEveryOpenFilterAndStage(benchmark::State& state) {
   state.counters["corpus_entries"] = static_cast<double>(in.corpus.entries().size());
 }
 BENCHMARK(DrillsForEveryOpenFilterAndStage)->Arg(30)->Arg(90)->Unit(benchmark::kMillisecond);
+
+// Judging one keystroke against the expected item, right and wrong, in a long round so that
+// starting rounds does not count.
+void JudgeOneKeystroke(benchmark::State& state) {
+  const Inputs& in = SharedInputs();
+  PracticeSetup setup;
+  setup.keyboard_registered = true;
+  setup.keymap = &in.keymap;
+  setup.layout = &in.layout;
+  setup.corpus = &in.corpus;
+  PracticeEngine engine(setup, PracticeHooks{});
+  const std::wstring letters = L"asdfghjklqwertyuiopzxcvbnm";
+  std::vector<DrillItem> items;
+  for (int i = 0; i < 200000; ++i) {
+    DrillItem item;
+    item.ch = letters[i % letters.size()];
+    item.label = std::wstring(1, item.ch);
+    items.push_back(item);
+  }
+  const bool wrong = state.range(0) != 0;
+  int64_t now = 1000;
+  size_t next = 0;
+  engine.StartRoundOn(items, now, 0);
+  for (auto _ : state) {
+    if (next >= items.size() || engine.state() != RoundState::kRunning) {
+      state.PauseTiming();
+      engine.ReturnToIdle();
+      engine.StartRoundOn(items, now, 0);
+      next = 0;
+      state.ResumeTiming();
+    }
+    KeyEvent e;
+    e.text = std::wstring(1, wrong ? L'!' : items[next].ch);
+    e.time_ms = now += 150;
+    engine.HandleKey(e, kEndpointUsb, 0);
+    if (!wrong) ++next;
+  }
+}
+BENCHMARK(JudgeOneKeystroke)->Arg(0)->Arg(1)->ArgName("wrong");
 
 }  // namespace
 }  // namespace fg
