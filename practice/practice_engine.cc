@@ -288,6 +288,8 @@ void PracticeEngine::FinishRound(int64_t now, int64_t wall_ms, bool completed) {
   const int32_t stage_open_before = Access().stage_open;
   std::optional<RoundProgress> progress;
   if (hooks_.save_round) progress = hooks_.save_round(finished, records_);
+  // Without progress the round was not stored; the page says so, the figures stay on screen.
+  save_failed_ = hooks_.save_round && !progress;
 
   if (!completed) {
     timed_ms_ = 0;

@@ -135,6 +135,8 @@ class PracticeEngine {
   int status_text() const { return status_text_; }
   int status_stage() const { return status_stage_; }
   bool right_half_warning() const { return right_half_warning_; }
+  // The last finished round could not be stored (nothing of it is in the database).
+  bool last_save_failed() const { return save_failed_; }
   bool hint_visible() const { return hint_visible_; }
   const std::optional<HintTarget>& hint_target() const { return hint_target_; }
   const std::deque<KeyFlash>& flashes() const { return flashes_; }
@@ -178,6 +180,7 @@ class PracticeEngine {
   int status_stage_ = 0;
   int right_half_counter_ = 0;
   bool right_half_warning_ = false;
+  bool save_failed_ = false;
   int64_t last_right_key_ms_ = -1;
   int64_t last_left_key_ms_ = -1;
   bool hint_visible_ = false;

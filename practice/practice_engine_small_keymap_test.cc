@@ -13,42 +13,17 @@ namespace {
 using namespace testing_drill;
 using namespace testing_engine;
 
-constexpr char kSmallKeymap[] = R"(
-#include <behaviors.dtsi>
-#include <dt-bindings/zmk/keys.h>
-/ {
-    keymap {
-        compatible = "zmk,keymap";
-        base {
-            bindings = <
-&none &kp Q &kp W &kp E &kp R &kp T &kp Y &kp U &kp I &kp O &kp P &none
-&none &kp A &kp S &mt LCTRL D &kp F &kp G &kp H &kp J &mt LALT K &kp L &kp MINUS &none
-      &kp Z &kp X &kp C &kp V &kp B &kp N &kp M &kp COMMA &kp DOT &kp SLASH
-            &none &none &lt 1 SPACE &none &kp ENTER &kp RSHFT &none &none
-            >;
-        };
-        upper {
-            bindings = <
-&trans &kp N1 &kp N2 &kp N3 &kp N4 &kp N5 &kp N6 &kp N7 &kp N8 &kp N9 &kp N0 &trans
-&trans &trans &trans &trans &trans &trans &trans &trans &trans &trans &trans &trans
-       &trans &trans &trans &trans &trans &trans &trans &trans &trans &trans
-              &trans &trans &trans &trans &trans &trans &trans &trans
-            >;
-        };
-    };
-};
-)";
 
 class SmallKeymapEngine : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { keymap_ = new Keymap(ParseKeymap(kSmallKeymap)); }
+  static void SetUpTestSuite() { keymap_ = new Keymap(ParseKeymap(testing::ReadSourceFile("practice/testdata/small.keymap"))); }
   static void TearDownTestSuite() { delete keymap_; }
   PracticeEngine Engine() {
     PracticeHooks hooks;
     hooks.save_round = [this](const FinishedRound& round, const std::vector<StrokeRecord>& records) {
       last_ = round;
       records_ = records;
-      return std::optional<RoundProgress>(RoundProgress{12, {{"base", 12}}, "", false, 2});
+      return std::optional<RoundProgress>(RoundProgress{XpAward{10, 2, 0, 0, 0, 12}, {}, false, 1, 2});
     };
     return PracticeEngine(SetupFor(*keymap_, OstravalLayout(), SmallCorpus()), hooks);
   }
@@ -92,7 +67,7 @@ TEST_F(SmallKeymapEngine, EachMistakeGetsItsCause) {
   EXPECT_EQ(last_.figures.strokes, 9);
   EXPECT_EQ(last_.figures.accuracy_x10, 444);
   ASSERT_TRUE(engine.result()->progress.has_value());
-  EXPECT_EQ(engine.result()->progress->xp_gained, 12);
+  EXPECT_EQ(engine.result()->progress->xp.total, 12);
   EXPECT_EQ(engine.status_text(), kTextStageOpened);
   EXPECT_EQ(engine.status_stage(), 2);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "practice/practice_round.h"
+#include "practice/progress_types.h"
 
 namespace fg {
 
@@ -32,10 +33,10 @@ RoundFigures ComputeFigures(const PracticeRound& round, int64_t now, bool comple
 
 // What progression made of the saved round; filled by whoever records rounds.
 struct RoundProgress {
-  int64_t xp_gained = 0;
-  std::vector<std::pair<std::string, int64_t>> xp_parts;  // name of the part, points
-  std::string first_new_record;                           // empty: none
+  XpAward xp;
+  std::vector<NewRecord> new_records;  // the result screen shows the first
   bool level_rose = false;
+  int32_t level = 1;       // after the round
   int32_t stage_open = 1;  // after the round
 };
 

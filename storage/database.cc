@@ -160,6 +160,21 @@ std::optional<std::string> Statement::ColumnOptionalText(int column) const {
 
 int Statement::ColumnType(int column) const { return sqlite3_column_type(handle_, column); }
 
+bool Statement::ColumnIsNull(int column) const { return ColumnType(column) == SQLITE_NULL; }
+
+std::optional<int64_t> Statement::ColumnOptionalInt64(int column) const {
+  if (ColumnIsNull(column)) return std::nullopt;
+  return ColumnInt64(column);
+}
+
+void Statement::BindOptionalInt64(int index, const std::optional<int64_t>& value) {
+  if (value) {
+    BindInt64(index, *value);
+  } else {
+    BindNull(index);
+  }
+}
+
 // ---- Database ----
 
 OpenResult Database::Open(const std::wstring& path, std::span<const MigrationStep> steps) {

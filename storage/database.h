@@ -56,6 +56,10 @@ class Statement {
   std::string_view ColumnText(int column) const;
   std::optional<std::string> ColumnOptionalText(int column) const;
   int ColumnType(int column) const;
+  // SQL NULL, which aggregates such as MAX() give over no rows: absent, not 0.
+  bool ColumnIsNull(int column) const;
+  std::optional<int64_t> ColumnOptionalInt64(int column) const;
+  void BindOptionalInt64(int index, const std::optional<int64_t>& value);
 
   bool ok() const { return ok_; }
   int error_code() const { return error_code_; }

@@ -3,6 +3,7 @@
 #include "apps/fingrail/main_window.h"
 #include "apps/fingrail/smoke_test.h"
 #include "apps/fingrail/startup_files.h"
+#include "apps/fingrail/startup_upkeep.h"
 #include "apps/fingrail/text_table.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -82,6 +83,8 @@ int RunApp(HINSTANCE instance, const LaunchOptions& options) {
     int exit_code = kExitNoDatabase;
     if (!RunProblemLoop(instance, path, startup, &exit_code)) return exit_code;
   }
+
+  RunStartupUpkeep(*startup.database, WallClockMs());
 
   MainWindowOptions window_options;
   window_options.database = startup.database.get();

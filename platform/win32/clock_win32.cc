@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cstdint>
+
 #include "platform/clock.h"
 
 namespace fg {
@@ -28,6 +30,8 @@ LocalTime LocalTimeNow() {
 }
 
 LocalTime LocalTimeOf(int64_t wall_clock_ms) {
+  // FILETIME counts 100 ns ticks; a time it cannot hold reads as the epoch instead of overflowing.
+  if (wall_clock_ms > (INT64_MAX - kEpochDifference) / 10000) return LocalTime{};
   const int64_t ticks = wall_clock_ms * 10000 + kEpochDifference;
   if (ticks < 0) return LocalTime{};
   FILETIME ft;

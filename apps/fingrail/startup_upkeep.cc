@@ -1,0 +1,15 @@
+#include "apps/fingrail/startup_upkeep.h"
+
+#include "practice/session_queries.h"
+#include "practice/xp_store.h"
+
+namespace fg {
+
+UpkeepReport RunStartupUpkeep(Database& db, int64_t now_ms) {
+  UpkeepReport report;
+  report.purged_events = PurgeOldEvents(db, now_ms);
+  report.xp_filled = RecomputeMissingXp(db);
+  return report;
+}
+
+}  // namespace fg
