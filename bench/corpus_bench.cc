@@ -2,10 +2,9 @@
 // is on the path to the first painted frame, so it is measured here together with its parts.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "platform/testing/source_files.h"
 #include "practice/corpus.h"
 #include "practice/text_segments.h"
 
@@ -13,10 +12,7 @@ namespace fg {
 namespace {
 
 const std::string& CorpusBytes() {
-  static const std::string bytes = [] {
-    std::ifstream in(FINGRAIL_SOURCE_DIR "/resources/Fingrail-texts.fgc", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }();
+  static const std::string bytes = testing::ReadResource("Fingrail-texts.fgc");
   return bytes;
 }
 

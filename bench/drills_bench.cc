@@ -2,12 +2,11 @@
 // at every stage where it is open, as a user stepping through the choosers would cause.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "keyboard/keymap.h"
 #include "keyboard/physical_layout.h"
+#include "keyboard/testing/ostraval_model.h"
 #include "practice/corpus.h"
 #include "practice/drill.h"
 #include "practice/practice_engine.h"
@@ -16,17 +15,11 @@
 namespace fg {
 namespace {
 
-std::string ReadResource(const char* name) {
-  std::ifstream in(std::string(FINGRAIL_SOURCE_DIR "/resources/") + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testing::ReadResource;
 
 struct Inputs {
-  Keymap keymap = ParseKeymap(ReadResource("recommended.keymap"));
-  PhysicalLayout layout = [] {
-    std::string error;
-    return ReadLayoutJson(ReadResource("ostraval.json"), &error);
-  }();
+  Keymap keymap = testing::RecommendedKeymap();
+  PhysicalLayout layout = testing::ReadOstravalLayout();
   TextCorpus corpus = TextCorpus::Load([] { return std::optional<std::string>(ReadResource("Fingrail-texts.fgc")); });
 };
 

@@ -2,22 +2,18 @@
 // the program does when a keymap is loaded. Budget: 1 ms for the whole.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "keyboard/key_routes.h"
 #include "keyboard/key_translator.h"
 #include "keyboard/keymap.h"
 #include "keyboard/physical_layout.h"
+#include "keyboard/testing/ostraval_model.h"
 
 namespace fg {
 namespace {
 
-std::string ReadResource(const char* name) {
-  std::ifstream in(std::string(FINGRAIL_SOURCE_DIR "/resources/") + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testing::ReadResource;
 
 const std::string& KeymapText() {
   static const std::string text = ReadResource("recommended.keymap");
@@ -25,11 +21,7 @@ const std::string& KeymapText() {
 }
 
 const PhysicalLayout& Layout() {
-  static const PhysicalLayout layout = [] {
-    std::string error;
-    return ReadLayoutJson(ReadResource("ostraval.json"), &error);
-  }();
-  return layout;
+  return testing::OstravalLayout();
 }
 
 void BM_ReadKeymap(benchmark::State& state) {

@@ -12,6 +12,7 @@
 #include "keyboard/physical_layout.h"
 #include "practice/drill_keys.h"
 #include "practice/practice_engine.h"
+#include "platform/testing/source_files.h"
 
 namespace {
 
@@ -20,30 +21,6 @@ using namespace fg;
 void Check(bool condition) {
   if (!condition) std::abort();
 }
-
-constexpr char kKeymap[] = R"(
-/ {
-    keymap {
-        compatible = "zmk,keymap";
-        base {
-            bindings = <
-&none &kp Q &kp W &kp E &kp R &kp T &kp Y &kp U &kp I &kp O &kp P &none
-&none &kp A &kp S &mt LCTRL D &kp F &kp G &kp H &kp J &mt LALT K &kp L &kp MINUS &none
-      &kp Z &kp X &kp C &kp V &kp B &kp N &kp M &kp COMMA &kp DOT &kp SLASH
-            &none &none &lt 1 SPACE &none &kp ENTER &kp RSHFT &none &none
-            >;
-        };
-        upper {
-            bindings = <
-&trans &kp N1 &kp N2 &kp N3 &kp N4 &kp N5 &kp N6 &kp N7 &kp N8 &kp N9 &kp N0 &trans
-&trans &trans &trans &trans &trans &trans &trans &trans &trans &trans &trans &trans
-       &trans &trans &trans &trans &trans &trans &trans &trans &trans &trans
-              &trans &trans &trans &trans &trans &trans &trans &trans
-            >;
-        };
-    };
-};
-)";
 
 PhysicalLayout MakeLayout() {
   PhysicalLayout layout;
@@ -107,7 +84,7 @@ void CheckConsistent(const PracticeEngine& engine, int64_t now) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const Keymap* keymap = new Keymap(ParseKeymap(kKeymap));
+  static const Keymap* keymap = new Keymap(ParseKeymap(fg::testing::ReadSourceFile("practice/testdata/small.keymap")));
   static const PhysicalLayout* layout = new PhysicalLayout(MakeLayout());
   static const TextCorpus* corpus = new TextCorpus();
   PracticeSetup setup;

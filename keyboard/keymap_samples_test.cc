@@ -2,13 +2,12 @@
 // right, and everything else must be a diagnostic, never an invented binding.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "keyboard/keymap.h"
+#include "platform/testing/source_files.h"
 
 namespace fg {
 namespace {
@@ -16,9 +15,9 @@ namespace {
 using Texts = std::vector<std::string>;
 
 std::string ReadSample(const char* name) {
-  std::ifstream file(std::string(FINGRAIL_SOURCE_DIR) + "/keyboard/testdata/" + name, std::ios::binary);
-  EXPECT_TRUE(file.good()) << name;
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  std::string text = testing::ReadSourceFile(std::string("keyboard/testdata/") + name);
+  EXPECT_FALSE(text.empty()) << name;
+  return text;
 }
 
 // The line (from 1) of the first occurrence of `needle`, so that expected diagnostics follow

@@ -3,16 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
+
+#include "platform/testing/source_files.h"
 
 namespace fg {
 namespace {
 
-std::string ReadResource(const char* name) {
-  std::ifstream in(std::string(FINGRAIL_SOURCE_DIR "/resources/") + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using fg::testing::ReadResource;
 
 PhysicalLayout EmbeddedLayout() {
   std::string error;

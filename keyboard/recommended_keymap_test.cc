@@ -3,24 +3,19 @@
 // symbol set that a JIS PC types exactly as shown.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "keyboard/binding_view.h"
 #include "keyboard/key_output.h"
 #include "keyboard/key_routes.h"
 #include "keyboard/keymap.h"
 #include "keyboard/layer_access.h"
 #include "keyboard/physical_layout.h"
+#include "platform/testing/source_files.h"
 #include "platform/text_format.h"
 
 namespace fg {
 namespace {
 
-std::string ReadResource(const char* name) {
-  std::ifstream in(std::string(FINGRAIL_SOURCE_DIR "/resources/") + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using fg::testing::ReadResource;
 
 class RecommendedKeymap : public ::testing::Test {
  protected:

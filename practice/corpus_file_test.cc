@@ -1,13 +1,12 @@
 // The shipped corpus file: its digest check, the file reader, and the content the drills rely on.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
 
 #include "platform/testing/scratch_folder.h"
+#include "platform/testing/source_files.h"
 #include "practice/corpus.h"
 #include "practice/text_segments.h"
 
@@ -15,10 +14,7 @@ namespace fg {
 namespace {
 
 const std::string& ShippedBytes() {
-  static const std::string bytes = [] {
-    std::ifstream in(FINGRAIL_SOURCE_DIR "/resources/Fingrail-texts.fgc", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }();
+  static const std::string bytes = testing::ReadResource("Fingrail-texts.fgc");
   return bytes;
 }
 

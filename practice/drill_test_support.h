@@ -3,35 +3,20 @@
 #ifndef FINGRAIL_PRACTICE_DRILL_TEST_SUPPORT_H_
 #define FINGRAIL_PRACTICE_DRILL_TEST_SUPPORT_H_
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "keyboard/keymap.h"
 #include "keyboard/physical_layout.h"
+#include "keyboard/testing/ostraval_model.h"
 #include "practice/corpus.h"
 #include "practice/drill.h"
 
 namespace fg::testing_drill {
 
-inline std::string ReadResource(const char* name) {
-  std::ifstream in(std::string(FINGRAIL_SOURCE_DIR "/resources/") + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline const Keymap& RecommendedKeymap() {
-  static const Keymap* keymap = new Keymap(ParseKeymap(ReadResource("recommended.keymap")));
-  return *keymap;
-}
-
-inline const PhysicalLayout& OstravalLayout() {
-  static const PhysicalLayout* layout = [] {
-    std::string error;
-    return new PhysicalLayout(ReadLayoutJson(ReadResource("ostraval.json"), &error));
-  }();
-  return *layout;
-}
+using fg::testing::OstravalLayout;
+using fg::testing::ReadResource;
+using fg::testing::RecommendedKeymap;
 
 inline TextCorpus CorpusOf(const std::string& body) {
   const std::string bytes = "fingrail-corpus 1\n" + body;

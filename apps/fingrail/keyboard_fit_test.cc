@@ -2,22 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include "keyboard/testing/ostraval_model.h"
 
 namespace fg {
 namespace {
 
-PhysicalLayout Embedded() {
-  const auto read = [](const char* name) {
-    std::ifstream in(std::string(FINGRAIL_SOURCE_DIR "/resources/") + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  };
-  std::string error;
-  PhysicalLayout layout = ReadLayoutJson(read("ostraval.json"), &error);
-  ReadOutlineJson(layout, read("ostraval-outline.json"), &error);
-  return layout;
-}
+PhysicalLayout Embedded() { return testing::ReadOstravalLayout(); }
 
 TEST(KeyboardFit, FillsTheAreaCentredAcrossAndFromTheTop) {
   const PhysicalLayout layout = Embedded();
