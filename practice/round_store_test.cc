@@ -66,6 +66,19 @@ TEST_F(RoundStoreTest, StoppedRoundKeepsItsEventsButCountsForNothing) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM practice_profiles"), 0);
 }
 
+TEST_F(RoundStoreTest, ARoundWithoutKeystrokesIsStoredWithoutCounters) {
+  SessionRow row = Round(kJune10, 0, 0);
+  row.strokes = 0;
+  row.correct = 0;
+  const SaveResult saved = SaveRound(*db_, row, {}, {});
+  ASSERT_TRUE(saved.ok);
+  EXPECT_EQ(saved.xp.total, 10);  // completed, nothing right: the base only
+  EXPECT_TRUE(saved.new_records.empty());
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM key_events"), 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM key_stats_daily"), 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM practice_profiles WHERE passes = '{}' AND stage_open = 1"), 1);  // no pass
+}
+
 TEST_F(RoundStoreTest, RoundsOfOneDayAddIntoTheSameCounters) {
   ASSERT_TRUE(SaveRound(*db_, Round(kJune10), Strokes(3, 10, 1), {}).ok);
   ASSERT_TRUE(SaveRound(*db_, Round(kJune10 + 3600000), Strokes(2, 10), {}).ok);
