@@ -81,7 +81,6 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
   for (int i = 0; i < 5; ++i) sub_page_names_[i] = LoadText(instance_, kSubPageTexts[i]);
   translator_ = KeyTranslator(WindowsHostKeyboard(options_.live_modifier_state));
   if (!options_.problem) {
-    status_text_ = LoadText(instance_, kTextNoKeyboard);
     LoadKeyboard();
   }
 
@@ -95,8 +94,26 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
     RAWINPUTDEVICE keyboard = {1, 6, RIDEV_DEVNOTIFY, hwnd};
     RegisterRawInputDevices(&keyboard, 1, sizeof keyboard);
     UpdateTimers();
+    RefreshStatusBand();
   }
   return true;
+}
+
+int MainWindow::KeyboardPresence() const {
+  // Only the current keyboard's connections count, and a keyboard becomes current through the
+  // registry of the keyboards page, which this build does not have yet.
+  return 0;
+}
+
+void MainWindow::RefreshStatusBand() {
+  if (options_.problem) return;
+  StatusBandInputs in;
+  in.keyboard_text = LoadText(instance_, kTextNoKeyboard);
+  in.presence = KeyboardPresence();
+  const StatusBandTexts band = ComposeStatusBand(in, [this](int id) { return LoadText(instance_, id); });
+  if (band == status_band_) return;
+  status_band_ = band;
+  if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
 LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -146,6 +163,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_INPUT_DEVICE_CHANGE:
       // A keyboard that went away must not leave its modifiers held.
       if (wparam == GIDC_REMOVAL) translator_.ForgetDevice(static_cast<DeviceHandle>(lparam));
+      RefreshStatusBand();
       return 0;
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
@@ -267,6 +285,7 @@ void MainWindow::SwitchPage(int page) {
   }
   if (page == kSettingsPage) StartDeviceScan();
   UpdateTimers();
+  RefreshStatusBand();
   if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
@@ -299,6 +318,7 @@ void MainWindow::ReceiveSnapshot(std::unique_ptr<DeviceSnapshot> snapshot) {
   ++snapshots_received_;
   // The keyboards and firmware pages take the snapshot once they exist; it is freed here.
   UpdateTimers();
+  RefreshStatusBand();
 }
 
 void MainWindow::StopScanWorker() {
@@ -545,7 +565,8 @@ void MainWindow::PaintPages(HDC dc, const RECT& client) {
   band.left += Scale(12, dpi_);
   band.right -= Scale(12, dpi_);
   SetTextColor(dc, palette::kSecondaryText);
-  DrawTextW(dc, status_text_.c_str(), -1, &band, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  DrawTextW(dc, status_band_.left.c_str(), -1, &band, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  DrawTextW(dc, status_band_.right.c_str(), -1, &band, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
 
   RECT area = PageArea(client);
   sub_tabs_ = {};

@@ -17,6 +17,7 @@
 
 #include "apps/fingrail/drawing.h"
 #include "apps/fingrail/page_view.h"
+#include "apps/fingrail/status_band.h"
 #include "apps/fingrail/text_renderer.h"
 #include "devices/device_snapshot.h"
 #include "keyboard/key_translator.h"
@@ -98,6 +99,11 @@ class MainWindow {
   void StartDeviceScan();
   bool scan_running() const { return scan_running_.load(); }
   int snapshots_received() const { return snapshots_received_; }
+  // Bits kPresenceWired and kPresenceBluetooth for the current keyboard's connections
+  // (kPresenceOverride when a test's stand-in answers); 0 without a current keyboard.
+  int KeyboardPresence() const;
+  const StatusBandTexts& status_band() const { return status_band_; }
+
   // The last key the translator produced, for tests and for pages without their own handling.
   const std::optional<KeyEvent>& last_key_event() const { return last_key_event_; }
 
@@ -111,6 +117,8 @@ class MainWindow {
   void StopScanWorker();
   void OnRawInput(HRAWINPUT input);
   void UpdateTimers();
+  // Recomputes the band's texts; repaints only when they changed.
+  void RefreshStatusBand();
   void EnterPracticeInput(bool entering);
   PageView* CurrentPage() const;
   void UpdateDpi(int dpi);
@@ -134,7 +142,7 @@ class MainWindow {
   int hovered_tab_ = -1;
   bool mouse_tracked_ = false;
   std::array<std::wstring, 6> tab_names_;
-  std::wstring status_text_;
+  StatusBandTexts status_band_;
   bool retry_requested_ = false;
   bool move_failed_ = false;
   PhysicalLayout layout_;

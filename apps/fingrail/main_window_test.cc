@@ -113,6 +113,10 @@ TEST_F(MainWindowTest, TabsSwitchPagesAndThePlaceholderLeadsToRegistration) {
   MainWindow window;
   ASSERT_TRUE(window.Create(Self(), options));
   EXPECT_EQ(window.current_page(), 0);
+  // No keyboard is registered: the band says so and names no connection or keymap version.
+  EXPECT_EQ(window.KeyboardPresence(), 0);
+  EXPECT_EQ(window.status_band().left, L"キーボード: 未登録");
+  EXPECT_EQ(window.status_band().right, L"");
   const wchar_t* names[] = {L"today", L"practice", L"analysis", L"keymap", L"firmware", L"settings"};
   for (int dpi : {96, 144}) {
     SetDpi(window, dpi);

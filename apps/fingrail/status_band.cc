@@ -1,0 +1,38 @@
+#include "apps/fingrail/status_band.h"
+
+namespace fg {
+namespace {
+
+constexpr int kTextUsb = 2530;
+constexpr int kTextBluetooth = 2531;
+constexpr int kTextConnected = 4500;
+constexpr int kTextNotConnected = 4501;
+constexpr int kTextKeymapVersion = 3603;
+constexpr int kTextJisConfirmed = 3604;
+constexpr int kTextJisUnconfirmed = 3605;
+
+}  // namespace
+
+std::wstring ConnectionText(int presence, bool has_keyboard, const TextLookup& texts) {
+  if (!has_keyboard) return {};
+  std::wstring text;
+  if (presence & kPresenceWired) text = texts(kTextUsb);
+  if (presence & kPresenceBluetooth) text += (text.empty() ? L"" : L" ・ ") + texts(kTextBluetooth);
+  if (!text.empty()) return text;
+  return texts(presence != 0 ? kTextConnected : kTextNotConnected);
+}
+
+StatusBandTexts ComposeStatusBand(const StatusBandInputs& in, const TextLookup& texts) {
+  StatusBandTexts band;
+  band.left = in.keyboard_text;
+  const std::wstring connection = ConnectionText(in.presence, in.has_keyboard, texts);
+  if (!connection.empty()) band.left += L"  " + connection;
+  if (in.keymap_version > 0) {
+    band.right = FillPlaceholders(texts(kTextKeymapVersion), std::to_wstring(in.keymap_version),
+                                  texts(in.jis_confirmed ? kTextJisConfirmed : kTextJisUnconfirmed), L"");
+  }
+  band.connected = in.has_keyboard && in.presence != 0;
+  return band;
+}
+
+}  // namespace fg

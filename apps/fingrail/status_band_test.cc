@@ -1,0 +1,58 @@
+#include "apps/fingrail/status_band.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace fg {
+namespace {
+
+std::wstring Text(int id) {
+  static const std::map<int, std::wstring> texts = {
+      {2530, L"USB"},          {2531, L"Bluetooth"},           {4500, L"接続中"},
+      {4501, L"未接続"},       {3603, L"キーマップv%1 ・ %2"}, {3604, L"JISの確かめ 確定"},
+      {3605, L"JISの確かめ 未確定"},
+  };
+  return texts.at(id);
+}
+
+TEST(ConnectionText, NamesEachConnectionOrSaysWhetherAnyIsThere) {
+  struct Case {
+    int presence;
+    bool has_keyboard;
+    const wchar_t* expected;
+  };
+  const Case cases[] = {
+      {0, false, L""},         {3, false, L""},          {0, true, L"未接続"},
+      {1, true, L"USB"},       {2, true, L"Bluetooth"},  {3, true, L"USB ・ Bluetooth"},
+      {4, true, L"接続中"},    {5, true, L"USB"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ConnectionText(c.presence, c.has_keyboard, Text), c.expected) << c.presence;
+}
+
+TEST(ComposeStatusBand, KeyboardOnTheLeftKeymapVersionOnTheRight) {
+  StatusBandInputs none;
+  none.keyboard_text = L"キーボード: 未登録";
+  const StatusBandTexts empty = ComposeStatusBand(none, Text);
+  EXPECT_EQ(empty.left, L"キーボード: 未登録");
+  EXPECT_EQ(empty.right, L"");
+  EXPECT_FALSE(empty.connected);
+
+  StatusBandInputs current;
+  current.has_keyboard = true;
+  current.keyboard_text = L"キーボード: 机の（kb-001）";
+  current.presence = 1;
+  current.keymap_version = 3;
+  current.jis_confirmed = true;
+  const StatusBandTexts band = ComposeStatusBand(current, Text);
+  EXPECT_EQ(band.left, L"キーボード: 机の（kb-001）  USB");
+  EXPECT_EQ(band.right, L"キーマップv3 ・ JISの確かめ 確定");
+  EXPECT_TRUE(band.connected);
+  // The window repaints only when something shown changed.
+  EXPECT_EQ(ComposeStatusBand(current, Text), band);
+  current.presence = 0;
+  EXPECT_NE(ComposeStatusBand(current, Text), band);
+}
+
+}  // namespace
+}  // namespace fg
