@@ -68,6 +68,30 @@ KeyboardFit FitKeyboard(const PhysicalLayout& layout, const FitArea& area) {
   return fit;
 }
 
+FitArea DrawnBounds(const KeyboardFit& fit, const FitArea& area, double margin) {
+  double left = std::numeric_limits<double>::infinity(), top = left;
+  double right = -left, bottom = -left;
+  const auto take = [&](double x0, double y0, double x1, double y1) {
+    left = std::min(left, x0);
+    top = std::min(top, y0);
+    right = std::max(right, x1);
+    bottom = std::max(bottom, y1);
+  };
+  for (const FittedKey& key : fit.keys) {
+    // Half the diagonal reaches every corner whatever the angle.
+    const double reach = std::hypot(key.width, key.height) / 2;
+    take(key.centre.x - reach, key.centre.y - reach, key.centre.x + reach, key.centre.y + reach);
+  }
+  for (const Polygon& polygon : fit.outline) {
+    for (Point p : polygon) take(p.x, p.y, p.x, p.y);
+  }
+  if (left > right) return FitArea{};
+  FitArea bounds{std::max(area.left, std::floor(left - margin)), std::max(area.top, std::floor(top - margin)),
+                 std::min(area.right, std::ceil(right + margin)), std::min(area.bottom, std::ceil(bottom + margin))};
+  if (bounds.left >= bounds.right || bounds.top >= bounds.bottom) return FitArea{};
+  return bounds;
+}
+
 std::optional<unsigned> HitTest(const KeyboardFit& fit, Point p) {
   for (const FittedKey& key : fit.keys) {
     // Turn the point back into the key's own unrotated frame.

@@ -34,6 +34,11 @@ struct KeyboardFit {
 // gives no keys.
 KeyboardFit FitKeyboard(const PhysicalLayout& layout, const FitArea& area);
 
+// The smallest area holding every key (at any angle) and the outline, widened by `margin` pixels
+// for strokes and clipped to `area`; empty when nothing was fitted. Drawing binds only this much,
+// since what a paint costs grows with the pixels it covers.
+FitArea DrawnBounds(const KeyboardFit& fit, const FitArea& area, double margin);
+
 // The key under the point, if any.
 std::optional<unsigned> HitTest(const KeyboardFit& fit, Point p);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "keyboard/testing/ostraval_model.h"
 
 namespace fg {
@@ -49,6 +51,36 @@ TEST(KeyboardFit, HitsRotatedKeysAndSkipsHiddenOnes) {
 TEST(KeyboardFit, AnEmptyAreaOrLayoutGivesNothing) {
   EXPECT_TRUE(FitKeyboard(Embedded(), {0, 0, 0, 100}).keys.empty());
   EXPECT_TRUE(FitKeyboard(PhysicalLayout{}, {0, 0, 100, 100}).keys.empty());
+  const FitArea none = DrawnBounds(FitKeyboard(PhysicalLayout{}, {0, 0, 100, 100}), {0, 0, 100, 100}, 2);
+  EXPECT_EQ(none.right - none.left, 0);
+}
+
+TEST(DrawnBounds, HoldsEveryKeyCornerAndTheOutlineWithinTheArea) {
+  const FitArea area{0, 0, 1920, 1080};
+  const KeyboardFit fit = FitKeyboard(Embedded(), area);
+  const FitArea bounds = DrawnBounds(fit, area, 2);
+  // The keyboard is wide and flat: the bounds span the width but far less than the height.
+  EXPECT_EQ(bounds.top, 0);
+  EXPECT_LT(bounds.bottom, area.bottom * 0.75);
+  EXPECT_GE(bounds.left, area.left);
+  EXPECT_LE(bounds.right, area.right);
+  const auto inside = [&](Point p) {
+    return p.x >= bounds.left && p.x <= bounds.right && p.y >= bounds.top && p.y <= bounds.bottom;
+  };
+  for (const FittedKey& key : fit.keys) {
+    const double t = key.angle * 3.14159265358979 / 180;
+    for (int sx : {-1, 1}) {
+      for (int sy : {-1, 1}) {
+        const double dx = sx * key.width / 2, dy = sy * key.height / 2;
+        const Point corner{key.centre.x + dx * std::cos(t) - dy * std::sin(t),
+                           key.centre.y + dx * std::sin(t) + dy * std::cos(t)};
+        EXPECT_TRUE(inside(corner)) << key.index;
+      }
+    }
+  }
+  for (const Polygon& polygon : fit.outline) {
+    for (Point p : polygon) EXPECT_TRUE(inside(p));
+  }
 }
 
 }  // namespace

@@ -36,9 +36,13 @@ ComPtr<IDWriteTextFormat> Format(IDWriteFactory* dwrite, DWRITE_FONT_WEIGHT weig
 }  // namespace
 
 void KeyboardPainter::Fit(const PhysicalLayout& layout, const RECT& area) {
-  area_ = area;
-  fit_ = FitKeyboard(layout, {static_cast<double>(area.left), static_cast<double>(area.top),
-                              static_cast<double>(area.right), static_cast<double>(area.bottom)});
+  const FitArea fit_area{static_cast<double>(area.left), static_cast<double>(area.top),
+                         static_cast<double>(area.right), static_cast<double>(area.bottom)};
+  fit_ = FitKeyboard(layout, fit_area);
+  // Two pixels around the shapes hold their strokes and the edge of their antialiasing.
+  const FitArea drawn = DrawnBounds(fit_, fit_area, 2);
+  drawn_ = {static_cast<LONG>(drawn.left), static_cast<LONG>(drawn.top), static_cast<LONG>(drawn.right),
+            static_cast<LONG>(drawn.bottom)};
 }
 
 std::optional<unsigned> KeyboardPainter::HitTest(POINT p) const {
@@ -52,7 +56,7 @@ void KeyboardPainter::Paint(HDC dc, int dpi, const KeyVisualFunction& key_visual
   ComPtr<IDWriteTextFormat> normal = Format(renderer.dwrite(), DWRITE_FONT_WEIGHT_NORMAL, std::max(0.27f * u, 8.0f));
   ComPtr<IDWriteTextFormat> bold = Format(renderer.dwrite(), DWRITE_FONT_WEIGHT_BOLD, std::max(0.3f * u, 8.0f));
   ComPtr<IDWriteTextFormat> small = Format(renderer.dwrite(), DWRITE_FONT_WEIGHT_NORMAL, std::max(0.19f * u, 7.0f));
-  if (!normal || !bold || !small || !renderer.Begin(dc, area_)) return;
+  if (!normal || !bold || !small || !renderer.Begin(dc, drawn_)) return;
   ID2D1DCRenderTarget* target = renderer.target();
 
   ComPtr<ID2D1SolidColorBrush> brush;

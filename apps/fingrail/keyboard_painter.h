@@ -48,7 +48,7 @@ class KeyboardPainter {
 
  private:
   KeyboardFit fit_;
-  RECT area_ = {};
+  RECT drawn_ = {};  // the part of the fitted area the keyboard covers
   std::vector<std::wstring> legends_;
 };
 

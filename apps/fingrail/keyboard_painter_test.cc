@@ -62,6 +62,8 @@ TEST(KeyboardPainter, DrawsEveryKeyWithItsLegends) {
   // The background around the keyboard, and a key face away from its legend.
   EXPECT_EQ(picture.At(45, 45), 0x1E1E1Eu);
   EXPECT_EQ(picture.At(5, 5), 0u);  // outside the area nothing is drawn
+  // Nor below the keyboard: only the part it covers is bound, the page paints the rest.
+  EXPECT_EQ(picture.At(960, 1030), 0u);
   const FittedKey& esc = painter.fit().keys[12];
   EXPECT_EQ(picture.At(static_cast<int>(esc.centre.x - esc.width * 0.4), static_cast<int>(esc.centre.y - esc.height * 0.35)),
             0x252526u);
