@@ -43,10 +43,10 @@ std::unique_ptr<Database> FreshDatabase(const std::wstring& path) {
   return std::move(opened.database);
 }
 
-void BM_SaveRound(benchmark::State& state) {
-  const std::wstring path = BenchFolder() + L"save.db";
-  std::unique_ptr<Database> db = FreshDatabase(path);
-  if (!db) return state.SkipWithError("open failed");
+// Times `write` for one new round an iteration, a minute and a half apart; making the round is
+// not timed.
+template <typename Write>
+void WriteRounds(benchmark::State& state, Write write) {
   int64_t started = kNow;
   uint32_t seed = 1;
   for (auto _ : state) {
@@ -54,8 +54,17 @@ void BM_SaveRound(benchmark::State& state) {
     const testing::SyntheticRound round = BenchRound(started, seed++);
     started += 90000;
     state.ResumeTiming();
-    if (!SaveRound(*db, round.row, round.records, {}).ok) state.SkipWithError("save failed");
+    if (!write(round)) state.SkipWithError("write failed");
   }
+}
+
+void BM_SaveRound(benchmark::State& state) {
+  const std::wstring path = BenchFolder() + L"save.db";
+  std::unique_ptr<Database> db = FreshDatabase(path);
+  if (!db) return state.SkipWithError("open failed");
+  WriteRounds(state, [&](const testing::SyntheticRound& round) {
+    return SaveRound(*db, round.row, round.records, {}).ok;
+  });
   db.reset();
   DeleteFileAt(path);
 }
@@ -201,15 +210,7 @@ void BM_PlainSqliteSameRows(benchmark::State& state) {
   FreshDatabase(path).reset();  // the same schema, then a plain connection
   PlainWriter writer;
   if (!writer.Open(WideToUtf8(path))) return state.SkipWithError("plain open failed");
-  int64_t started = kNow;
-  uint32_t seed = 1;
-  for (auto _ : state) {
-    state.PauseTiming();
-    const testing::SyntheticRound round = BenchRound(started, seed++);
-    started += 90000;
-    state.ResumeTiming();
-    if (!writer.Write(round)) state.SkipWithError("plain write failed");
-  }
+  WriteRounds(state, [&](const testing::SyntheticRound& round) { return writer.Write(round); });
   DeleteFileAt(path);
 }
 BENCHMARK(BM_PlainSqliteSameRows)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -99,16 +99,17 @@ std::vector<SpeedPoint> SpeedTrend(Database& db, std::string_view keyboard_id, i
   });
 }
 
-std::vector<RoundSummary> RecentRounds(Database& db, std::string_view keyboard_id, int64_t limit) {
+std::vector<StoredRound> RecentRounds(Database& db, std::string_view keyboard_id, int64_t limit) {
   Statement* s = db.Prepare(kRecentRounds);
   if (s != nullptr) {
     s->Reset();
     s->BindText(1, NonNull(keyboard_id));
     s->BindInt64(2, limit);
   }
-  return Collect<std::vector<RoundSummary>>(s, [](Statement& row, auto& out) {
-    RoundSummary r;
-    r.id = row.ColumnInt64(0);
+  return Collect<std::vector<StoredRound>>(s, [](Statement& row, auto& out) {
+    StoredRound stored;
+    stored.id = row.ColumnInt64(0);
+    SessionRow& r = stored.row;
     r.logical_keyboard_id = std::string(row.ColumnText(1));
     r.endpoint_kind = std::string(row.ColumnText(2));
     r.stage = Int32(row.ColumnInt64(3));
@@ -126,7 +127,7 @@ std::vector<RoundSummary> RecentRounds(Database& db, std::string_view keyboard_i
     r.wpm_x10 = Int32(row.ColumnInt64(15));
     r.pauses = Int32(row.ColumnInt64(16));
     r.completed = row.ColumnInt64(17) == 1;
-    out.push_back(std::move(r));
+    out.push_back(std::move(stored));
   });
 }
 

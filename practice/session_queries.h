@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "practice/round_store.h"
 #include "storage/database.h"
 
 namespace fg {
@@ -40,28 +41,14 @@ struct SpeedPoint {
 // Completed keyboard rounds (no Japanese filter) since `since_ms`, oldest first.
 std::vector<SpeedPoint> SpeedTrend(Database& db, std::string_view keyboard_id, int64_t since_ms);
 
-struct RoundSummary {
+// A stored round as the lists show it: the session columns up to `completed` (the later,
+// optional ones stay empty).
+struct StoredRound {
   int64_t id = 0;
-  std::string logical_keyboard_id;
-  std::string endpoint_kind;
-  int32_t stage = 0;
-  std::string filter;
-  std::string keymap_hash;
-  std::string host_layout;
-  std::string compat_fingerprint;
-  int64_t seed = 0;
-  int64_t started_at = 0;
-  int64_t ended_at = 0;
-  int64_t active_ms = 0;
-  int32_t strokes = 0;
-  int32_t correct = 0;
-  int32_t accuracy_x10 = 0;
-  int32_t wpm_x10 = 0;
-  int32_t pauses = 0;
-  bool completed = false;
+  SessionRow row;
 };
 // Newest first.
-std::vector<RoundSummary> RecentRounds(Database& db, std::string_view keyboard_id, int64_t limit);
+std::vector<StoredRound> RecentRounds(Database& db, std::string_view keyboard_id, int64_t limit);
 
 // Other keyboards with completed rounds on the same effective layout, whose statistics may be
 // merged with this keyboard's.

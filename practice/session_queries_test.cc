@@ -57,9 +57,10 @@ TEST_F(SessionQueriesTest, ReadQueriesForThePages) {
 
   const auto recent = RecentRounds(*db_, kKeyboard, 2);
   ASSERT_EQ(recent.size(), 2u);
-  EXPECT_EQ(recent[0].filter, "hiragana");
-  EXPECT_EQ(recent[1].accuracy_x10, 949);
-  EXPECT_TRUE(recent[1].completed);
+  EXPECT_EQ(recent[0].row.filter, "hiragana");
+  EXPECT_EQ(recent[1].row.accuracy_x10, 949);
+  EXPECT_TRUE(recent[1].row.completed);
+  EXPECT_GT(recent[0].id, recent[1].id);
 
   const auto pairs = BigramTotals(*db_, kKeyboard, "f1");
   ASSERT_EQ(pairs.size(), 1u);
