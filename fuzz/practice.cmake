@@ -3,3 +3,4 @@ fg_add_fuzzer(fuzz_split_segments ${CMAKE_CURRENT_LIST_DIR}/split_segments_fuzz.
 fg_add_fuzzer(fuzz_romaji ${CMAKE_CURRENT_LIST_DIR}/romaji_fuzz.cc fg_practice)
 fg_add_fuzzer(fuzz_practice_engine ${CMAKE_CURRENT_LIST_DIR}/practice_engine_fuzz.cc fg_practice)
 target_compile_definitions(fuzz_practice_engine PRIVATE FINGRAIL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+fg_add_fuzzer(fuzz_stored_values ${CMAKE_CURRENT_LIST_DIR}/stored_values_fuzz.cc fg_practice_store)

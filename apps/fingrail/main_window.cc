@@ -12,6 +12,7 @@
 #include "keyboard/key_routes.h"
 #include "keyboard/keymap_source.h"
 #include "platform/clock.h"
+#include "practice/compat_fingerprint.h"
 
 namespace fg {
 namespace {
@@ -249,6 +250,8 @@ void MainWindow::LoadKeyboard() {
     }
   }
   ApplyKeyboardConfig(layout_, KeyboardConfig{});
+  // Without a registered keyboard there is no confirmed JIS profile: version 0.
+  compat_fingerprint_ = CompatFingerprint(&keymap_, &layout_, 0);
 }
 
 void MainWindow::UpdateDpi(int dpi) {

@@ -79,6 +79,8 @@ class MainWindow {
   const PhysicalLayout& layout() const { return layout_; }
   const Keymap& keymap() const { return keymap_; }
   const std::string& keymap_hash() const { return keymap_hash_; }
+  // Which rounds may be compared with those typed now; empty without a keymap model and layout.
+  const std::string& compat_fingerprint() const { return compat_fingerprint_; }
   // What could not be read in the layout, outline and keymap, as the keymap page lists it.
   const std::vector<std::string>& keyboard_diagnostics() const { return keyboard_diagnostics_; }
 
@@ -150,6 +152,7 @@ class MainWindow {
   std::string recommended_keymap_;
   std::string keymap_text_;
   std::string keymap_hash_;
+  std::string compat_fingerprint_;
   std::vector<std::string> keyboard_diagnostics_;
   RECT move_button_ = {};
   RECT quit_button_ = {};

@@ -7,6 +7,7 @@
 #include "apps/fingrail/palette.h"
 #include "apps/fingrail/testing/screenshot.h"
 #include "platform/testing/scratch_folder.h"
+#include "practice/compat_fingerprint.h"
 #include "storage/schema.h"
 
 namespace fg {
@@ -169,6 +170,8 @@ TEST(MainWindowKeyboard, LoadsTheCarriedLayoutOutlineAndKeymap) {
   EXPECT_EQ(window.layout().outline.size(), 6u);
   EXPECT_EQ(window.keymap().layers.size(), 4u);
   EXPECT_EQ(window.keymap_hash().size(), 64u);
+  EXPECT_EQ(window.compat_fingerprint(), CompatFingerprint(&window.keymap(), &window.layout(), 0));
+  EXPECT_EQ(window.compat_fingerprint().size(), 64u);
 }
 
 TEST(MainWindowKeyboard, ReportsTextsItCannotReadWithTheirFileNames) {
@@ -182,6 +185,7 @@ TEST(MainWindowKeyboard, ReportsTextsItCannotReadWithTheirFileNames) {
   ASSERT_EQ(window.keyboard_diagnostics().size(), 2u);
   EXPECT_EQ(window.keyboard_diagnostics()[0], "ostraval.json: JSON として読めない");
   EXPECT_EQ(window.keyboard_diagnostics()[1].rfind(".keymap keymap の節", 0), 0u) << window.keyboard_diagnostics()[1];
+  EXPECT_EQ(window.compat_fingerprint(), "");  // nothing to compare rounds by
 
   MainWindowOptions no_outline;
   no_outline.outline_json = "-";
