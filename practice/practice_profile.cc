@@ -132,6 +132,10 @@ int64_t ConfirmedJisVersion(Database& db, std::string_view keyboard_id) {
   return version;
 }
 
+bool PracticeProfile::IsStageOpen(int64_t stage, bool jis_fixes_confirmed) const {
+  return StageIsOpen(stage, AccessOf(*this, jis_fixes_confirmed));
+}
+
 StageAccess AccessOf(const PracticeProfile& profile, bool jis_fixes_confirmed) {
   StageAccess access;
   access.stage_open = profile.stage_open;

@@ -21,6 +21,9 @@ struct PracticeProfile {
     const auto it = passes.find(stage);
     return it == passes.end() ? 0 : it->second;
   }
+  // Stages 5 and 6 follow the confirmed JIS fixes (6 also three passes of 5), the others
+  // stage_open.
+  bool IsStageOpen(int64_t stage, bool jis_fixes_confirmed) const;
 };
 
 // {"1":3,"2":1}: stage numbers as keys in ascending order.

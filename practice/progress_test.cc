@@ -70,12 +70,16 @@ TEST(StageAccess, FiveAndSixFollowTheConfirmedJisFixes) {
   PracticeProfile profile;
   profile.stage_open = 4;
   profile.passes = {{5, 2}};
-  EXPECT_FALSE(StageIsOpen(5, AccessOf(profile, false)));
-  EXPECT_TRUE(StageIsOpen(5, AccessOf(profile, true)));
-  EXPECT_FALSE(StageIsOpen(6, AccessOf(profile, true)));
+  EXPECT_FALSE(profile.IsStageOpen(5, false));
+  EXPECT_TRUE(profile.IsStageOpen(5, true));
+  EXPECT_FALSE(profile.IsStageOpen(6, true));
   profile.passes[5] = 3;
-  EXPECT_TRUE(StageIsOpen(6, AccessOf(profile, true)));
-  EXPECT_TRUE(StageIsOpen(4, AccessOf(profile, false)));
+  EXPECT_TRUE(profile.IsStageOpen(6, true));
+  EXPECT_FALSE(profile.IsStageOpen(6, false));
+  EXPECT_TRUE(profile.IsStageOpen(4, false));
+  profile.stage_open = 2;
+  EXPECT_FALSE(profile.IsStageOpen(3, true));
+  EXPECT_EQ(AccessOf(profile, true).stage5_passes, 3);
 }
 
 TEST(PassesJson, WritesAscendingAndReadsOnlyWhatItCanUse) {
