@@ -138,6 +138,7 @@ BundleCheck CheckBundle(std::vector<BundleEntry> entries) {
     const std::string name = AsciiLower(target.file);
     if (std::find(names_seen.begin(), names_seen.end(), name) != names_seen.end()) {
       walk.Add(RejectCode::kOverlap, target.file);
+      safe[i] = false;  // the file is analysed once, for the target that named it first
     }
     names_seen.push_back(name);
     const std::string key =
@@ -155,7 +156,10 @@ BundleCheck CheckBundle(std::vector<BundleEntry> entries) {
     }
   }
 
-  for (size_t i = 0; i < manifest.targets.size(); ++i) {
+  // Past the limit the bundle is refused already; analysing every further image would only let a
+  // huge manifest cost time and memory.
+  const size_t analysed = std::min(manifest.targets.size(), kBundleMaxTargets);
+  for (size_t i = 0; i < analysed; ++i) {
     if (!safe[i]) continue;
     const ManifestTarget& target = manifest.targets[i];
     // The manifest's name is compared with the listed names and nothing else: it never becomes a

@@ -4,17 +4,10 @@
 #include <array>
 #include <string_view>
 
+#include "firmware/uf2_image.h"
 #include "platform/sha256.h"
 
 namespace fg {
-namespace {
-
-std::array<char, 4> Le32(uint32_t value) {
-  return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
-          static_cast<char>((value >> 16) & 0xFF), static_cast<char>((value >> 24) & 0xFF)};
-}
-
-}  // namespace
 
 ImageMap BuildImageMap(const ParsedUf2& parsed) {
   ImageMap map;
@@ -64,10 +57,8 @@ std::optional<std::string> AppContentHash(const ImageMap& map) {
   parts.reserve(map.regions.size() * 2);
   for (size_t i = 0; i < map.regions.size(); ++i) {
     const ImageRegion& region = map.regions[i];
-    const std::array<char, 4> start = Le32(region.start);
-    const std::array<char, 4> length = Le32(static_cast<uint32_t>(region.bytes.size()));
-    std::copy(start.begin(), start.end(), headers[i].begin());
-    std::copy(length.begin(), length.end(), headers[i].begin() + 4);
+    WriteLe32(headers[i].data(), region.start);
+    WriteLe32(headers[i].data() + 4, static_cast<uint32_t>(region.bytes.size()));
     parts.emplace_back(headers[i].data(), headers[i].size());
     parts.emplace_back(region.bytes);
   }

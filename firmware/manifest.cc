@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <exception>
+#include <set>
 #include <span>
 #include <utility>
 
 #include "platform/json_document.h"
+#include "platform/sha256.h"
 
 namespace fg {
 namespace {
@@ -73,7 +75,7 @@ std::string Commit(yyjson_val* value, const std::string& path) {
 
 std::string Sha256Text(yyjson_val* value, const std::string& path) {
   std::string text = NonEmptyText(value, path);
-  if (!IsLowerHex(text, 64)) Raise(path, kSchemaNotSha256);
+  if (!IsSha256Hex(text)) Raise(path, kSchemaNotSha256);
   return text;
 }
 
@@ -127,20 +129,20 @@ class Validator {
       Record(path, kSchemaNotObject);
       return false;
     }
-    std::vector<std::string_view> seen;
+    // A set, so that an object of a hundred thousand members costs no more than reading it.
+    std::set<std::string_view> seen;
     yyjson_obj_iter iter = yyjson_obj_iter_with(value);
     while (yyjson_val* key = yyjson_obj_iter_next(&iter)) {
       const std::string_view name(yyjson_get_str(key), yyjson_get_len(key));
       const auto listed = [name](Names names) { return std::find(names.begin(), names.end(), name) != names.end(); };
-      if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
+      if (!seen.insert(name).second) {
         Record(MemberPath(path, name), kSchemaDuplicate);
       } else if (!listed(required) && !listed(optional)) {
         Record(MemberPath(path, name), kSchemaUnknownMember);
       }
-      seen.push_back(name);
     }
     for (const std::string_view name : required) {
-      if (std::find(seen.begin(), seen.end(), name) == seen.end()) Record(MemberPath(path, name), kSchemaMissing);
+      if (seen.count(name) == 0) Record(MemberPath(path, name), kSchemaMissing);
     }
     return true;
   }
@@ -194,7 +196,7 @@ void CheckToolchain(Validator& v, yyjson_val* toolchain, const std::string& path
   v.Member(toolchain, path, "base_image_digest", [](yyjson_val* value, const std::string& member_path) {
     const std::string text = NonEmptyText(value, member_path);
     constexpr std::string_view kPrefix = "sha256:";
-    if (!text.starts_with(kPrefix) || !IsLowerHex(std::string_view(text).substr(kPrefix.size()), 64)) {
+    if (!text.starts_with(kPrefix) || !IsSha256Hex(std::string_view(text).substr(kPrefix.size()))) {
       Raise(member_path, kSchemaNotDigest);
     }
   });

@@ -16,11 +16,7 @@ class ProblemList {
   std::vector<Uf2Problem> problems_;
 };
 
-uint32_t PayloadWord(const Uf2Block& block, size_t index) {
-  const uint8_t* b = block.data.data() + 4 * index;
-  return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-         static_cast<uint32_t>(b[3]) << 24;
-}
+uint32_t PayloadWord(const Uf2Block& block, size_t index) { return ReadLe32(block.data.data() + 4 * index); }
 
 }  // namespace
 
@@ -52,9 +48,10 @@ std::string JoinUf2ProblemNames(std::span<const Uf2Problem> problems) {
 Uf2Validation ValidateUf2(const ParsedUf2& parsed, uint32_t expected_start) {
   ProblemList problems;
   const std::vector<Uf2Block>& blocks = parsed.blocks;
-  if (!parsed.structure_ok) {
-    const bool bad_magic = std::any_of(blocks.begin(), blocks.end(), [](const Uf2Block& b) { return !b.magic_ok; });
-    problems.Add(bad_magic ? Uf2Problem::kMagic : Uf2Problem::kSize);
+  // Both are reported: a file with stray trailing bytes and a damaged block has two faults.
+  if (!parsed.whole_blocks) problems.Add(Uf2Problem::kSize);
+  if (std::any_of(blocks.begin(), blocks.end(), [](const Uf2Block& b) { return !b.magic_ok; })) {
+    problems.Add(Uf2Problem::kMagic);
   }
   // Address sums are taken in 64 bits: a block near the top of the 32-bit space must not wrap
   // around and seem to continue its neighbour or end below the limit.

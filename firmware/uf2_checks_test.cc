@@ -52,6 +52,12 @@ TEST(ValidateUf2, EachFaultGivesItsProblemsInOrderOfDetection) {
       {"wraps the address space", [](std::string& f) { PokeBlockWord(f, 15, 12, 0xFFFFFF00); },
        {P::kAddresses, P::kEnd}},
       {"trailing bytes", [](std::string& f) { f += "x"; }, {P::kSize}},
+      {"trailing bytes and a bad magic",
+       [](std::string& f) {
+         PokeBlockWord(f, 6, 508, 0);
+         f += "x";
+       },
+       {P::kSize, P::kMagic}},
       {"1000 bytes", [](std::string& f) { f.resize(1000); }, {P::kSize, P::kBlockNumbers, P::kVectors}},
       {"shorter than a block", [](std::string& f) { f.resize(300); }, {P::kSize}},
       {"empty", [](std::string& f) { f.clear(); }, {P::kSize}},

@@ -3,15 +3,15 @@
 #include <cstring>
 
 namespace fg {
-namespace {
+void WriteLe32(char* p, uint32_t value) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
 
-uint32_t ReadLe32(const char* p) {
-  const auto* b = reinterpret_cast<const uint8_t*>(p);
+uint32_t ReadLe32(const void* p) {
+  const auto* b = static_cast<const uint8_t*>(p);
   return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
          static_cast<uint32_t>(b[3]) << 24;
 }
-
-}  // namespace
 
 std::string_view Uf2Block::payload() const {
   if (payload_size > kUf2DataSize) return {};
@@ -20,7 +20,8 @@ std::string_view Uf2Block::payload() const {
 
 ParsedUf2 ParseUf2(std::string_view file) {
   ParsedUf2 parsed;
-  parsed.structure_ok = !file.empty() && file.size() % kUf2BlockSize == 0;
+  parsed.whole_blocks = !file.empty() && file.size() % kUf2BlockSize == 0;
+  parsed.structure_ok = parsed.whole_blocks;
   const size_t count = file.size() / kUf2BlockSize;
   parsed.blocks.resize(count);
   for (size_t i = 0; i < count; ++i) {

@@ -36,9 +36,15 @@ struct Uf2Block {
 
 struct ParsedUf2 {
   std::vector<Uf2Block> blocks;  // one per whole 512 bytes, in file order
-  // Not empty, a whole number of blocks, and every block's magic numbers right.
+  // Not empty and a whole number of blocks.
+  bool whole_blocks = false;
+  // Whole blocks, and every block's magic numbers right.
   bool structure_ok = false;
 };
+
+// The little-endian 32-bit word at `p` (four readable bytes), as UF2 and the images store them.
+uint32_t ReadLe32(const void* p);
+void WriteLe32(char* p, uint32_t value);
 
 // Trailing bytes beyond the last whole block are not parsed (structure_ok says they were there).
 ParsedUf2 ParseUf2(std::string_view file);

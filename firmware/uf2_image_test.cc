@@ -34,6 +34,7 @@ TEST(ParseUf2, StructureNeedsWholeBlocksWithRightMagic) {
   const ParsedUf2 trailing = ParseUf2(good + "xyz");
   EXPECT_EQ(trailing.blocks.size(), 3u);
   EXPECT_FALSE(trailing.structure_ok);
+  EXPECT_FALSE(trailing.whole_blocks);
   const ParsedUf2 thousand = ParseUf2(std::string_view(good).substr(0, 1000));
   EXPECT_EQ(thousand.blocks.size(), 1u);
   EXPECT_FALSE(thousand.structure_ok);
@@ -44,6 +45,7 @@ TEST(ParseUf2, StructureNeedsWholeBlocksWithRightMagic) {
     bad[kUf2BlockSize + offset] ^= 0x01;
     const ParsedUf2 parsed = ParseUf2(bad);
     EXPECT_FALSE(parsed.structure_ok) << offset;
+    EXPECT_TRUE(parsed.whole_blocks) << offset;
     EXPECT_FALSE(parsed.blocks[1].magic_ok) << offset;
     EXPECT_TRUE(parsed.blocks[0].magic_ok && parsed.blocks[2].magic_ok) << offset;
   }

@@ -168,17 +168,13 @@ std::optional<Binding> EffectiveBinding(const Keymap& keymap, int layer, unsigne
 BindingView DescribeBinding(const Keymap& keymap, const Binding& binding) { return Describe(keymap, binding, 0); }
 
 BindingView BindingViewAt(const Keymap& keymap, int layer, unsigned position) {
-  if (layer < 0 || static_cast<size_t>(layer) >= keymap.layers.size() ||
-      position >= keymap.layers[layer].bindings.size()) {
-    return BindingView{};
-  }
-  const Binding& own = keymap.layers[layer].bindings[position];
-  if (own.behavior == "trans" && layer > 0 && position < keymap.layers[0].bindings.size()) {
-    BindingView view = DescribeBinding(keymap, keymap.layers[0].bindings[position]);
-    view.transparent = true;
-    return view;
-  }
-  return DescribeBinding(keymap, own);
+  const std::optional<Binding> effective = EffectiveBinding(keymap, layer, position);
+  if (!effective) return BindingView{};
+  BindingView view = DescribeBinding(keymap, *effective);
+  // A transparent key above the base shows the base layer's key, marked as passed through.
+  view.transparent = layer > 0 && keymap.layers[layer].bindings[position].behavior == "trans" &&
+                     position < keymap.layers[0].bindings.size();
+  return view;
 }
 
 std::wstring LayerLabel(const Keymap& keymap, int layer) {

@@ -71,6 +71,30 @@ void SortRoutes(std::vector<KeyRoute>& routes) {
 
 uint8_t FoldSides(uint8_t mods) { return static_cast<uint8_t>((mods | (mods >> 4)) & 0x0F); }
 
+std::optional<uint16_t> PlainUsageAt(const Keymap& keymap, int layer, unsigned position) {
+  const std::optional<Keycode> code = TapKeycodeAt(keymap, layer, position);
+  if (!code || KeycodePage(*code) != kPageKeyboard || KeycodeMods(*code) != 0) return std::nullopt;
+  return KeycodeId(*code);
+}
+
+// Every key whose tap sends `usage`, over the reaches; `usage_at(layer, position)` says what a
+// key sends and `count(layer)` how many keys a layer has.
+template <typename UsageAt, typename Count>
+std::vector<KeyRoute> RoutesToUsage(const std::vector<LayerReach>& reaches, const PhysicalLayout& layout,
+                                    uint16_t usage, UsageAt usage_at, Count count) {
+  std::vector<KeyRoute> routes;
+  for (const LayerReach& reach : reaches) {
+    for (unsigned j = 0; j < count(reach.layer); ++j) {
+      if (!Visible(layout, j) || Contains(reach.held, j) || usage_at(reach.layer, j) != usage) continue;
+      const int cost = 10 * static_cast<int>(reach.held.size()) + (reach.layer == 0 ? 10 : 13) +
+                       FingerCost(layout, j) + HeldCost(layout, reach.held);
+      routes.push_back({reach.layer, j, reach.held, false, cost});
+    }
+  }
+  SortRoutes(routes);
+  return routes;
+}
+
 }  // namespace
 
 int FingerCost(const PhysicalLayout& layout, unsigned position) {
@@ -90,6 +114,7 @@ CharRouteFinder::CharRouteFinder(const Keymap& keymap, const PhysicalLayout& lay
     : layout_(layout) {
   if (keymap.layers.empty()) return;
   reaches_ = Reaches(keymap, layout, /*conditional=*/true);
+  usage_reaches_ = Reaches(keymap, layout, /*conditional=*/false);
   keys_.resize(keymap.layers.size());
   for (size_t layer = 0; layer < keymap.layers.size(); ++layer) {
     keys_[layer].resize(keymap.layers[layer].bindings.size());
@@ -100,6 +125,7 @@ CharRouteFinder::CharRouteFinder(const Keymap& keymap, const PhysicalLayout& lay
       key.plain = TapChar(keymap, *binding, false, host);
       key.shifted = TapChar(keymap, *binding, true, host);
       key.shift = FindShiftKey(keymap, *binding);
+      key.usage = PlainUsageAt(keymap, static_cast<int>(layer), p);
     }
   }
 }
@@ -144,24 +170,19 @@ std::vector<KeyRoute> CharRoutes(const Keymap& keymap, const PhysicalLayout& lay
   return CharRouteFinder(keymap, layout, host).Find(ch);
 }
 
+std::vector<KeyRoute> CharRouteFinder::FindUsage(uint16_t usage) const {
+  return RoutesToUsage(
+      usage_reaches_, layout_, usage,
+      [this](int layer, unsigned p) { return keys_[layer][p].usage; },
+      [this](int layer) { return static_cast<unsigned>(keys_[layer].size()); });
+}
+
 std::vector<KeyRoute> UsageRoutes(const Keymap& keymap, const PhysicalLayout& layout, uint16_t usage) {
-  std::vector<KeyRoute> routes;
-  if (keymap.layers.empty()) return routes;
-  for (const LayerReach& reach : Reaches(keymap, layout, /*conditional=*/false)) {
-    const size_t count = keymap.layers[reach.layer].bindings.size();
-    for (unsigned j = 0; j < count; ++j) {
-      if (!Visible(layout, j) || Contains(reach.held, j)) continue;
-      const std::optional<Keycode> code = TapKeycodeAt(keymap, reach.layer, j);
-      if (!code || KeycodePage(*code) != kPageKeyboard || KeycodeMods(*code) != 0 || KeycodeId(*code) != usage) {
-        continue;
-      }
-      const int cost = 10 * static_cast<int>(reach.held.size()) + (reach.layer == 0 ? 10 : 13) +
-                       FingerCost(layout, j) + HeldCost(layout, reach.held);
-      routes.push_back({reach.layer, j, reach.held, false, cost});
-    }
-  }
-  SortRoutes(routes);
-  return routes;
+  if (keymap.layers.empty()) return {};
+  return RoutesToUsage(
+      Reaches(keymap, layout, /*conditional=*/false), layout, usage,
+      [&](int layer, unsigned p) { return PlainUsageAt(keymap, layer, p); },
+      [&](int layer) { return static_cast<unsigned>(keymap.layers[layer].bindings.size()); });
 }
 
 std::vector<KeyRoute> ComboRoutes(const Keymap& keymap, const PhysicalLayout& layout, uint8_t mods, wchar_t ch,

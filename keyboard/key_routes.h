@@ -41,15 +41,19 @@ class CharRouteFinder {
  public:
   CharRouteFinder(const Keymap& keymap, const PhysicalLayout& layout, HostKind host);
   std::vector<KeyRoute> Find(wchar_t ch) const;
+  // The same answers as UsageRoutes, from what was worked out once.
+  std::vector<KeyRoute> FindUsage(uint16_t usage) const;
 
  private:
   struct Key {
     std::optional<std::wstring> plain;
     std::optional<std::wstring> shifted;
     ShiftKey shift;
+    std::optional<uint16_t> usage;  // a plain keyboard-page key without modifiers
   };
   const PhysicalLayout& layout_;
   std::vector<LayerReach> reaches_;
+  std::vector<LayerReach> usage_reaches_;  // without conditional layers
   std::vector<std::vector<Key>> keys_;
 };
 

@@ -89,6 +89,9 @@ void KeyTranslator::ForgetKeyState() {
 void KeyTranslator::ForgetDevice(DeviceHandle device) { devices_.erase(device); }
 
 std::optional<LayerSignal> LayerIndicatorFor(const Keymap& keymap, const RawKeystroke& keystroke) {
+  // Only F13..F24 (virtual keys 0x7C..0x87) can be indicators: every other keystroke, that is
+  // nearly all of them, is answered without reading the indicator keys.
+  if (keystroke.vkey < 0x7C || keystroke.vkey > 0x87) return std::nullopt;
   for (const LayerIndicator& indicator : keymap.layer_indicators) {
     const std::optional<Keycode> code = ParseKeycode(indicator.key);
     if (!code || KeycodePage(*code) != kPageKeyboard || KeycodeMods(*code) != 0) continue;

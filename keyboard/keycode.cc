@@ -3,6 +3,7 @@
 #include <array>
 
 #include "keyboard/keycode_names.h"
+#include "keyboard/keymap_lexer.h"
 
 namespace fg {
 namespace {
@@ -28,16 +29,6 @@ std::optional<uint8_t> FindBit(const std::array<NamedBit, 8>& table, std::string
     if (entry.name == name) return entry.bit;
   }
   return std::nullopt;
-}
-
-// The C "isspace" set of the "C" locale, without its locale dependence or its undefined
-// behaviour on negative char values.
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
@@ -70,7 +61,7 @@ std::optional<uint32_t> ParseNumber(std::string_view text) {
 }
 
 std::optional<Keycode> ParseKeycodeAt(std::string_view text, int depth) {
-  text = Trim(text);
+  text = TrimKeymapSpace(text);
   if (text.empty()) return std::nullopt;
   const bool wrapped = text.size() >= 2 && text.front() == '(' && text.back() == ')';
   const size_t open = text.find('(');
@@ -82,7 +73,7 @@ std::optional<Keycode> ParseKeycodeAt(std::string_view text, int depth) {
   if (depth >= kMaxKeycodeNesting) return std::nullopt;
   if (wrapped) return ParseKeycodeAt(text.substr(1, text.size() - 2), depth + 1);
   if (text.back() != ')') return std::nullopt;
-  const std::optional<uint8_t> bit = FindBit(kModifierFunctions, Trim(text.substr(0, open)));
+  const std::optional<uint8_t> bit = FindBit(kModifierFunctions, TrimKeymapSpace(text.substr(0, open)));
   if (!bit) return std::nullopt;
   const std::optional<Keycode> inner = ParseKeycodeAt(text.substr(open + 1, text.size() - open - 2), depth + 1);
   if (!inner) return std::nullopt;
@@ -94,13 +85,15 @@ std::optional<Keycode> ParseKeycodeAt(std::string_view text, int depth) {
 std::optional<Keycode> ParseKeycode(std::string_view text) { return ParseKeycodeAt(text, 0); }
 
 std::optional<uint8_t> ParseMods(std::string_view text) {
-  text = Trim(text);
-  while (text.size() > 1 && text.front() == '(' && text.back() == ')') text = Trim(text.substr(1, text.size() - 2));
+  text = TrimKeymapSpace(text);
+  while (text.size() > 1 && text.front() == '(' && text.back() == ')') {
+    text = TrimKeymapSpace(text.substr(1, text.size() - 2));
+  }
   if (text.empty()) return std::nullopt;
   uint8_t mods = 0;
   while (true) {
     const size_t bar = text.find('|');
-    const std::string_view part = Trim(text.substr(0, bar));
+    const std::string_view part = TrimKeymapSpace(text.substr(0, bar));
     if (part.empty()) return std::nullopt;
     if (const std::optional<uint8_t> bit = FindBit(kModifierNames, part)) {
       mods |= *bit;

@@ -294,13 +294,21 @@ class Lexer {
       shown = hex;
       length = 1;
     }
-    Diagnose("読めない字 " + shown);
+    // A file in another encoding (UTF-16 puts a NUL after every letter) would otherwise give one
+    // diagnostic per byte; the first hundred say all there is to say.
+    if (unreadable_reports_ < kMaxUnreadableReports) {
+      ++unreadable_reports_;
+      Diagnose("読めない字 " + shown);
+    }
     at_line_start_ = false;
     pos_ += length;
   }
 
+  static constexpr int kMaxUnreadableReports = 100;
+
   std::string_view text_;
   size_t pos_ = 0;
+  int unreadable_reports_ = 0;
   int line_ = 1;
   bool at_line_start_ = true;
   LexedKeymap out_;

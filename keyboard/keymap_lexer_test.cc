@@ -150,5 +150,15 @@ TEST(KeymapLexer, LexicalProblemsCarryTheirLine) {
   }
 }
 
+TEST(KeymapLexer, AFileInAnotherEncodingGivesBoundedDiagnostics) {
+  // "a b\n" written as UTF-16: a NUL after every character, many lines of it.
+  std::string utf16;
+  for (int i = 0; i < 5000; ++i) utf16 += std::string("a\0 \0b\0\n\0", 8);
+  const LexedKeymap lexed = LexKeymap(utf16);
+  EXPECT_EQ(lexed.diagnostics.size(), 100u);
+  EXPECT_EQ(lexed.diagnostics.front(), "1 行: 読めない字 0x00");
+  EXPECT_EQ(lexed.end_line, 5001);
+}
+
 }  // namespace
 }  // namespace fg

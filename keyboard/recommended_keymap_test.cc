@@ -192,6 +192,13 @@ TEST_F(RecommendedKeymap, PracticeFindsEveryKeyItAsksFor) {
   for (wchar_t ch : std::wstring(L"acvxzsyf")) {
     EXPECT_FALSE(ComboRoutes(km(), *layout_, kModLeftCtrl, ch, HostKind::kJis).empty()) << static_cast<char>(ch);
   }
+  // The finder's cached answer is the same as working it out afresh, for every key usage.
+  for (const PhysicalLayout* layout : {layout_, folded_}) {
+    const CharRouteFinder finder(km(), *layout, HostKind::kJis);
+    for (uint16_t usage = 0; usage <= 0xE7; ++usage) {
+      EXPECT_EQ(finder.FindUsage(usage), UsageRoutes(km(), *layout, usage)) << usage;
+    }
+  }
 }
 
 TEST_F(RecommendedKeymap, EveryAsciiCharacterIsTypeableEvenWithFoldedColumns) {

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "platform/testing/scratch_folder.h"
 
 namespace fg {
@@ -44,6 +48,17 @@ TEST(Files, ReadWholeFileHonoursItsLimit) {
   EXPECT_EQ(ReadWholeFile(dir.File(L"nothing"), 4).status, ReadStatus::kNotFound);
   EXPECT_NE(ReadWholeFile(dir.path(), 100).status, ReadStatus::kOk);  // a folder is no file
 }
+
+#ifndef _WIN32
+TEST(Files, APipeUnderTheNameIsRefusedWithoutWaiting) {
+  ScratchFolder dir;
+  const std::string fifo = std::filesystem::path(dir.File(L"pipe")).string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Without a writer, opening the pipe for reading would block for ever.
+  EXPECT_EQ(ReadWholeFile(dir.File(L"pipe"), 100).status, ReadStatus::kFailed);
+  EXPECT_EQ(ReadListedFile(dir.path(), L"pipe", 0, 100).status, ReadStatus::kFailed);
+}
+#endif
 
 TEST(Files, AtomicWriteReplacesWholeAndLeavesNoTemporaryFile) {
   ScratchFolder dir;

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "practice/practice_filter.h"
+
 namespace fg {
 namespace {
 
@@ -63,10 +65,6 @@ class RecordList {
 
 }  // namespace
 
-bool IsJapaneseFilterName(std::string_view filter) {
-  return filter == "hiragana" || filter == "kanji" || filter == "jp" || filter == "mixed";
-}
-
 std::vector<NewRecord> NewRecordsOf(Database& db, int64_t session_id, const SessionRow& row) {
   if (!row.completed) return {};
   RecordList list(db, session_id);
@@ -76,7 +74,7 @@ std::vector<NewRecord> NewRecordsOf(Database& db, int64_t session_id, const Sess
       list.Check(RecordKind::kEnglishAccuracy, kBestEnglishAccuracy, row.accuracy_x10);
     }
   }
-  if (IsJapaneseFilterName(row.filter)) {
+  if (IsJapaneseFilter(ParsePracticeFilter(row.filter))) {
     if (row.filter != "kanji") list.Check(RecordKind::kJapaneseSpeed, kBestJapaneseSpeed, row.wpm_x10);
     if (row.filter == "kanji" && row.first_commit_x10) {
       list.Check(RecordKind::kKanjiFirstCommit, kBestFirstCommit, *row.first_commit_x10);

@@ -15,8 +15,6 @@ namespace fg {
 // In the order the result screen ranks them; empty for a stopped round.
 std::vector<NewRecord> NewRecordsOf(Database& db, int64_t session_id, const SessionRow& row);
 
-bool IsJapaneseFilterName(std::string_view filter);
-
 }  // namespace fg
 
 #endif  // FINGRAIL_PRACTICE_NEW_RECORDS_H_

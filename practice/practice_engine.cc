@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "keyboard/key_output.h"
+#include "practice/drill_random.h"
 #include "practice/stages.h"
 
 namespace fg {
@@ -11,7 +12,6 @@ namespace {
 // Attribution may report layer numbers of a keymap the engine never saw; the set stays small.
 constexpr size_t kMaxHeldSignals = 64;
 constexpr int32_t kStage5PassesForStage6 = 3;
-constexpr uint32_t kSeedMask = 0x7FFFFFFF;
 
 const TextCorpus& EmptyCorpus() {
   static const TextCorpus* corpus = new TextCorpus();
@@ -19,12 +19,6 @@ const TextCorpus& EmptyCorpus() {
 }
 
 }  // namespace
-
-HintMode HintModeFromSetting(const std::optional<std::string>& value) {
-  if (!value || *value == "always") return HintMode::kAlways;
-  if (*value == "hesitate") return HintMode::kHesitate;
-  return HintMode::kNever;
-}
 
 bool StageIsOpen(int64_t stage, const StageAccess& access) {
   const int32_t s = ClampStage(stage);
@@ -67,7 +61,7 @@ bool PracticeEngine::StartRound(int64_t now, int64_t wall_ms) {
   DrillRequest request;
   request.stage = stage;
   request.filter = setup_.filter;
-  request.seed = static_cast<uint32_t>(static_cast<uint64_t>(wall_ms) & kSeedMask);
+  request.seed = RoundSeedFromWallClock(wall_ms);
   request.target_words = TargetWords(EffectiveLength());
   request.max_difficulty = MaxDifficultyFor(stage, hooks_.level ? hooks_.level() : 0);
   if (hooks_.weak_keys) request.weak_keys = hooks_.weak_keys(wall_ms);
@@ -193,11 +187,8 @@ void PracticeEngine::HandleKey(const KeyEvent& e, int endpoint_kind, int64_t wal
   const bool pressed_left = pressed && static_cast<size_t>(*pressed) < setup_.layout->keys.size() &&
                             !setup_.layout->keys[*pressed].right_hand;
   if (pressed_right) {
-    last_right_key_ms_ = time;
     right_half_counter_ = 0;
     right_half_warning_ = false;
-  } else if (pressed_left) {
-    last_left_key_ms_ = time;
   }
   if (!correct && record.hand == "right" && pressed_left) {
     ++right_half_counter_;

@@ -21,14 +21,12 @@
 #include "practice/practice_round.h"
 #include "practice/round_result.h"
 #include "practice/stroke_judge.h"
+#include "storage/settings_store.h"
 
 namespace fg {
 
 enum class RoundState : int { kIdle = 0, kRunning = 1, kResult = 2 };
 
-enum class HintMode { kAlways, kHesitate, kNever };
-// The setting "display.hints": absent means "always"; an unknown value never shows the hint.
-HintMode HintModeFromSetting(const std::optional<std::string>& value);
 
 enum class StopReason { kUser, kLayout };
 
@@ -181,8 +179,6 @@ class PracticeEngine {
   int right_half_counter_ = 0;
   bool right_half_warning_ = false;
   bool save_failed_ = false;
-  int64_t last_right_key_ms_ = -1;
-  int64_t last_left_key_ms_ = -1;
   bool hint_visible_ = false;
   std::optional<HintTarget> hint_target_;
   std::deque<KeyFlash> flashes_;

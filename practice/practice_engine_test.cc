@@ -335,10 +335,6 @@ TEST_F(EngineTest, HesitateHintComesAfterAPause) {
   EXPECT_TRUE(engine.hint_visible());
   engine.HandleKey(Chord(0xFF, 0, 1900), kEndpointUsb, kWall);
   EXPECT_FALSE(engine.hint_visible());
-  EXPECT_EQ(HintModeFromSetting(std::nullopt), HintMode::kAlways);
-  EXPECT_EQ(HintModeFromSetting("hesitate"), HintMode::kHesitate);
-  EXPECT_EQ(HintModeFromSetting("never"), HintMode::kNever);
-  EXPECT_EQ(HintModeFromSetting("sometimes"), HintMode::kNever);
 }
 
 TEST_F(EngineTest, FlashesKeepTheLastSixteenForOneSecond) {

@@ -25,13 +25,6 @@ constexpr char kConfirmedJisVersion[] =
 constexpr int32_t kHighestStageByPasses = 4;
 constexpr int64_t kPassesToOpen = 3;
 
-bool RunOnce(Statement* s) {
-  s->Step();
-  const bool ok = s->ok();
-  s->Reset();
-  return ok;
-}
-
 bool InsertStageOpened(Database& db, std::string_view keyboard_id, int32_t stage, int64_t at) {
   Statement* s = db.Prepare(kInsertStageOpened);
   if (s == nullptr) return false;
@@ -39,7 +32,7 @@ bool InsertStageOpened(Database& db, std::string_view keyboard_id, int32_t stage
   s->BindText(1, keyboard_id);
   s->BindInt64(2, stage);
   s->BindInt64(3, at);
-  return RunOnce(s);
+  return s->Run();
 }
 
 bool WriteProfile(Database& db, const char* sql, std::string_view keyboard_id, const PracticeProfile& profile,
@@ -51,7 +44,7 @@ bool WriteProfile(Database& db, const char* sql, std::string_view keyboard_id, c
   s->BindInt64(2, profile.stage_open);
   s->BindText(3, PassesJson(profile.passes));
   s->BindInt64(4, at);
-  return RunOnce(s);
+  return s->Run();
 }
 
 }  // namespace
@@ -95,17 +88,21 @@ std::optional<PracticeProfile> LoadProfile(Database& db, std::string_view keyboa
   return profile;
 }
 
-bool RecordPass(Database& db, std::string_view keyboard_id, int32_t stage, int32_t accuracy_x10, int64_t ended_at) {
+std::optional<PassOutcome> RecordPass(Database& db, std::string_view keyboard_id, int32_t stage, int32_t accuracy_x10,
+                                      int64_t ended_at) {
   auto profile = LoadProfile(db, keyboard_id);
-  if (!profile) return false;
+  if (!profile) return std::nullopt;
+  PassOutcome outcome{profile->stage_open, profile->stage_open};
   if (accuracy_x10 >= kPassAccuracyX10) {
     const int64_t passes = ++profile->passes[stage];
     if (stage == profile->stage_open && passes >= kPassesToOpen && profile->stage_open < kHighestStageByPasses) {
       ++profile->stage_open;
-      if (!InsertStageOpened(db, keyboard_id, profile->stage_open, ended_at)) return false;
+      if (!InsertStageOpened(db, keyboard_id, profile->stage_open, ended_at)) return std::nullopt;
     }
   }
-  return WriteProfile(db, kUpsertProfile, keyboard_id, *profile, ended_at);
+  if (!WriteProfile(db, kUpsertProfile, keyboard_id, *profile, ended_at)) return std::nullopt;
+  outcome.stage_open_after = profile->stage_open;
+  return outcome;
 }
 
 bool OpenStageManually(Database& db, std::string_view keyboard_id, int32_t stage, int64_t now_ms) {

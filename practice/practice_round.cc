@@ -7,7 +7,6 @@ namespace fg {
 
 PracticeRound NewRound(std::vector<DrillItem> items) {
   PracticeRound round;
-  for (const DrillItem& item : items) round.expected_text += item.label;
   round.items = std::move(items);
   return round;
 }

@@ -15,7 +15,6 @@
 namespace fg {
 
 struct PracticeRound {
-  std::wstring expected_text;
   std::vector<DrillItem> items;
   size_t cursor = 0;
   bool started = false;

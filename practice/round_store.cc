@@ -36,15 +36,7 @@ constexpr char kUpsertBigramStats[] =
     "CONFLICT (day, logical_keyboard_id, keymap_hash, endpoint_kind, compat_fingerprint, bigram) DO UPDATE SET "
     "strokes = strokes + 1, errors = errors + excluded.errors, interval_sum = interval_sum + excluded.interval_sum, "
     "interval_count = interval_count + excluded.interval_count";
-constexpr char kSetXp[] = "UPDATE sessions SET xp = ?1 WHERE id = ?2";
-
 // A statement that cannot be prepared, or any bind or step that fails, fails the whole save.
-bool Finish(Statement* s) {
-  s->Step();
-  const bool ok = s->ok();
-  s->Reset();
-  return ok;
-}
 
 void BindOptionalText(Statement* s, int index, const std::string& text) {
   if (text.empty()) {
@@ -88,7 +80,7 @@ std::optional<int64_t> InsertSession(Database& db, const SessionRow& row) {
   s->BindOptionalInt64(24, row.commit_ms);
   s->BindOptionalInt64(25, row.romaji_errors);
   s->BindOptionalInt64(26, row.candidate_opens);
-  if (!Finish(s)) return std::nullopt;
+  if (!s->Run()) return std::nullopt;
   return db.LastInsertRowId();
 }
 
@@ -102,7 +94,7 @@ bool InsertKanaMistakes(Database& db, int64_t session_id, const KanaMistakes& mi
     s->BindInt64(1, session_id);
     s->BindText(2, WideToUtf8(kana));
     s->BindInt64(3, errors);
-    if (!Finish(s)) return false;
+    if (!s->Run()) return false;
   }
   return true;
 }
@@ -130,7 +122,7 @@ bool InsertKeyEvents(Database& db, int64_t session_id, const std::vector<StrokeR
     BindOptionalText(s, 15, r.behavior);
     BindOptionalInt(s, 16, r.produced_position);
     BindOptionalText(s, 17, WideToUtf8(r.bigram));
-    if (!Finish(s)) return false;
+    if (!s->Run()) return false;
   }
   return true;
 }
@@ -171,7 +163,7 @@ bool AddDailyCounters(Database& db, const SessionRow& row, const std::vector<Str
     keys->BindInt64(16, IsKind(r, StrokeKind::kWrongKey));
     keys->BindInt64(17, interval_sum);
     keys->BindInt64(18, interval_count);
-    if (!Finish(keys)) return false;
+    if (!keys->Run()) return false;
     if (r.bigram.empty()) continue;
     pairs->Reset();
     BindCounterKey(pairs, day, row);
@@ -179,30 +171,18 @@ bool AddDailyCounters(Database& db, const SessionRow& row, const std::vector<Str
     pairs->BindInt64(7, errors);
     pairs->BindInt64(8, interval_sum);
     pairs->BindInt64(9, interval_count);
-    if (!Finish(pairs)) return false;
+    if (!pairs->Run()) return false;
   }
   return true;
 }
 
-bool SetXp(Database& db, int64_t session_id, int64_t xp) {
-  Statement* s = db.Prepare(kSetXp);
-  if (s == nullptr) return false;
-  s->Reset();
-  s->BindInt64(1, xp);
-  s->BindInt64(2, session_id);
-  return Finish(s);
-}
-
 // Counters, pass and XP of a completed round; false when any write failed.
 bool Progress(Database& db, const SessionRow& row, const std::vector<StrokeRecord>& records, SaveResult& result) {
-  const auto before = LoadProfile(db, row.logical_keyboard_id);
-  if (!before) return false;
   if (!AddDailyCounters(db, row, records)) return false;
-  if (!RecordPass(db, row.logical_keyboard_id, row.stage, row.accuracy_x10, row.ended_at)) return false;
-  const auto after = LoadProfile(db, row.logical_keyboard_id);
-  if (!after) return false;
-  result.stage_open = after->stage_open;
-  result.stage_opened = after->stage_open > before->stage_open;
+  const auto pass = RecordPass(db, row.logical_keyboard_id, row.stage, row.accuracy_x10, row.ended_at);
+  if (!pass) return false;
+  result.stage_open = pass->stage_open_after;
+  result.stage_opened = pass->stage_open_after > pass->stage_open_before;
   result.new_records = NewRecordsOf(db, result.session_id, row);
 
   XpInputs in;
@@ -223,13 +203,8 @@ bool SaveInside(Database& db, const SessionRow& row, const std::vector<StrokeRec
   if (!id) return false;
   result.session_id = *id;
   if (!InsertKanaMistakes(db, *id, kana_mistakes) || !InsertKeyEvents(db, *id, records)) return false;
-  if (row.completed) {
-    if (!Progress(db, row, records, result)) return false;
-  } else {
-    const auto profile = LoadProfile(db, row.logical_keyboard_id);
-    if (profile) result.stage_open = profile->stage_open;
-  }
-  return SetXp(db, *id, result.xp.total);
+  if (row.completed && !Progress(db, row, records, result)) return false;
+  return SetSessionXp(db, *id, result.xp.total);
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ struct SaveResult {
   XpAward xp;
   std::vector<NewRecord> new_records;
   bool stage_opened = false;
-  int32_t stage_open = 1;  // after the save
+  int32_t stage_open = 1;  // after the save of a completed round
 };
 
 SaveResult SaveRound(Database& db, const SessionRow& row, const std::vector<StrokeRecord>& records,

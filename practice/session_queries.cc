@@ -54,10 +54,7 @@ std::optional<int64_t> PurgeOldEvents(Database& db, int64_t now_ms) {
   if (s == nullptr) return std::nullopt;
   s->Reset();
   s->BindInt64(1, now_ms - kKeyEventLifetimeMs);
-  s->Step();
-  const bool ok = s->ok();
-  s->Reset();
-  if (!ok) return std::nullopt;
+  if (!s->Run()) return std::nullopt;
   return db.Changes();
 }
 

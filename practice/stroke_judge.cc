@@ -61,7 +61,7 @@ std::optional<KeyRoute> StrokeJudge::LocateItem(const DrillItem& item) const {
     case DrillItemKind::kKey: {
       const std::optional<uint16_t> usage = VkToUsage(item.vk);
       if (!usage) return std::nullopt;
-      return First(UsageRoutes(*keymap_, *layout_, *usage));
+      return First(finder_->FindUsage(*usage));
     }
     case DrillItemKind::kCombo:
       return First(ComboRoutes(*keymap_, *layout_, ToHidMods(item.mods).bits, item.ch, HostKind::kJis));
@@ -78,7 +78,7 @@ std::optional<int> StrokeJudge::PressedPosition(const KeyEvent& e) const {
     route = FirstCharRoute(e.text[0]);
   }
   if (!route) {
-    if (const std::optional<uint16_t> usage = VkToUsage(e.vk)) route = First(UsageRoutes(*keymap_, *layout_, *usage));
+    if (const std::optional<uint16_t> usage = VkToUsage(e.vk)) route = First(finder_->FindUsage(*usage));
   }
   if (!route) return std::nullopt;
   return static_cast<int>(route->position);

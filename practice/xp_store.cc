@@ -30,6 +30,10 @@ constexpr char kSetXp[] = "UPDATE sessions SET xp = ?1 WHERE id = ?2";
 // Two days either side covers every time zone offset between a time and its local day.
 constexpr int64_t kDayMargin = 2 * kMsPerDay;
 
+// Stored times may be anything; a window around one of them must not overflow.
+int64_t Earlier(int64_t t) { return t < INT64_MIN + kDayMargin ? INT64_MIN : t - kDayMargin; }
+int64_t Later(int64_t t) { return t > INT64_MAX - kDayMargin ? INT64_MAX : t + kDayMargin; }
+
 constexpr int64_t kMonthMinStrokes = 20;
 constexpr double kWeakErrorRate = 0.08;
 constexpr int64_t kRoundMinStrokes = 5;
@@ -43,6 +47,7 @@ struct Row {
   bool completed = false;
   int64_t value = 0;  // accuracy_x10 for rows to fill, xp for rows that have it
   bool has_xp = false;
+  std::string day;  // the local day of started_at
 };
 
 std::string SameKey(const std::string& day, const Row& row) {
@@ -59,6 +64,7 @@ bool ReadRows(Statement* s, bool has_xp, std::vector<Row>& rows) {
     row.completed = s->ColumnInt64(4) == 1;
     row.value = s->ColumnInt64(5);
     row.has_xp = has_xp;
+    row.day = DayString(row.started_at);
     rows.push_back(std::move(row));
   }
   const bool ok = s->ok();
@@ -76,7 +82,7 @@ int64_t EarlierSameRounds(Database& db, int64_t session_id, int32_t stage, std::
   s->BindInt64(1, stage);
   s->BindText(2, filter);
   s->BindInt64(3, session_id);
-  s->BindInt64(4, started_at - kDayMargin);
+  s->BindInt64(4, Earlier(started_at));
   s->BindInt64(5, started_at);
   const std::string day = DayString(started_at);
   int64_t count = 0;
@@ -93,8 +99,8 @@ int64_t XpToday(Database& db, int64_t session_id, int64_t started_at) {
   if (s == nullptr) return 0;
   s->Reset();
   s->BindInt64(1, session_id);
-  s->BindInt64(2, started_at - kDayMargin);
-  s->BindInt64(3, started_at + kDayMargin);
+  s->BindInt64(2, Earlier(started_at));
+  s->BindInt64(3, Later(started_at));
   const std::string day = DayString(started_at);
   int64_t sum = 0;
   while (s->Step()) {
@@ -147,11 +153,19 @@ int32_t ImprovedWeakKeys(Database& db, std::string_view keyboard_id, const std::
   return improved;
 }
 
+bool SetSessionXp(Database& db, int64_t session_id, int64_t xp) {
+  Statement* s = db.Prepare(kSetXp);
+  if (s == nullptr) return false;
+  s->Reset();
+  s->BindInt64(1, xp);
+  s->BindInt64(2, session_id);
+  return s->Run();
+}
+
 int64_t RecomputeMissingXp(Database& db) {
   Statement* missing = db.Prepare(kMissingXp);
   Statement* given = db.Prepare(kGivenXpBetween);
-  Statement* update = db.Prepare(kSetXp);
-  if (missing == nullptr || given == nullptr || update == nullptr) return -1;
+  if (missing == nullptr || given == nullptr) return -1;
   Transaction transaction(db);
   if (!transaction.began()) return -1;
 
@@ -164,17 +178,16 @@ int64_t RecomputeMissingXp(Database& db) {
   // Rounds of the same days that already have XP count too: they were earlier repeats of the
   // same drill, and their XP already used up part of the day's cap.
   std::set<std::string> days;
-  for (const Row& row : rows) days.insert(DayString(row.started_at));
+  for (const Row& row : rows) days.insert(row.day);
   given->Reset();
-  given->BindInt64(1, rows.front().started_at - kDayMargin);
-  given->BindInt64(2, rows.back().started_at + kDayMargin);
+  given->BindInt64(1, Earlier(rows.front().started_at));
+  given->BindInt64(2, Later(rows.back().started_at));
   std::vector<Row> others;
   if (!ReadRows(given, true, others)) return -1;
   std::map<std::string, int64_t> xp_of_day;
   for (Row& row : others) {
-    const std::string day = DayString(row.started_at);
-    if (days.count(day) == 0) continue;
-    xp_of_day[day] += std::max<int64_t>(row.value, 0);
+    if (days.count(row.day) == 0) continue;
+    xp_of_day[row.day] += std::max<int64_t>(row.value, 0);
     rows.push_back(std::move(row));
   }
   std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
@@ -183,7 +196,7 @@ int64_t RecomputeMissingXp(Database& db) {
 
   std::map<std::string, int64_t> completed_so_far;
   for (const Row& row : rows) {
-    const std::string day = DayString(row.started_at);
+    const std::string& day = row.day;
     const std::string key = SameKey(day, row);
     if (!row.has_xp) {
       XpInputs in;
@@ -193,13 +206,7 @@ int64_t RecomputeMissingXp(Database& db) {
       in.xp_today = xp_of_day[day];
       const XpAward award = ComputeXp(in);
       xp_of_day[day] += award.total;
-      update->Reset();
-      update->BindInt64(1, award.total);
-      update->BindInt64(2, row.id);
-      update->Step();
-      const bool ok = update->ok();
-      update->Reset();
-      if (!ok) return -1;
+      if (!SetSessionXp(db, row.id, award.total)) return -1;
     }
     if (row.completed) ++completed_so_far[key];
   }

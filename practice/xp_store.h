@@ -25,6 +25,9 @@ int64_t XpToday(Database& db, int64_t session_id, int64_t started_at);
 int32_t ImprovedWeakKeys(Database& db, std::string_view keyboard_id, const std::string& day,
                          const std::vector<StrokeRecord>& records);
 
+// Writes a stored round's XP; false when the statement failed.
+bool SetSessionXp(Database& db, int64_t session_id, int64_t xp);
+
 // Gives every round without XP the XP its day allowed; the number of rounds updated, or −1 when
 // nothing could be written (every xp stays NULL and the next start tries again).
 int64_t RecomputeMissingXp(Database& db);

@@ -160,6 +160,13 @@ std::optional<std::string> Statement::ColumnOptionalText(int column) const {
 
 int Statement::ColumnType(int column) const { return sqlite3_column_type(handle_, column); }
 
+bool Statement::Run() {
+  Step();
+  const bool succeeded = ok_;
+  Reset();
+  return succeeded;
+}
+
 bool Statement::ColumnIsNull(int column) const { return ColumnType(column) == SQLITE_NULL; }
 
 std::optional<int64_t> Statement::ColumnOptionalInt64(int column) const {

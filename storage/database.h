@@ -50,6 +50,8 @@ class Statement {
   void BindNull(int index);
   // True while a row is ready. False at the end and on failure; tell them apart with ok().
   bool Step();
+  // Runs a statement that returns no rows and resets it; false when binding or running failed.
+  bool Run();
 
   int64_t ColumnInt64(int column) const;
   // Valid until the next Step or Reset: copy what must be kept.

@@ -33,10 +33,7 @@ bool SetSetting(Database& db, std::string_view key, std::string_view value) {
   s->Reset();
   s->BindText(1, key);
   s->BindText(2, value.data() ? value : std::string_view("", 0));
-  s->Step();
-  const bool ok = s->ok();
-  s->Reset();
-  return ok;
+  return s->Run();
 }
 
 int ParseIntSetting(const std::optional<std::string>& value, int fallback) {
@@ -81,12 +78,13 @@ bool ReadShowKeyChars(Database& db) { return !Equals(GetSetting(db, kSettingKeyC
 
 bool ReadOverlayLayers(Database& db) { return Equals(GetSetting(db, kSettingOverlayLayers), "1"); }
 
-HintMode ReadHintMode(Database& db) {
-  const std::optional<std::string> value = GetSetting(db, kSettingHints);
+HintMode HintModeFromValue(const std::optional<std::string>& value) {
   if (Equals(value, "hesitate")) return HintMode::kHesitate;
   if (Equals(value, "never")) return HintMode::kNever;
   return HintMode::kAlways;
 }
+
+HintMode ReadHintMode(Database& db) { return HintModeFromValue(GetSetting(db, kSettingHints)); }
 
 std::string_view HintModeName(HintMode mode) {
   switch (mode) {

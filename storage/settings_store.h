@@ -39,7 +39,10 @@ int ReadPracticeStage(Database& db);          // 1..6
 bool ReadLengthInSeconds(Database& db);       // only "seconds"
 bool ReadShowKeyChars(Database& db);          // hidden only by "0"
 bool ReadOverlayLayers(Database& db);         // shown only by "1"
+// When practice shows where the next key is. One reading of the stored value serves the settings
+// page and the practice engine alike: absent or unknown is "always".
 enum class HintMode { kAlways, kHesitate, kNever };
+HintMode HintModeFromValue(const std::optional<std::string>& value);
 HintMode ReadHintMode(Database& db);
 std::string_view HintModeName(HintMode mode);
 int ReadGoalMinutes(Database& db);            // any stored number; 10 when absent

@@ -83,5 +83,13 @@ TEST_F(SettingsTest, SwitchesMoveOnlyOnTheirExactValue) {
   EXPECT_EQ(ReadHintMode(*db_), HintMode::kNever);
 }
 
+TEST(HintModeFromValue, AbsentOrUnknownShowsTheHintAlways) {
+  EXPECT_EQ(HintModeFromValue(std::nullopt), HintMode::kAlways);
+  EXPECT_EQ(HintModeFromValue("always"), HintMode::kAlways);
+  EXPECT_EQ(HintModeFromValue("hesitate"), HintMode::kHesitate);
+  EXPECT_EQ(HintModeFromValue("never"), HintMode::kNever);
+  EXPECT_EQ(HintModeFromValue("sometimes"), HintMode::kAlways);
+}
+
 }  // namespace
 }  // namespace fg

@@ -2,22 +2,12 @@
 
 #include <algorithm>
 
+#include "apps/fingrail/palette.h"
+
 namespace fg {
 namespace {
 
 using Microsoft::WRL::ComPtr;
-
-D2D1_COLOR_F Rgb(uint32_t rgb, float alpha = 1.0f) {
-  return D2D1::ColorF(((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, alpha);
-}
-
-D2D1_COLOR_F FromColorRef(COLORREF c, float alpha) {
-  return D2D1::ColorF(GetRValue(c) / 255.0f, GetGValue(c) / 255.0f, GetBValue(c) / 255.0f, alpha);
-}
-
-constexpr uint32_t kBackground = 0x1E1E1E, kFace = 0x252526, kOutline = 0x454545, kDimOutline = 0x333333,
-                   kPrimary = 0xD4D4D4, kSecondary = 0x9D9D9D, kAccent = 0xA3E635, kRed = 0xF85149,
-                   kGreen = 0x3FB950, kWhite = 0xFFFFFF;
 
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
@@ -60,7 +50,7 @@ void KeyboardPainter::Paint(HDC dc, int dpi, const KeyVisualFunction& key_visual
   ID2D1DCRenderTarget* target = renderer.target();
 
   ComPtr<ID2D1SolidColorBrush> brush;
-  if (FAILED(target->CreateSolidColorBrush(Rgb(kFace), brush.GetAddressOf()))) {
+  if (FAILED(target->CreateSolidColorBrush(ToD2D(palette::kKeyFace), brush.GetAddressOf()))) {
     renderer.End();
     return;
   }
@@ -69,7 +59,7 @@ void KeyboardPainter::Paint(HDC dc, int dpi, const KeyVisualFunction& key_visual
     return brush.Get();
   };
 
-  target->Clear(Rgb(kBackground));
+  target->Clear(ToD2D(palette::kPageBackground));
   for (const Polygon& polygon : fit_.outline) {
     ComPtr<ID2D1PathGeometry> path;
     ComPtr<ID2D1GeometrySink> sink;
@@ -83,7 +73,7 @@ void KeyboardPainter::Paint(HDC dc, int dpi, const KeyVisualFunction& key_visual
       sink->AddLine(D2D1::Point2F(static_cast<float>(polygon[i].x), static_cast<float>(polygon[i].y)));
     }
     sink->EndFigure(D2D1_FIGURE_END_CLOSED);
-    if (SUCCEEDED(sink->Close())) target->DrawGeometry(path.Get(), colour(Rgb(kDimOutline)), 1.0f);
+    if (SUCCEEDED(sink->Close())) target->DrawGeometry(path.Get(), colour(ToD2D(palette::kSeparator)), 1.0f);
   }
 
   const float r = static_cast<float>(MulDiv(4, dpi, 96));
@@ -103,26 +93,26 @@ void KeyboardPainter::Paint(HDC dc, int dpi, const KeyVisualFunction& key_visual
         target->FillRoundedRectangle(rounded, colour(c));
       }
     };
-    fill(Rgb(kFace));
+    fill(ToD2D(palette::kKeyFace));
     if (v.finger_colour && !key.round) {
-      fill(FromColorRef(*v.finger_colour, 0.16f));
+      fill(ToD2D(*v.finger_colour, 0.16f));
       const float bar = std::max(0.05f * h, 2.0f);
       target->FillRectangle(D2D1::RectF(left + r, bottom - bar - 1, right - r, bottom - 1),
-                            colour(FromColorRef(*v.finger_colour, 1.0f)));
+                            colour(ToD2D(*v.finger_colour, 1.0f)));
     }
     if (v.progress_level > 0) {
-      fill(Rgb(v.progress_good ? kGreen : kRed, Clamp01(v.progress_level) * 0.75f));
+      fill(ToD2D(v.progress_good ? palette::kGreen : palette::kRed, Clamp01(v.progress_level) * 0.75f));
     } else if (v.error_level > 0) {
-      fill(Rgb(kRed, Clamp01(v.error_level) * 0.7f));
+      fill(ToD2D(palette::kRed, Clamp01(v.error_level) * 0.7f));
     }
-    if (v.emphasis) fill(Rgb(kAccent, 0.4f));
+    if (v.emphasis) fill(ToD2D(palette::kAccent, 0.4f));
     ID2D1Brush* edge;
     float width = 1.0f;
     if (v.selected || v.emphasis) {
-      edge = colour(Rgb(kAccent));
+      edge = colour(ToD2D(palette::kAccent));
       width = v.emphasis ? static_cast<float>(std::max(MulDiv(3, dpi, 96), 2)) : 2.0f;
     } else {
-      edge = colour(Rgb(v.dim ? kDimOutline : kOutline));
+      edge = colour(ToD2D(v.dim ? palette::kSeparator : palette::kKeyOutline));
     }
     if (key.round) {
       target->DrawEllipse(ellipse, edge, width);
@@ -134,28 +124,34 @@ void KeyboardPainter::Paint(HDC dc, int dpi, const KeyVisualFunction& key_visual
       const float dy = cy + (v.sublabel.empty() ? 0.3f : 0.07f) * h;
       for (float offset : {-3.2f, 0.0f, 3.2f}) {
         target->FillEllipse(D2D1::Ellipse(D2D1::Point2F(cx + offset * radius, dy), radius, radius),
-                            colour(Rgb(kPrimary)));
+                            colour(ToD2D(palette::kPrimaryText)));
       }
     }
-    const auto text = [&](const std::wstring& s, IDWriteTextFormat* format, D2D1_RECT_F box, uint32_t rgb) {
-      target->DrawText(s.c_str(), static_cast<UINT32>(s.size()), format, box, colour(Rgb(rgb)));
+    const auto text = [&](const std::wstring& s, IDWriteTextFormat* format, D2D1_RECT_F box, COLORREF rgb) {
+      target->DrawText(s.c_str(), static_cast<UINT32>(s.size()), format, box, colour(ToD2D(rgb)));
       legends_.push_back(s);
     };
     if (v.badge > 0) {
       text(std::to_wstring(v.badge), small.Get(), D2D1::RectF(left + 2, top, left + 0.32f * h, top + 0.32f * h),
-           v.emphasis ? kWhite : kAccent);
+           v.emphasis ? palette::kWhite : palette::kAccent);
     }
     if (!v.corner.empty()) {
-      text(v.corner, small.Get(), D2D1::RectF(cx + 0.05f * w, top, right - 2, top + 0.32f * h), kSecondary);
+      text(v.corner, small.Get(), D2D1::RectF(cx + 0.05f * w, top, right - 2, top + 0.32f * h),
+           palette::kSecondaryText);
     }
-    const uint32_t label_colour = v.emphasis ? kWhite : (v.muted || v.dim) ? kSecondary : kPrimary;
+    const COLORREF label_colour = v.emphasis                ? palette::kWhite
+                                  : (v.muted || v.dim)      ? palette::kSecondaryText
+                                                            : palette::kPrimaryText;
     if (!v.label.empty()) {
       const float box_bottom = v.sublabel.empty() ? bottom : cy + 0.1f * h;
       text(v.label, v.emphasis ? bold.Get() : normal.Get(), D2D1::RectF(left, top, right, box_bottom), label_colour);
     }
     if (!v.sublabel.empty()) {
       const bool under = !v.label.empty();
-      const uint32_t c = v.emphasis ? kWhite : v.sublabel_accent ? kAccent : under ? kSecondary : label_colour;
+      const COLORREF c = v.emphasis          ? palette::kWhite
+                         : v.sublabel_accent ? palette::kAccent
+                         : under             ? palette::kSecondaryText
+                                             : label_colour;
       text(v.sublabel, under ? small.Get() : normal.Get(),
            D2D1::RectF(left, under ? cy + 0.05f * h : top, right, bottom), c);
     }

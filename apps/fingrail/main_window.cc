@@ -155,9 +155,15 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_TIMER:
       if (wparam == kScanTimer) StartDeviceScan();
       return 0;
-    case kMessageSnapshot:
-      ReceiveSnapshot(std::unique_ptr<DeviceSnapshot>(reinterpret_cast<DeviceSnapshot*>(lparam)));
+    case kMessageSnapshot: {
+      std::unique_ptr<DeviceSnapshot> snapshot;
+      {
+        std::lock_guard<std::mutex> lock(scan_slot_->mutex);
+        snapshot = std::move(scan_slot_->result);
+      }
+      if (snapshot) ReceiveSnapshot(std::move(snapshot));
       return 0;
+    }
     case WM_INPUT:
       OnRawInput(reinterpret_cast<HRAWINPUT>(lparam));
       return DefWindowProcW(hwnd_, message, wparam, lparam);
@@ -169,7 +175,8 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
     case WM_SYSCHAR:
-      if (current_page_ == kPracticePage) return 0;
+      // Alt must not open the system menu while practising, but Alt+F4 still closes the window.
+      if (current_page_ == kPracticePage && !(message == WM_SYSKEYDOWN && wparam == VK_F4)) return 0;
       return DefWindowProcW(hwnd_, message, wparam, lparam);
     case WM_PAINT:
       Paint();
@@ -302,13 +309,17 @@ void MainWindow::StartDeviceScan() {
   bool idle = false;
   if (!scan_running_.compare_exchange_strong(idle, true)) return;
   if (scan_thread_.joinable()) scan_thread_.join();
-  scan_thread_ = std::thread([scan = options_.scan_devices, names, hwnd = hwnd_, running = &scan_running_] {
+  scan_thread_ = std::thread([scan = options_.scan_devices, names, hwnd = hwnd_, running = &scan_running_,
+                               slot = scan_slot_] {
     try {
       auto snapshot = std::make_unique<DeviceSnapshot>(scan(names));
-      if (PostMessageW(hwnd, kMessageSnapshot, 0, reinterpret_cast<LPARAM>(snapshot.get()))) {
-        snapshot.release();  // the window owns it now
-        return;
+      {
+        std::lock_guard<std::mutex> lock(slot->mutex);
+        slot->result = std::move(snapshot);
       }
+      if (PostMessageW(hwnd, kMessageSnapshot, 0, 0)) return;
+      std::lock_guard<std::mutex> lock(slot->mutex);
+      slot->result.reset();
     } catch (...) {
     }
     // Nobody will receive a result: the next tick must be able to scan again.
@@ -329,8 +340,11 @@ void MainWindow::StopScanWorker() {
   if (hwnd_ != nullptr) {
     MSG message;
     while (PeekMessageW(&message, hwnd_, kMessageSnapshot, kMessageSnapshot, PM_REMOVE)) {
-      delete reinterpret_cast<DeviceSnapshot*>(message.lParam);
     }
+  }
+  {
+    std::lock_guard<std::mutex> lock(scan_slot_->mutex);
+    scan_slot_->result.reset();
   }
   scan_running_.store(false);
 }
@@ -500,7 +514,7 @@ void MainWindow::PaintSideBar(HDC dc, const RECT& client) {
     Microsoft::WRL::ComPtr<ID2D1SolidColorBrush> brush;
     target->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0), brush.GetAddressOf());
     const auto colour = [&](COLORREF c) {
-      brush->SetColor(D2D1::ColorF(GetRValue(c) / 255.0f, GetGValue(c) / 255.0f, GetBValue(c) / 255.0f));
+      brush->SetColor(ToD2D(c));
       return brush.Get();
     };
     const auto fill = [&](const RECT& r, COLORREF c) {
@@ -509,8 +523,7 @@ void MainWindow::PaintSideBar(HDC dc, const RECT& client) {
                             colour(c));
     };
     const float stroke = std::max(1.0f, 1.5f * dpi_ / 96.0f);
-    target->Clear(D2D1::ColorF(GetRValue(palette::kKeyFace) / 255.0f, GetGValue(palette::kKeyFace) / 255.0f,
-                               GetBValue(palette::kKeyFace) / 255.0f));
+    target->Clear(ToD2D(palette::kKeyFace));
     for (int i = 0; brush && i < 6; ++i) {
       const RECT row = row_of(i);
       if (i == current_page_) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -171,10 +172,17 @@ class MainWindow {
   HIMC saved_input_context_ = nullptr;
   std::atomic<bool> scan_running_{false};
   std::thread scan_thread_;
+  // Where the worker leaves its result. The message that announces it carries no pointer, so a
+  // message posted by another program can never make the window free memory it names.
+  struct ScanSlot {
+    std::mutex mutex;
+    std::unique_ptr<DeviceSnapshot> result;
+  };
+  std::shared_ptr<ScanSlot> scan_slot_ = std::make_shared<ScanSlot>();
   int snapshots_received_ = 0;
 };
 
-// Posted by the scan worker; lParam owns a heap DeviceSnapshot that the window frees.
+// Posted by the scan worker once its result waits in the window's scan slot.
 inline constexpr UINT kMessageSnapshot = WM_APP + 1;
 
 // Shows the window maximised unless the launcher asked for another show state.

@@ -280,6 +280,9 @@ TEST(MainWindowScan, ScansOnTheSettingsPageOnceAtATimeAndFreesEveryResult) {
   EXPECT_EQ(window.snapshots_received(), 1);
   EXPECT_EQ(calls.load(), 1);
   EXPECT_FALSE(window.scan_running());
+  // The same message from anyone else carries nothing the window would take or free.
+  SendMessageW(window.hwnd(), kMessageSnapshot, 0, 0x12345678);
+  EXPECT_EQ(window.snapshots_received(), 1);
   window.StartDeviceScan();  // allowed again; its result is still queued when the window goes
   DestroyWindow(window.hwnd());
   EXPECT_FALSE(window.scan_running());

@@ -10,6 +10,11 @@
 
 namespace fg {
 
+// A GDI colour (0x00BBGGRR) for Direct2D.
+inline D2D1_COLOR_F ToD2D(COLORREF c, float alpha = 1.0f) {
+  return D2D1::ColorF(GetRValue(c) / 255.0f, GetGValue(c) / 255.0f, GetBValue(c) / 255.0f, alpha);
+}
+
 class TextRenderer {
  public:
   TextRenderer();

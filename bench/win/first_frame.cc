@@ -4,6 +4,8 @@
 #include "apps/fingrail/main_window.h"
 #include "apps/fingrail/run_app.h"
 #include "apps/fingrail/startup_files.h"
+#include "apps/fingrail/startup_upkeep.h"
+#include "platform/clock.h"
 #include "practice/corpus.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
@@ -15,6 +17,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     RegisterMainWindowClass(instance);
     StartupDatabase startup = OpenForStartup(instance, path);
     if (startup.database) {
+      RunStartupUpkeep(*startup.database, WallClockMs());
       MainWindowOptions options;
       options.database = startup.database.get();
       MainWindow window;

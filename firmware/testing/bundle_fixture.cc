@@ -14,10 +14,6 @@
 namespace fg::testing {
 namespace {
 
-void PutLe32(char* p, uint32_t value) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
 std::string Quote(std::string_view text) {
   std::string quoted = "\"";
   for (const char c : text) {
@@ -52,8 +48,8 @@ std::string MakeAppContent(ImageRole role, std::string_view product, size_t page
     state ^= state << 5;
     c = static_cast<char>(state & 0xFF);
   }
-  PutLe32(content.data(), kRamEnd);
-  PutLe32(content.data() + 4, start + 0x101);  // Thumb: bit 0 set
+  WriteLe32(content.data(), kRamEnd);
+  WriteLe32(content.data() + 4, start + 0x101);  // Thumb: bit 0 set
   std::string marker;
   switch (role) {
     case ImageRole::kCentral: marker = std::string("ble_central") + '\0' + std::string(product) + '\0'; break;
@@ -71,17 +67,17 @@ std::string MakeUf2(std::string_view content, uint32_t start) {
   std::string file(count * kUf2BlockSize, '\0');
   for (size_t i = 0; i < count; ++i) {
     char* block = file.data() + i * kUf2BlockSize;
-    PutLe32(block, kUf2MagicStart0);
-    PutLe32(block + 4, kUf2MagicStart1);
-    PutLe32(block + 8, kUf2FlagFamilyIdPresent);
-    PutLe32(block + 12, start + static_cast<uint32_t>(i * kFlashPageSize));
-    PutLe32(block + 16, kFlashPageSize);
-    PutLe32(block + 20, static_cast<uint32_t>(i));
-    PutLe32(block + 24, static_cast<uint32_t>(count));
-    PutLe32(block + 28, kNrf52840FamilyId);
+    WriteLe32(block, kUf2MagicStart0);
+    WriteLe32(block + 4, kUf2MagicStart1);
+    WriteLe32(block + 8, kUf2FlagFamilyIdPresent);
+    WriteLe32(block + 12, start + static_cast<uint32_t>(i * kFlashPageSize));
+    WriteLe32(block + 16, kFlashPageSize);
+    WriteLe32(block + 20, static_cast<uint32_t>(i));
+    WriteLe32(block + 24, static_cast<uint32_t>(count));
+    WriteLe32(block + 28, kNrf52840FamilyId);
     const std::string_view page = content.substr(i * kFlashPageSize, kFlashPageSize);
     std::copy(page.begin(), page.end(), block + 32);
-    PutLe32(block + 508, kUf2MagicEnd);
+    WriteLe32(block + 508, kUf2MagicEnd);
   }
   return file;
 }
@@ -91,7 +87,7 @@ std::string MakeImage(ImageRole role, std::string_view product, size_t pages) {
 }
 
 void PokeBlockWord(std::string& uf2, size_t block, size_t offset, uint32_t value) {
-  PutLe32(uf2.data() + block * kUf2BlockSize + offset, value);
+  WriteLe32(uf2.data() + block * kUf2BlockSize + offset, value);
 }
 
 std::string FingerprintInputs(std::string_view shield) {
@@ -105,34 +101,26 @@ std::string FingerprintInputs(std::string_view shield) {
          kHashB + R"("},{"path":"config/ostraval.conf","sha256":")" + kHashA + R"("}]})";
 }
 
-FixtureTarget LeftTarget() {
+namespace {
+
+FixtureTarget Target(std::string file, std::string side, std::string shield, ImageRole role) {
   FixtureTarget t;
-  t.file = "ostraval_left.uf2";
-  t.side = "left";
-  t.shield = "ostraval_left";
-  t.image = MakeImage(ImageRole::kCentral);
+  t.file = std::move(file);
+  t.side = std::move(side);
+  t.shield = std::move(shield);
+  t.image = MakeImage(role);
   t.fingerprint_inputs = FingerprintInputs(t.shield);
   return t;
 }
 
-FixtureTarget RightTarget() {
-  FixtureTarget t;
-  t.file = "ostraval_right.uf2";
-  t.side = "right";
-  t.shield = "ostraval_right";
-  t.image = MakeImage(ImageRole::kPeripheral);
-  t.fingerprint_inputs = FingerprintInputs(t.shield);
-  return t;
-}
+}  // namespace
+
+FixtureTarget LeftTarget() { return Target("ostraval_left.uf2", "left", "ostraval_left", ImageRole::kCentral); }
+
+FixtureTarget RightTarget() { return Target("ostraval_right.uf2", "right", "ostraval_right", ImageRole::kPeripheral); }
 
 FixtureTarget ResetTarget() {
-  FixtureTarget t;
-  t.file = "settings_reset-left.uf2";
-  t.side = "left";
-  t.shield = "settings_reset";
-  t.image = MakeImage(ImageRole::kSettingsReset);
-  t.fingerprint_inputs = FingerprintInputs(t.shield);
-  return t;
+  return Target("settings_reset-left.uf2", "left", "settings_reset", ImageRole::kSettingsReset);
 }
 
 std::string ManifestText(const std::vector<FixtureTarget>& targets) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -105,9 +106,33 @@ bool MoveFileDurably(const std::wstring& from, const std::wstring& to, bool repl
 
 bool DeleteFileAt(const std::wstring& path) { return unlink(Narrow(path).c_str()) == 0; }
 
+namespace {
+
+// Reads an opened regular file to its end but never more than limit + 1 bytes, so a file larger
+// than the limit (or one that grew since it was measured) shows as longer without being slurped.
+// False on a read error.
+bool ReadAtMost(int fd, uint64_t limit, std::string& bytes) {
+  bytes.clear();
+  char buffer[65536];
+  while (bytes.size() <= limit) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof buffer, limit + 1 - bytes.size()));
+    const ssize_t n = read(fd, buffer, want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
 FileBytes ReadWholeFile(const std::wstring& path, uint64_t max_bytes) {
   FileBytes result;
-  Fd fd(open(Narrow(path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  // O_NONBLOCK: a FIFO under the name must not hang the reader (it is refused below).
+  Fd fd(open(Narrow(path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) {
     result.status = (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::kNotFound : ReadStatus::kFailed;
     return result;
@@ -118,21 +143,11 @@ FileBytes ReadWholeFile(const std::wstring& path, uint64_t max_bytes) {
     result.status = ReadStatus::kTooLarge;
     return result;
   }
-  // Read at most one byte past the limit: a file that grew since fstat is caught, never slurped.
   std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fd.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return result;
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-    if (bytes.size() > max_bytes) {
-      result.status = ReadStatus::kTooLarge;
-      return result;
-    }
+  if (!ReadAtMost(fd.get(), max_bytes, bytes)) return result;
+  if (bytes.size() > max_bytes) {
+    result.status = ReadStatus::kTooLarge;
+    return result;
   }
   result.status = ReadStatus::kOk;
   result.bytes = std::move(bytes);
@@ -189,20 +204,9 @@ FileBytes ReadListedFile(const std::wstring& folder, const std::wstring& name, u
   if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != listed_size) {
     return result;
   }
-  // One byte of room past the listed size shows a file that grew after it was listed.
-  std::string bytes(static_cast<size_t>(listed_size) + 1, '\0');
-  size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = read(fd.get(), bytes.data() + got, bytes.size() - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return result;
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  if (got != listed_size) return result;
-  bytes.resize(got);
+  // A file that grew or shrank after it was listed is not the file that was listed.
+  std::string bytes;
+  if (!ReadAtMost(fd.get(), listed_size, bytes) || bytes.size() != listed_size) return result;
   result.status = ReadStatus::kOk;
   result.bytes = std::move(bytes);
   return result;

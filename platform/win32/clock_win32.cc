@@ -31,9 +31,10 @@ LocalTime LocalTimeNow() {
 
 LocalTime LocalTimeOf(int64_t wall_clock_ms) {
   // FILETIME counts 100 ns ticks; a time it cannot hold reads as the epoch instead of overflowing.
-  if (wall_clock_ms > (INT64_MAX - kEpochDifference) / 10000) return LocalTime{};
+  if (wall_clock_ms > (INT64_MAX - kEpochDifference) / 10000 || wall_clock_ms < -(kEpochDifference / 10000)) {
+    return LocalTime{};
+  }
   const int64_t ticks = wall_clock_ms * 10000 + kEpochDifference;
-  if (ticks < 0) return LocalTime{};
   FILETIME ft;
   ft.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFF);
   ft.dwHighDateTime = static_cast<DWORD>(ticks >> 32);

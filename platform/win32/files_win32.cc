@@ -83,6 +83,26 @@ bool MoveFileDurably(const std::wstring& from, const std::wstring& to, bool repl
 
 bool DeleteFileAt(const std::wstring& path) { return DeleteFileW(path.c_str()) != 0; }
 
+namespace {
+
+// Reads an opened file to its end but never more than limit + 1 bytes, so a file larger than the
+// limit (or one that grew since it was measured) shows as longer without being slurped. False on
+// a read error.
+bool ReadAtMost(HANDLE file, uint64_t limit, std::string& bytes) {
+  bytes.clear();
+  std::vector<char> buffer(65536);
+  while (bytes.size() <= limit) {
+    const DWORD want = static_cast<DWORD>(std::min<uint64_t>(buffer.size(), limit + 1 - bytes.size()));
+    DWORD got = 0;
+    if (!ReadFile(file, buffer.data(), want, &got, nullptr)) return false;
+    if (got == 0) break;
+    bytes.append(buffer.data(), got);
+  }
+  return true;
+}
+
+}  // namespace
+
 FileBytes ReadWholeFile(const std::wstring& path, uint64_t max_bytes) {
   FileBytes result;
   // A link is never followed: what is read is the file that was named.
@@ -93,7 +113,8 @@ FileBytes ReadWholeFile(const std::wstring& path, uint64_t max_bytes) {
     return result;
   }
   BY_HANDLE_FILE_INFORMATION info;
-  if (!IsRegularFile(file.get(), &info)) return result;
+  // A pipe or device under the name is no file to read whole.
+  if (GetFileType(file.get()) != FILE_TYPE_DISK || !IsRegularFile(file.get(), &info)) return result;
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return result;
   if (static_cast<uint64_t>(size.QuadPart) > max_bytes) {
@@ -101,16 +122,10 @@ FileBytes ReadWholeFile(const std::wstring& path, uint64_t max_bytes) {
     return result;
   }
   std::string bytes;
-  std::vector<char> buffer(65536);
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) return result;
-    if (got == 0) break;
-    bytes.append(buffer.data(), got);
-    if (bytes.size() > max_bytes) {
-      result.status = ReadStatus::kTooLarge;
-      return result;
-    }
+  if (!ReadAtMost(file.get(), max_bytes, bytes)) return result;
+  if (bytes.size() > max_bytes) {
+    result.status = ReadStatus::kTooLarge;
+    return result;
   }
   result.status = ReadStatus::kOk;
   result.bytes = std::move(bytes);
@@ -164,18 +179,9 @@ FileBytes ReadListedFile(const std::wstring& folder, const std::wstring& name, u
   if (GetFileType(file.get()) != FILE_TYPE_DISK || !IsRegularFile(file.get(), &info)) return result;
   const uint64_t size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   if (size != listed_size) return result;
-  // One byte of room past the listed size shows a file that grew after it was listed.
-  std::string bytes(static_cast<size_t>(listed_size) + 1, '\0');
-  size_t got = 0;
-  while (got < bytes.size()) {
-    const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - got, 1u << 30));
-    DWORD n = 0;
-    if (!ReadFile(file.get(), bytes.data() + got, want, &n, nullptr)) return result;
-    if (n == 0) break;
-    got += n;
-  }
-  if (got != listed_size) return result;
-  bytes.resize(got);
+  // A file that grew or shrank after it was listed is not the file that was listed.
+  std::string bytes;
+  if (!ReadAtMost(file.get(), listed_size, bytes) || bytes.size() != listed_size) return result;
   result.status = ReadStatus::kOk;
   result.bytes = std::move(bytes);
   return result;

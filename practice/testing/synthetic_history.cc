@@ -4,14 +4,17 @@
 #include <random>
 
 #include "practice/day_string.h"
+#include "practice/practice_filter.h"
 #include "practice/round_result.h"
 
 namespace fg::testing {
 namespace {
 
 constexpr int32_t kPositions = 42;
-constexpr const char* kFilters[] = {"all", "letters", "home", "top", "bottom", "numbers", "symbols", "code"};
-constexpr int32_t kFilterStage[] = {1, 1, 1, 2, 2, 5, 5, 6};
+// Keyboard drills a user works through; names and stages come from the filter table itself.
+constexpr PracticeFilter kFilters[] = {PracticeFilter::kAll,     PracticeFilter::kLetters, PracticeFilter::kHome,
+                                       PracticeFilter::kTopRow,  PracticeFilter::kBottomRow, PracticeFilter::kNumbers,
+                                       PracticeFilter::kSymbols, PracticeFilter::kCoding};
 constexpr const char* kFingers[] = {"pinky", "ring", "middle", "index", "index", "index",
                                     "index", "index", "middle", "ring", "pinky", "pinky"};
 // Keys that go wrong more often than the rest, so the weak-key list has something to find.
@@ -27,13 +30,15 @@ SyntheticRound MakeSyntheticRound(const HistoryOptions& options, int64_t started
   std::uniform_real_distribution<double> unit(0, 1);
   std::uniform_int_distribution<int64_t> interval(90, 420);
   const size_t filter = random() % std::size(kFilters);
+  // Layer keys turn up in the drills of the symbol stages.
+  const bool symbol_stage = PracticeFilterMinStage(kFilters[filter]) >= 5;
 
   SyntheticRound round;
   SessionRow& row = round.row;
   row.logical_keyboard_id = options.keyboard_id;
   row.endpoint_kind = random() % 5 == 0 ? "ble_hid" : "usb_hid";
-  row.stage = kFilterStage[filter];
-  row.filter = kFilters[filter];
+  row.stage = PracticeFilterMinStage(kFilters[filter]);
+  row.filter = std::string(PracticeFilterName(kFilters[filter]));
   row.keymap_hash = options.keymap_hash;
   row.compat_fingerprint = options.compat_fingerprint;
   row.seed = round_seed & 0x7FFFFFFF;
@@ -47,7 +52,7 @@ SyntheticRound MakeSyntheticRound(const HistoryOptions& options, int64_t started
   for (int32_t i = 0; i < options.keys_per_round; ++i) {
     const bool weak = unit(random) < 0.15;
     const int32_t position = weak ? kWeakPositions[random() % std::size(kWeakPositions)] : any_key(random);
-    const int32_t layer = filter >= 5 && random() % 3 == 0 ? 1 + static_cast<int32_t>(random() % 3) : 0;
+    const int32_t layer = symbol_stage && random() % 3 == 0 ? 1 + static_cast<int32_t>(random() % 3) : 0;
     StrokeKind kind = StrokeKind::kCorrect;
     const double miss = unit(random);
     if (miss < (weak ? 0.18 : 0.03)) {
