@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/testing/source_files.h"
-#include "practice/corpus.h"
-#include "practice/text_segments.h"
+#include "practice/text/corpus.h"
+#include "practice/text/text_segments.h"
 
 namespace fg {
 namespace {

@@ -7,10 +7,10 @@
 #include "keyboard/keymap.h"
 #include "keyboard/physical_layout.h"
 #include "keyboard/testing/ostraval_model.h"
-#include "practice/corpus.h"
-#include "practice/drill.h"
-#include "practice/practice_engine.h"
-#include "practice/stages.h"
+#include "practice/drills/drill.h"
+#include "practice/drills/stages.h"
+#include "practice/round/practice_engine.h"
+#include "practice/text/corpus.h"
 
 namespace fg {
 namespace {

@@ -10,8 +10,8 @@
 #include "apps/fingrail/startup_upkeep.h"
 #include "platform/files.h"
 #include "platform/utf.h"
-#include "practice/day_string.h"
-#include "practice/testing/synthetic_history.h"
+#include "practice/progress/day_string.h"
+#include "practice/progress/testing/synthetic_history.h"
 #include "storage/schema.h"
 
 namespace fg {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/utf.h"
-#include "practice/corpus.h"
-#include "practice/text_segments.h"
+#include "practice/text/corpus.h"
+#include "practice/text/text_segments.h"
 
 namespace {
 

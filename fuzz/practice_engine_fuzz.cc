@@ -10,9 +10,9 @@
 #include "keyboard/key_translator.h"
 #include "keyboard/keymap.h"
 #include "keyboard/physical_layout.h"
-#include "practice/drill_keys.h"
-#include "practice/practice_engine.h"
 #include "platform/testing/source_files.h"
+#include "practice/drills/drill_keys.h"
+#include "practice/round/practice_engine.h"
 
 namespace {
 

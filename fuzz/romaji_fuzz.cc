@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "practice/romaji.h"
-#include "practice/romaji_match.h"
+#include "practice/text/romaji.h"
+#include "practice/text/romaji_match.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/utf.h"
-#include "practice/text_segments.h"
+#include "practice/text/text_segments.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "practice/day_string.h"
-#include "practice/practice_profile.h"
+#include "practice/progress/day_string.h"
+#include "practice/progress/practice_profile.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <windowsx.h>
 
 #include "apps/fingrail/host_keyboard.h"
-#include "apps/fingrail/palette.h"
 #include "apps/fingrail/resource_text.h"
-#include "apps/fingrail/tab_icons.h"
 #include "apps/fingrail/text_table.h"
+#include "apps/fingrail/ui/palette.h"
+#include "apps/fingrail/ui/tab_icons.h"
 #include "keyboard/key_routes.h"
 #include "keyboard/keymap_source.h"
 #include "platform/clock.h"
-#include "practice/compat_fingerprint.h"
+#include "practice/progress/compat_fingerprint.h"
 
 namespace fg {
 namespace {

@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "apps/fingrail/drawing.h"
 #include "apps/fingrail/page_view.h"
 #include "apps/fingrail/status_band.h"
-#include "apps/fingrail/text_renderer.h"
+#include "apps/fingrail/ui/drawing.h"
+#include "apps/fingrail/ui/text_renderer.h"
 #include "devices/device_snapshot.h"
 #include "keyboard/key_translator.h"
 #include "keyboard/keymap.h"

@@ -4,10 +4,10 @@
 
 #include <atomic>
 
-#include "apps/fingrail/palette.h"
 #include "apps/fingrail/testing/screenshot.h"
+#include "apps/fingrail/ui/palette.h"
 #include "platform/testing/scratch_folder.h"
-#include "practice/compat_fingerprint.h"
+#include "practice/progress/compat_fingerprint.h"
 #include "storage/schema.h"
 
 namespace fg {

@@ -7,7 +7,7 @@
 #include "apps/fingrail/text_table.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "practice/corpus.h"
+#include "practice/text/corpus.h"
 
 namespace fg {
 namespace {

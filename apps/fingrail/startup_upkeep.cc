@@ -1,7 +1,7 @@
 #include "apps/fingrail/startup_upkeep.h"
 
-#include "practice/session_queries.h"
-#include "practice/xp_store.h"
+#include "practice/progress/session_queries.h"
+#include "practice/progress/xp_store.h"
 
 namespace fg {
 

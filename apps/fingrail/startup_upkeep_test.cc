@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "practice/practice_store_test_support.h"
+#include "practice/progress/practice_store_test_support.h"
 
 namespace fg {
 namespace {

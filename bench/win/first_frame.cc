@@ -6,7 +6,7 @@
 #include "apps/fingrail/startup_files.h"
 #include "apps/fingrail/startup_upkeep.h"
 #include "platform/clock.h"
-#include "practice/corpus.h"
+#include "practice/text/corpus.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   using namespace fg;

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "apps/fingrail/keyboard_painter.h"
 #include "apps/fingrail/resource_text.h"
+#include "apps/fingrail/ui/keyboard_painter.h"
 #include "keyboard/binding_view.h"
 
 int main() {

@@ -1,0 +1,163 @@
+#include "apps/fingrail/ui/keyboard_painter.h"
+
+#include <algorithm>
+
+#include "apps/fingrail/ui/palette.h"
+
+namespace fg {
+namespace {
+
+using Microsoft::WRL::ComPtr;
+
+float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+ComPtr<IDWriteTextFormat> Format(IDWriteFactory* dwrite, DWRITE_FONT_WEIGHT weight, float size) {
+  ComPtr<IDWriteTextFormat> format;
+  if (FAILED(dwrite->CreateTextFormat(L"Meiryo UI", nullptr, weight, DWRITE_FONT_STYLE_NORMAL,
+                                      DWRITE_FONT_STRETCH_NORMAL, size, L"ja-jp", format.GetAddressOf()))) {
+    return nullptr;
+  }
+  format->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER);
+  format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
+  format->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP);
+  return format;
+}
+
+}  // namespace
+
+void KeyboardPainter::Fit(const PhysicalLayout& layout, const RECT& area) {
+  const FitArea fit_area{static_cast<double>(area.left), static_cast<double>(area.top),
+                         static_cast<double>(area.right), static_cast<double>(area.bottom)};
+  fit_ = FitKeyboard(layout, fit_area);
+  // Two pixels around the shapes hold their strokes and the edge of their antialiasing.
+  const FitArea drawn = DrawnBounds(fit_, fit_area, 2);
+  drawn_ = {static_cast<LONG>(drawn.left), static_cast<LONG>(drawn.top), static_cast<LONG>(drawn.right),
+            static_cast<LONG>(drawn.bottom)};
+}
+
+std::optional<unsigned> KeyboardPainter::HitTest(POINT p) const {
+  return fg::HitTest(fit_, {static_cast<double>(p.x), static_cast<double>(p.y)});
+}
+
+void KeyboardPainter::Paint(HDC dc, int dpi, const KeyVisualFunction& key_visual, TextRenderer& renderer) {
+  legends_.clear();
+  if (!renderer.ok()) return;
+  const float u = static_cast<float>(fit_.unit);
+  ComPtr<IDWriteTextFormat> normal = Format(renderer.dwrite(), DWRITE_FONT_WEIGHT_NORMAL, std::max(0.27f * u, 8.0f));
+  ComPtr<IDWriteTextFormat> bold = Format(renderer.dwrite(), DWRITE_FONT_WEIGHT_BOLD, std::max(0.3f * u, 8.0f));
+  ComPtr<IDWriteTextFormat> small = Format(renderer.dwrite(), DWRITE_FONT_WEIGHT_NORMAL, std::max(0.19f * u, 7.0f));
+  if (!normal || !bold || !small || !renderer.Begin(dc, drawn_)) return;
+  ID2D1DCRenderTarget* target = renderer.target();
+
+  ComPtr<ID2D1SolidColorBrush> brush;
+  if (FAILED(target->CreateSolidColorBrush(ToD2D(palette::kKeyFace), brush.GetAddressOf()))) {
+    renderer.End();
+    return;
+  }
+  const auto colour = [&](D2D1_COLOR_F c) -> ID2D1Brush* {
+    brush->SetColor(c);
+    return brush.Get();
+  };
+
+  target->Clear(ToD2D(palette::kPageBackground));
+  for (const Polygon& polygon : fit_.outline) {
+    ComPtr<ID2D1PathGeometry> path;
+    ComPtr<ID2D1GeometrySink> sink;
+    if (polygon.size() < 3 || FAILED(renderer.d2d()->CreatePathGeometry(path.GetAddressOf())) ||
+        FAILED(path->Open(sink.GetAddressOf()))) {
+      continue;
+    }
+    sink->BeginFigure(D2D1::Point2F(static_cast<float>(polygon[0].x), static_cast<float>(polygon[0].y)),
+                      D2D1_FIGURE_BEGIN_HOLLOW);
+    for (size_t i = 1; i < polygon.size(); ++i) {
+      sink->AddLine(D2D1::Point2F(static_cast<float>(polygon[i].x), static_cast<float>(polygon[i].y)));
+    }
+    sink->EndFigure(D2D1_FIGURE_END_CLOSED);
+    if (SUCCEEDED(sink->Close())) target->DrawGeometry(path.Get(), colour(ToD2D(palette::kSeparator)), 1.0f);
+  }
+
+  const float r = static_cast<float>(MulDiv(4, dpi, 96));
+  for (const FittedKey& key : fit_.keys) {
+    const KeyVisual v = key_visual(key.index);
+    const float cx = static_cast<float>(key.centre.x), cy = static_cast<float>(key.centre.y);
+    const float w = static_cast<float>(key.width), h = static_cast<float>(key.height);
+    const float left = cx - w / 2, top = cy - h / 2, right = cx + w / 2, bottom = cy + h / 2;
+    target->SetTransform(D2D1::Matrix3x2F::Rotation(static_cast<float>(key.angle), D2D1::Point2F(cx, cy)) *
+                         renderer.origin());
+    const D2D1_ROUNDED_RECT rounded = D2D1::RoundedRect(D2D1::RectF(left, top, right, bottom), r, r);
+    const D2D1_ELLIPSE ellipse = D2D1::Ellipse(D2D1::Point2F(cx, cy), w / 2, h / 2);
+    const auto fill = [&](D2D1_COLOR_F c) {
+      if (key.round) {
+        target->FillEllipse(ellipse, colour(c));
+      } else {
+        target->FillRoundedRectangle(rounded, colour(c));
+      }
+    };
+    fill(ToD2D(palette::kKeyFace));
+    if (v.finger_colour && !key.round) {
+      fill(ToD2D(*v.finger_colour, 0.16f));
+      const float bar = std::max(0.05f * h, 2.0f);
+      target->FillRectangle(D2D1::RectF(left + r, bottom - bar - 1, right - r, bottom - 1),
+                            colour(ToD2D(*v.finger_colour, 1.0f)));
+    }
+    if (v.progress_level > 0) {
+      fill(ToD2D(v.progress_good ? palette::kGreen : palette::kRed, Clamp01(v.progress_level) * 0.75f));
+    } else if (v.error_level > 0) {
+      fill(ToD2D(palette::kRed, Clamp01(v.error_level) * 0.7f));
+    }
+    if (v.emphasis) fill(ToD2D(palette::kAccent, 0.4f));
+    ID2D1Brush* edge;
+    float width = 1.0f;
+    if (v.selected || v.emphasis) {
+      edge = colour(ToD2D(palette::kAccent));
+      width = v.emphasis ? static_cast<float>(std::max(MulDiv(3, dpi, 96), 2)) : 2.0f;
+    } else {
+      edge = colour(ToD2D(v.dim ? palette::kSeparator : palette::kKeyOutline));
+    }
+    if (key.round) {
+      target->DrawEllipse(ellipse, edge, width);
+    } else {
+      target->DrawRoundedRectangle(rounded, edge, width);
+    }
+    if (v.dots && !key.round) {
+      const float radius = std::max(0.035f * h, 1.5f);
+      const float dy = cy + (v.sublabel.empty() ? 0.3f : 0.07f) * h;
+      for (float offset : {-3.2f, 0.0f, 3.2f}) {
+        target->FillEllipse(D2D1::Ellipse(D2D1::Point2F(cx + offset * radius, dy), radius, radius),
+                            colour(ToD2D(palette::kPrimaryText)));
+      }
+    }
+    const auto text = [&](const std::wstring& s, IDWriteTextFormat* format, D2D1_RECT_F box, COLORREF rgb) {
+      target->DrawText(s.c_str(), static_cast<UINT32>(s.size()), format, box, colour(ToD2D(rgb)));
+      legends_.push_back(s);
+    };
+    if (v.badge > 0) {
+      text(std::to_wstring(v.badge), small.Get(), D2D1::RectF(left + 2, top, left + 0.32f * h, top + 0.32f * h),
+           v.emphasis ? palette::kWhite : palette::kAccent);
+    }
+    if (!v.corner.empty()) {
+      text(v.corner, small.Get(), D2D1::RectF(cx + 0.05f * w, top, right - 2, top + 0.32f * h),
+           palette::kSecondaryText);
+    }
+    const COLORREF label_colour = v.emphasis                ? palette::kWhite
+                                  : (v.muted || v.dim)      ? palette::kSecondaryText
+                                                            : palette::kPrimaryText;
+    if (!v.label.empty()) {
+      const float box_bottom = v.sublabel.empty() ? bottom : cy + 0.1f * h;
+      text(v.label, v.emphasis ? bold.Get() : normal.Get(), D2D1::RectF(left, top, right, box_bottom), label_colour);
+    }
+    if (!v.sublabel.empty()) {
+      const bool under = !v.label.empty();
+      const COLORREF c = v.emphasis          ? palette::kWhite
+                         : v.sublabel_accent ? palette::kAccent
+                         : under             ? palette::kSecondaryText
+                                             : label_colour;
+      text(v.sublabel, under ? small.Get() : normal.Get(),
+           D2D1::RectF(left, under ? cy + 0.05f * h : top, right, bottom), c);
+    }
+  }
+  target->SetTransform(renderer.origin());
+  renderer.End();
+}
+
+}  // namespace fg

@@ -1,0 +1,57 @@
+// Draws the on-screen keyboard from one KeyVisual per key: shapes, finger tints, veils, outlines
+// and legends, with Direct2D into the window's off-screen bitmap.
+#ifndef FINGRAIL_APPS_FINGRAIL_UI_KEYBOARD_PAINTER_H_
+#define FINGRAIL_APPS_FINGRAIL_UI_KEYBOARD_PAINTER_H_
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "apps/fingrail/ui/keyboard_fit.h"
+#include "apps/fingrail/ui/text_renderer.h"
+
+namespace fg {
+
+// What a page wants a key to look like.
+struct KeyVisual {
+  std::wstring label;
+  std::wstring sublabel;
+  std::wstring corner;
+  bool muted = false;
+  bool selected = false;
+  bool emphasis = false;
+  int badge = 0;
+  bool sublabel_accent = false;
+  float error_level = 0;
+  float progress_level = 0;
+  bool progress_good = true;
+  bool dim = false;
+  std::optional<COLORREF> finger_colour;
+  bool dots = false;
+};
+
+using KeyVisualFunction = std::function<KeyVisual(unsigned position)>;
+
+class KeyboardPainter {
+ public:
+  void Fit(const PhysicalLayout& layout, const RECT& area);
+  // Draws into `dc` through `renderer`; nothing when the renderer cannot draw.
+  void Paint(HDC dc, int dpi, const KeyVisualFunction& key_visual, TextRenderer& renderer);
+  std::optional<unsigned> HitTest(POINT p) const;
+
+  // The legends of the last paint, in drawing order: what the user saw on the keys.
+  const std::vector<std::wstring>& legends() const { return legends_; }
+  const KeyboardFit& fit() const { return fit_; }
+
+ private:
+  KeyboardFit fit_;
+  RECT drawn_ = {};  // the part of the fitted area the keyboard covers
+  std::vector<std::wstring> legends_;
+};
+
+}  // namespace fg
+
+#endif  // FINGRAIL_APPS_FINGRAIL_UI_KEYBOARD_PAINTER_H_

@@ -1,0 +1,84 @@
+#include "apps/fingrail/ui/keyboard_painter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "apps/fingrail/resource_text.h"
+#include "apps/fingrail/testing/screenshot.h"
+#include "keyboard/binding_view.h"
+
+namespace fg {
+namespace {
+
+using fg::testing::Picture;
+using fg::testing::RenderWith;
+using fg::testing::SavePng;
+
+struct Keyboard {
+  PhysicalLayout layout;
+  Keymap keymap;
+};
+
+Keyboard Carried() {
+  HINSTANCE self = GetModuleHandleW(nullptr);
+  Keyboard k;
+  std::string error;
+  k.layout = ReadLayoutJson(LoadResourceText(self, kResourceLayout), &error);
+  ReadOutlineJson(k.layout, LoadResourceText(self, kResourceOutline), &error);
+  ApplyKeyboardConfig(k.layout, {false, "both", "{}"});
+  k.keymap = ParseKeymap(LoadResourceText(self, kResourceRecommendedKeymap));
+  return k;
+}
+
+TEST(KeyboardPainter, DrawsEveryKeyWithItsLegends) {
+  const Keyboard k = Carried();
+  ASSERT_TRUE(k.layout.ok && k.keymap.ok);
+  TextRenderer renderer;
+  ASSERT_TRUE(renderer.ok());
+  KeyboardPainter painter;
+  const RECT area = {40, 40, 1880, 1040};
+  painter.Fit(k.layout, area);
+  ASSERT_EQ(painter.fit().keys.size(), 42u);
+  const auto visual = [&](unsigned position) {
+    const BindingView view = BindingViewAt(k.keymap, 0, position);
+    KeyVisual v;
+    v.label = view.tap_label;
+    v.sublabel = view.hold_label;
+    v.emphasis = position == 13;
+    v.progress_level = position == 20 ? 0.5f : 0.0f;
+    v.progress_good = false;
+    v.badge = position == 39 ? 1 : 0;
+    v.finger_colour = position == 15 ? std::optional<COLORREF>(RGB(0x58, 0xA6, 0xFF)) : std::nullopt;
+    v.dots = position == 16;
+    return v;
+  };
+  const Picture picture = RenderWith([&](HDC dc, const RECT&) { painter.Paint(dc, 96, visual, renderer); }, 1920, 1080);
+  EXPECT_FALSE(SavePng(picture, L"keyboard-base-layer").empty());
+  const auto& legends = painter.legends();
+  for (const wchar_t* expected : {L"Space", L"symbol", L"半/全", L"Shift", L"D", L"1"}) {
+    EXPECT_NE(std::find(legends.begin(), legends.end(), expected), legends.end());
+  }
+  // The background around the keyboard, and a key face away from its legend.
+  EXPECT_EQ(picture.At(45, 45), 0x1E1E1Eu);
+  EXPECT_EQ(picture.At(5, 5), 0u);  // outside the area nothing is drawn
+  // Nor below the keyboard: only the part it covers is bound, the page paints the rest.
+  EXPECT_EQ(picture.At(960, 1030), 0u);
+  const FittedKey& esc = painter.fit().keys[12];
+  EXPECT_EQ(picture.At(static_cast<int>(esc.centre.x - esc.width * 0.4), static_cast<int>(esc.centre.y - esc.height * 0.35)),
+            0x252526u);
+  EXPECT_EQ(painter.HitTest({static_cast<LONG>(esc.centre.x), static_cast<LONG>(esc.centre.y)}), 12u);
+}
+
+TEST(KeyboardPainter, SmallAreasAndMissingRenderersDrawNothingBroken) {
+  const Keyboard k = Carried();
+  TextRenderer renderer;
+  KeyboardPainter painter;
+  painter.Fit(k.layout, {0, 0, 0, 0});
+  EXPECT_TRUE(painter.fit().keys.empty());
+  RenderWith([&](HDC dc, const RECT&) { painter.Paint(dc, 96, [](unsigned) { return KeyVisual{}; }, renderer); }, 64, 64);
+  EXPECT_TRUE(painter.legends().empty());
+}
+
+}  // namespace
+}  // namespace fg

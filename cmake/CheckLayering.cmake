@@ -1,0 +1,54 @@
+cmake_minimum_required(VERSION 3.21)
+# Run as a test: cmake -DROOT=<source dir> -P CheckLayering.cmake
+# Fails when a source file includes a module above its own: the libraries' link order catches
+# calls, this catches header-only uses (inline functions, types) that the linker never sees.
+# Each rule: folder, then the project folders its files may include.
+set(_rules
+  "practice/text|platform practice/text"
+  "practice/drills|platform keyboard practice/text practice/drills"
+  "practice/round|platform storage keyboard practice/text practice/drills practice/round"
+  "practice/progress|platform storage keyboard practice"
+  "platform|platform"
+  "storage|platform storage"
+  "keyboard|platform storage keyboard"
+  "firmware|platform firmware"
+  "devices|platform keyboard firmware devices")
+set(_project_folders apps bench devices firmware fuzz insights keyboard platform practice storage)
+set(_faults "")
+foreach(_rule IN LISTS _rules)
+  string(REPLACE "|" ";" _parts "${_rule}")
+  list(GET _parts 0 _folder)
+  list(GET _parts 1 _allowed)
+  string(REPLACE " " ";" _allowed "${_allowed}")
+  file(GLOB_RECURSE _files "${ROOT}/${_folder}/*.h" "${ROOT}/${_folder}/*.cc")
+  foreach(_file IN LISTS _files)
+    file(STRINGS "${_file}" _includes REGEX "^#include [\"<]")
+    foreach(_line IN LISTS _includes)
+      if(_line MATCHES "^#include \"([a-z_]+(/[a-z_]+)?)/")
+        set(_target_dir "${CMAKE_MATCH_1}")
+        string(REGEX MATCH "^[a-z_]+" _top "${_target_dir}")
+        if(NOT _top IN_LIST _project_folders)
+          continue()
+        endif()
+        set(_ok FALSE)
+        foreach(_a IN LISTS _allowed)
+          if(_target_dir STREQUAL _a OR _target_dir MATCHES "^${_a}/" OR _top STREQUAL _a)
+            set(_ok TRUE)
+          endif()
+        endforeach()
+        if(NOT _ok)
+          file(RELATIVE_PATH _rel "${ROOT}" "${_file}")
+          list(APPEND _faults "${_rel}: ${_line}")
+        endif()
+      elseif(_line MATCHES "^#include <(windows|winuser|cfgmgr32|setupapi|d2d1|dwrite|imm)\\.h>"
+             AND NOT _file MATCHES "/win32/")
+        file(RELATIVE_PATH _rel "${ROOT}" "${_file}")
+        list(APPEND _faults "${_rel}: ${_line} (Windows headers belong under win32/)")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(_faults)
+  string(REPLACE ";" "\n  " _text "${_faults}")
+  message(FATAL_ERROR "includes that run the wrong way:\n  ${_text}")
+endif()
