@@ -12,7 +12,7 @@ set(_rules
   "storage|platform storage"
   "keyboard|platform storage keyboard"
   "firmware|platform firmware"
-  "devices|platform keyboard firmware devices")
+  "devices|platform storage keyboard firmware devices")
 set(_project_folders apps bench devices firmware fuzz insights keyboard platform practice storage)
 set(_faults "")
 foreach(_rule IN LISTS _rules)

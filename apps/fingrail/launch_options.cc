@@ -8,6 +8,8 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::wstring>& args) {
     const std::wstring& arg = args[i];
     if (arg == L"--smoke") {
       options.smoke = true;
+    } else if (arg == L"--demo") {
+      options.demo = true;
     } else if (arg == L"--silent") {
       options.silent = true;
     } else if (arg == L"--db" && i + 1 < args.size()) {
@@ -15,6 +17,13 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::wstring>& args) {
     }
   }
   return options;
+}
+
+std::wstring ChooseDatabasePath(const LaunchOptions& options, const std::wstring& program_folder,
+                                const std::wstring& smoke_path) {
+  if (options.db) return *options.db;
+  if (options.smoke) return smoke_path;
+  return program_folder + (options.demo ? L"fingrail-demo.db" : L"fingrail.db");
 }
 
 }  // namespace fg

@@ -30,5 +30,16 @@ TEST(ParseLaunchOptions, ReadsTheThreeOptionsExactly) {
   }
 }
 
+TEST(ParseLaunchOptions, DemoRunsUseTheirOwnDatabase) {
+  const std::wstring folder = L"C:\\Fingrail\\";
+  EXPECT_FALSE(ParseLaunchOptions({L"--Demo"}).demo);
+  const LaunchOptions demo = ParseLaunchOptions({L"--demo"});
+  EXPECT_TRUE(demo.demo);
+  EXPECT_EQ(ChooseDatabasePath(demo, folder, L"T"), folder + L"fingrail-demo.db");
+  EXPECT_EQ(ChooseDatabasePath(ParseLaunchOptions({}), folder, L"T"), folder + L"fingrail.db");
+  EXPECT_EQ(ChooseDatabasePath(ParseLaunchOptions({L"--demo", L"--db", L"x.db"}), folder, L"T"), L"x.db");
+  EXPECT_EQ(ChooseDatabasePath(ParseLaunchOptions({L"--smoke"}), folder, L"T"), L"T");
+}
+
 }  // namespace
 }  // namespace fg

@@ -9,9 +9,9 @@
 #include "apps/fingrail/text_table.h"
 #include "apps/fingrail/ui/palette.h"
 #include "apps/fingrail/ui/tab_icons.h"
-#include "keyboard/key_routes.h"
 #include "keyboard/keymap_source.h"
 #include "platform/clock.h"
+#include "platform/utf.h"
 #include "practice/progress/compat_fingerprint.h"
 
 namespace fg {
@@ -31,12 +31,18 @@ constexpr int kSettingsPage = 5;
 constexpr UINT_PTR kScanTimer = 1;
 constexpr UINT_PTR kPracticeTimer = 2;
 constexpr int kTextTitle = 2000;
-constexpr int kTextNoKeyboard = 2200;
 constexpr int kTextQuit = 2301;
 constexpr int kTextMoveAndStart = 2401;
 constexpr int kTextNotYet = 2154;
 constexpr int kTextRegisterFirst = 2155;
 constexpr int kTextToRegistration = 2157;
+constexpr int kTextRegistered = 2156;
+constexpr int kTextIgnored = 3305;
+constexpr int kTextOtherKeyboard = 3306;
+constexpr int kTextUnregisteredOstraval = 3307;
+constexpr int kTextNotOstraval = 3308;
+constexpr int kTextUsb = 2530;
+constexpr int kTextBluetooth = 2531;
 
 constexpr int kSideBarWidth = 176;
 constexpr int kStatusHeight = 24;
@@ -81,6 +87,7 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
   for (int i = 0; i < 6; ++i) tab_names_[i] = LoadText(instance_, kTabTexts[i]);
   for (int i = 0; i < 5; ++i) sub_page_names_[i] = LoadText(instance_, kSubPageTexts[i]);
   translator_ = KeyTranslator(WindowsHostKeyboard(options_.live_modifier_state));
+  keyboards_ = std::make_unique<ConnectedKeyboards>(options_.database, options_.describe_raw_device, options_.now_ms);
   if (!options_.problem) {
     LoadKeyboard();
   }
@@ -100,16 +107,25 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
   return true;
 }
 
-int MainWindow::KeyboardPresence() const {
-  // Only the current keyboard's connections count, and a keyboard becomes current through the
-  // registry of the keyboards page, which this build does not have yet.
-  return 0;
+int MainWindow::KeyboardPresence() {
+  if (!keyboards_->selected()) return 0;
+  if (options_.presence_override) return options_.presence_override() ? kPresenceOverride : 0;
+  return keyboards_->Connections(options_.list_raw_keyboards ? options_.list_raw_keyboards()
+                                                             : std::vector<DeviceHandle>());
+}
+
+void MainWindow::RegistrationsChanged() {
+  keyboards_->Reload();
+  RefreshStatusBand();
+  if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
 void MainWindow::RefreshStatusBand() {
   if (options_.problem) return;
   StatusBandInputs in;
-  in.keyboard_text = LoadText(instance_, kTextNoKeyboard);
+  const auto text = [this](int id) { return LoadText(instance_, id); };
+  in.keyboard_text = KeyboardBandText(keyboards_->selected(), keyboards_->keyboards().size(), text);
+  in.has_keyboard = keyboards_->selected().has_value();
   in.presence = KeyboardPresence();
   const StatusBandTexts band = ComposeStatusBand(in, [this](int id) { return LoadText(instance_, id); });
   if (band == status_band_) return;
@@ -153,7 +169,11 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (LOWORD(wparam) == WA_INACTIVE) translator_.ForgetKeyState();
       return 0;
     case WM_TIMER:
-      if (wparam == kScanTimer) StartDeviceScan();
+      if (wparam == kScanTimer) {
+        StartDeviceScan();
+        if (keyboards_->OnTick()) InvalidateRect(hwnd_, nullptr, FALSE);
+        RefreshStatusBand();
+      }
       return 0;
     case kMessageSnapshot: {
       std::unique_ptr<DeviceSnapshot> snapshot;
@@ -169,7 +189,10 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return DefWindowProcW(hwnd_, message, wparam, lparam);
     case WM_INPUT_DEVICE_CHANGE:
       // A keyboard that went away must not leave its modifiers held.
-      if (wparam == GIDC_REMOVAL) translator_.ForgetDevice(static_cast<DeviceHandle>(lparam));
+      if (wparam == GIDC_REMOVAL) {
+        translator_.ForgetDevice(static_cast<DeviceHandle>(lparam));
+        keyboards_->ForgetDevice(static_cast<DeviceHandle>(lparam));
+      }
       RefreshStatusBand();
       return 0;
     case WM_SYSKEYDOWN:
@@ -259,6 +282,7 @@ void MainWindow::LoadKeyboard() {
   ApplyKeyboardConfig(layout_, KeyboardConfig{});
   // Without a registered keyboard there is no confirmed JIS profile: version 0.
   compat_fingerprint_ = CompatFingerprint(&keymap_, &layout_, 0);
+  if (layout_.ok) route_finder_ = std::make_unique<CharRouteFinder>(keymap_, layout_, HostKind::kJis);
 }
 
 void MainWindow::UpdateDpi(int dpi) {
@@ -301,14 +325,16 @@ void MainWindow::SwitchPage(int page) {
 
 void MainWindow::StartDeviceScan() {
   if (!options_.scan_devices || hwnd_ == nullptr) return;
-  const std::vector<std::string> names;  // the product names of registered keyboards
+  const std::vector<std::string> names = keyboards_->known_product_names();
   if (options_.scan_inline) {
+    scan_started_at_ = options_.now_ms();
     ReceiveSnapshot(std::make_unique<DeviceSnapshot>(options_.scan_devices(names)));
     return;
   }
   bool idle = false;
   if (!scan_running_.compare_exchange_strong(idle, true)) return;
   if (scan_thread_.joinable()) scan_thread_.join();
+  scan_started_at_ = options_.now_ms();
   scan_thread_ = std::thread([scan = options_.scan_devices, names, hwnd = hwnd_, running = &scan_running_,
                                slot = scan_slot_] {
     try {
@@ -330,7 +356,7 @@ void MainWindow::StartDeviceScan() {
 void MainWindow::ReceiveSnapshot(std::unique_ptr<DeviceSnapshot> snapshot) {
   scan_running_.store(false);
   ++snapshots_received_;
-  // The keyboards and firmware pages take the snapshot once they exist; it is freed here.
+  if (keyboards_->OnSnapshot(*snapshot, scan_started_at_)) InvalidateRect(hwnd_, nullptr, FALSE);
   UpdateTimers();
   RefreshStatusBand();
 }
@@ -403,10 +429,66 @@ void MainWindow::OnRawInput(HRAWINPUT input) {
 }
 
 void MainWindow::OnRawKeystroke(DeviceHandle device, const RawKeystroke& keystroke) {
-  // Only the practice page takes keystrokes so far; other pages ignore raw input.
-  if (current_page_ != kPracticePage) return;
+  if (current_page_ == kSettingsPage) {
+    ConfirmationKeystroke(device, keystroke);
+  } else if (current_page_ == kPracticePage) {
+    CountKeystroke(device, keystroke);
+  }
+}
+
+void MainWindow::ConfirmationKeystroke(DeviceHandle device, const RawKeystroke& keystroke) {
+  // The translator still sees key ups, so that its modifier state stays true.
+  const std::optional<KeyEvent> event = translator_.Translate(device, keystroke);
+  if (keystroke.key_up) return;
+  const std::optional<Side> side =
+      event && route_finder_ ? KeySide(*route_finder_, layout_, *event) : std::optional<Side>();
+  if (keyboards_->OnConfirmationKeystroke(device, side)) InvalidateRect(hwnd_, nullptr, FALSE);
+  RefreshStatusBand();
+}
+
+void MainWindow::CountKeystroke(DeviceHandle device, const RawKeystroke& keystroke) {
+  const KeystrokeOwner owner = keyboards_->Owner(device);
+  if (!owner.counts) {
+    if (!keystroke.key_up) ShowIgnored(owner);
+    return;
+  }
+  ShowIgnored(owner);
   if (LayerIndicatorFor(keymap_, keystroke)) return;
-  if (std::optional<KeyEvent> event = translator_.Translate(device, keystroke)) last_key_event_ = std::move(event);
+  if (std::optional<KeyEvent> event = translator_.Translate(device, keystroke)) {
+    last_key_event_ = std::move(event);
+    last_key_kind_ = owner.kind == EndpointKind::kBleHid ? EndpointKind::kBleHid : EndpointKind::kUsbHid;
+    ++counted_keys_;
+  }
+}
+
+void MainWindow::ShowIgnored(const KeystrokeOwner& owner) {
+  std::wstring reason;
+  switch (owner.reason) {
+    case IgnoredReason::kOtherKeyboard: {
+      std::wstring name = L"—";
+      if (options_.database && owner.other_keyboard) {
+        if (const std::optional<LogicalKeyboard> k = fg::LoadKeyboard(*options_.database, *owner.other_keyboard)) {
+          name = Utf8ToWide(k->user_label);
+        }
+      }
+      reason = LoadText(instance_, kTextOtherKeyboard, name);
+      break;
+    }
+    case IgnoredReason::kUnregisteredOstraval:
+      reason = LoadText(instance_, kTextUnregisteredOstraval,
+                        LoadText(instance_, owner.unregistered_kind == EndpointKind::kBleHid ? kTextBluetooth
+                                                                                              : kTextUsb));
+      break;
+    case IgnoredReason::kNotOstraval:
+      reason = LoadText(instance_, kTextNotOstraval);
+      break;
+    case IgnoredReason::kNone:
+      break;
+  }
+  const std::wstring line = reason.empty() ? std::wstring() : LoadText(instance_, kTextIgnored, reason);
+  if (line == ignored_input_) return;
+  ignored_input_ = line;
+  if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
 int MainWindow::TabAt(POINT p) const {
@@ -609,7 +691,13 @@ void MainWindow::PaintPlaceholder(HDC dc, const RECT& area, const std::wstring& 
   }
   y = DrawWrapped(dc, LoadText(instance_, kTextNotYet), left, y + Scale(12, dpi_), right, palette::kSecondaryText);
   register_button_ = {};
-  if (current_page_ != kSettingsPage) {
+  if (current_page_ != kSettingsPage && keyboards_->selected()) {
+    y = DrawWrapped(dc, LoadText(instance_, kTextRegistered, Utf8ToWide(keyboards_->selected()->user_label)), left,
+                    y + Scale(20, dpi_), right, palette::kSecondaryText);
+    if (current_page_ == kPracticePage && !ignored_input_.empty()) {
+      DrawWrapped(dc, ignored_input_, left, y + Scale(12, dpi_), right, palette::kSecondaryText);
+    }
+  } else if (current_page_ != kSettingsPage) {
     y = DrawWrapped(dc, LoadText(instance_, kTextRegisterFirst), left, y + Scale(20, dpi_), right,
                     palette::kPrimaryText);
     register_button_ =

@@ -20,7 +20,9 @@
 #include "apps/fingrail/status_band.h"
 #include "apps/fingrail/ui/drawing.h"
 #include "apps/fingrail/ui/text_renderer.h"
+#include "devices/connected_keyboards.h"
 #include "devices/device_snapshot.h"
+#include "keyboard/key_routes.h"
 #include "keyboard/key_translator.h"
 #include "keyboard/keymap.h"
 #include "keyboard/physical_layout.h"
@@ -52,6 +54,11 @@ struct MainWindowOptions {
   std::wstring firmware_folder;
   std::wstring logs_folder;
   std::function<bool()> presence_override;
+  // What a raw input device handle is; the real program asks Windows, tests and demo runs answer
+  // themselves.
+  std::function<RawInputDeviceInfo(DeviceHandle)> describe_raw_device;
+  // The keyboard-type raw input devices present now, for the connection state.
+  std::function<std::vector<DeviceHandle>()> list_raw_keyboards;
 };
 
 // Registers the window class; true also when it already exists.
@@ -104,11 +111,20 @@ class MainWindow {
   int snapshots_received() const { return snapshots_received_; }
   // Bits kPresenceWired and kPresenceBluetooth for the current keyboard's connections
   // (kPresenceOverride when a test's stand-in answers); 0 without a current keyboard.
-  int KeyboardPresence() const;
+  int KeyboardPresence();
   const StatusBandTexts& status_band() const { return status_band_; }
 
-  // The last key the translator produced, for tests and for pages without their own handling.
+  // The last counted key the translator produced and the connection it came through, for tests
+  // and for pages without their own handling.
   const std::optional<KeyEvent>& last_key_event() const { return last_key_event_; }
+  EndpointKind last_key_kind() const { return last_key_kind_; }
+  int counted_keys() const { return counted_keys_; }
+  // Why the last key down on the practice page did not count ("数えない入力: …"); empty if it did.
+  const std::wstring& ignored_input() const { return ignored_input_; }
+  // Registry rows, seen endpoints and return confirmations, as the keyboards page shows them.
+  ConnectedKeyboards& keyboards() { return *keyboards_; }
+  // Rereads the registry after registrations or the selection changed elsewhere.
+  void RegistrationsChanged();
 
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
@@ -119,6 +135,9 @@ class MainWindow {
   void ReceiveSnapshot(std::unique_ptr<DeviceSnapshot> snapshot);
   void StopScanWorker();
   void OnRawInput(HRAWINPUT input);
+  void CountKeystroke(DeviceHandle device, const RawKeystroke& keystroke);
+  void ConfirmationKeystroke(DeviceHandle device, const RawKeystroke& keystroke);
+  void ShowIgnored(const KeystrokeOwner& owner);
   void UpdateTimers();
   // Recomputes the band's texts; repaints only when they changed.
   void RefreshStatusBand();
@@ -165,7 +184,13 @@ class MainWindow {
   std::array<std::unique_ptr<PageView>, 6> pages_;
   TextRenderer renderer_;
   KeyTranslator translator_{HostKeyboard{}};
+  std::unique_ptr<CharRouteFinder> route_finder_;  // the keymap's reverse lookup, for key sides
+  std::unique_ptr<ConnectedKeyboards> keyboards_;
   std::optional<KeyEvent> last_key_event_;
+  EndpointKind last_key_kind_ = EndpointKind::kUsbHid;
+  int counted_keys_ = 0;
+  std::wstring ignored_input_;
+  int64_t scan_started_at_ = 0;
   bool timer1_ = false;
   bool timer2_ = false;
   bool ime_detached_ = false;

@@ -233,22 +233,6 @@ TEST(MainWindowPages, TimersAndTheInputContextFollowThePage) {
   EXPECT_FALSE(window.timer_running(1));
 }
 
-TEST(MainWindowPages, KeystrokesReachOnlyThePracticePageAndIndicatorsAreNotTyped) {
-  MainWindowOptions options;
-  options.live_modifier_state = false;
-  MainWindow window;
-  ASSERT_TRUE(window.Create(GetModuleHandleW(nullptr), options));
-  window.OnRawKeystroke(7, RawKeystroke{0x1E, false, false, 'A', 10});
-  EXPECT_FALSE(window.last_key_event());  // the today page takes no keystrokes
-  window.SwitchPage(1);
-  window.OnRawKeystroke(7, RawKeystroke{0x6C, false, false, 0x84, 11});  // F21 from the symbol layer key
-  EXPECT_FALSE(window.last_key_event());
-  window.OnRawKeystroke(7, RawKeystroke{0x1E, false, false, 'A', 12});
-  ASSERT_TRUE(window.last_key_event());
-  EXPECT_EQ(window.last_key_event()->text, L"a");
-  EXPECT_EQ(window.last_key_event()->time_ms, 12);
-}
-
 }  // namespace
 }  // namespace fg
 

@@ -5,6 +5,8 @@
 #include "apps/fingrail/startup_files.h"
 #include "apps/fingrail/startup_upkeep.h"
 #include "apps/fingrail/text_table.h"
+#include "devices/demo_keyboard.h"
+#include "devices/win32/device_scan.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "practice/text/corpus.h"
@@ -25,12 +27,6 @@ class TemporaryDatabase {
  private:
   std::wstring path_;
 };
-
-std::wstring ChooseDatabasePath(const LaunchOptions& options) {
-  if (options.db) return *options.db;
-  if (options.smoke) return SmokeDatabasePath();
-  return ProgramFolder() + L"fingrail.db";
-}
 
 // Shows the problem screen until the user quits (false) or moved the file aside and a new open
 // succeeded (true, `startup` then holds the database).
@@ -72,7 +68,7 @@ StartupDatabase OpenForStartup(HINSTANCE instance, const std::wstring& path) {
 int RunApp(HINSTANCE instance, const LaunchOptions& options) {
   // The practice texts are read and checked at their first use, not at start.
   InstallCorpusLoader(LoadCorpusFile);
-  const std::wstring path = ChooseDatabasePath(options);
+  const std::wstring path = ChooseDatabasePath(options, ProgramFolder(), options.smoke ? SmokeDatabasePath() : L"");
   TemporaryDatabase temporary(options.smoke && !options.db ? path : std::wstring());
 
   if (!RegisterMainWindowClass(instance)) return kExitClassNotRegistered;
@@ -88,8 +84,16 @@ int RunApp(HINSTANCE instance, const LaunchOptions& options) {
 
   MainWindowOptions window_options;
   window_options.database = startup.database.get();
-  // Device discovery is not part of this build yet: the scan finds nothing.
-  window_options.scan_devices = [](const std::vector<std::string>&) { return DeviceSnapshot{}; };
+  window_options.list_raw_keyboards = &ListRawKeyboards;
+  if (options.demo && !options.smoke) {
+    // Whatever keyboard is typed on plays the stand-in's left half.
+    EnsureDemoKeyboard(*startup.database, WallClockMs());
+    window_options.scan_devices = [](const std::vector<std::string>&) { return DemoSnapshot(); };
+    window_options.describe_raw_device = [](DeviceHandle) { return DemoDeviceInfo(); };
+  } else {
+    window_options.scan_devices = &ScanDevices;
+    window_options.describe_raw_device = &DescribeRawDevice;
+  }
   MainWindow window;
   if (!window.Create(instance, std::move(window_options))) return kExitWindowNotCreated;
 

@@ -1,5 +1,7 @@
 #include "apps/fingrail/status_band.h"
 
+#include "platform/utf.h"
+
 namespace fg {
 namespace {
 
@@ -10,6 +12,9 @@ constexpr int kTextNotConnected = 4501;
 constexpr int kTextKeymapVersion = 3603;
 constexpr int kTextJisConfirmed = 3604;
 constexpr int kTextJisUnconfirmed = 3605;
+constexpr int kTextNoKeyboard = 2200;
+constexpr int kTextKeyboard = 2582;
+constexpr int kTextKeyboardAndOthers = 2583;
 
 }  // namespace
 
@@ -20,6 +25,15 @@ std::wstring ConnectionText(int presence, bool has_keyboard, const TextLookup& t
   if (presence & kPresenceBluetooth) text += (text.empty() ? L"" : L" ・ ") + texts(kTextBluetooth);
   if (!text.empty()) return text;
   return texts(presence != 0 ? kTextConnected : kTextNotConnected);
+}
+
+std::wstring KeyboardBandText(const std::optional<LogicalKeyboard>& selected, size_t keyboards,
+                              const TextLookup& texts) {
+  if (!selected) return texts(kTextNoKeyboard);
+  const std::wstring label = Utf8ToWide(selected->user_label);
+  const std::wstring id = Utf8ToWide(selected->logical_keyboard_id);
+  if (keyboards <= 1) return FillPlaceholders(texts(kTextKeyboard), label, id, L"");
+  return FillPlaceholders(texts(kTextKeyboardAndOthers), label, id, std::to_wstring(keyboards - 1));
 }
 
 StatusBandTexts ComposeStatusBand(const StatusBandInputs& in, const TextLookup& texts) {

@@ -6,15 +6,17 @@
 #include <cstdint>
 #include <string>
 
+#include "devices/attribution.h"
 #include "platform/text_format.h"
+#include "storage/keyboard_registry.h"
 
 namespace fg {
 
 // Bits of the presence of the current keyboard's connections.
-inline constexpr int kPresenceWired = 1;
-inline constexpr int kPresenceBluetooth = 2;
+inline constexpr int kPresenceWired = kConnectionUsb;
+inline constexpr int kPresenceBluetooth = kConnectionBluetooth;
 // A test's stand-in answered that the keyboard is there.
-inline constexpr int kPresenceOverride = 4;
+inline constexpr int kPresenceOverride = kConnectionProbe;
 
 struct StatusBandInputs {
   bool has_keyboard = false;
@@ -33,6 +35,10 @@ struct StatusBandTexts {
 
 // "USB", "Bluetooth", both joined, or "接続中"/"未接続"; empty without a current keyboard.
 std::wstring ConnectionText(int presence, bool has_keyboard, const TextLookup& texts);
+
+// "キーボード: 未登録", or the selected keyboard's name and id, with how many others exist.
+std::wstring KeyboardBandText(const std::optional<LogicalKeyboard>& selected, size_t keyboards,
+                              const TextLookup& texts);
 
 StatusBandTexts ComposeStatusBand(const StatusBandInputs& in, const TextLookup& texts);
 

@@ -11,7 +11,8 @@ std::wstring Text(int id) {
   static const std::map<int, std::wstring> texts = {
       {2530, L"USB"},          {2531, L"Bluetooth"},           {4500, L"接続中"},
       {4501, L"未接続"},       {3603, L"キーマップv%1 ・ %2"}, {3604, L"JISの確かめ 確定"},
-      {3605, L"JISの確かめ 未確定"},
+      {3605, L"JISの確かめ 未確定"}, {2200, L"キーボード: 未登録"}, {2582, L"キーボード: %1（%2）"},
+      {2583, L"キーボード: %1（%2）ほか%3台"},
   };
   return texts.at(id);
 }
@@ -52,6 +53,15 @@ TEST(ComposeStatusBand, KeyboardOnTheLeftKeymapVersionOnTheRight) {
   EXPECT_EQ(ComposeStatusBand(current, Text), band);
   current.presence = 0;
   EXPECT_NE(ComposeStatusBand(current, Text), band);
+}
+
+TEST(KeyboardBandText, NamesTheSelectedKeyboardAndCountsTheOthers) {
+  EXPECT_EQ(KeyboardBandText(std::nullopt, 2, Text), L"キーボード: 未登録");
+  LogicalKeyboard k;
+  k.user_label = "メイン機";
+  k.logical_keyboard_id = "kb-003";
+  EXPECT_EQ(KeyboardBandText(k, 1, Text), L"キーボード: メイン機（kb-003）");
+  EXPECT_EQ(KeyboardBandText(k, 3, Text), L"キーボード: メイン機（kb-003）ほか2台");
 }
 
 }  // namespace

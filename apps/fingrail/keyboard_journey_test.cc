@@ -1,0 +1,173 @@
+// A user's journey with the keyboard registry, without the hardware: scans that find a left half
+// over USB and a right half in its bootloader, registering both, confirming the right half by one
+// of its keys, then typing on the practice page where only the registered keyboard counts.
+#include <gtest/gtest.h>
+
+#include "apps/fingrail/main_window.h"
+#include "apps/fingrail/testing/screenshot.h"
+#include "devices/demo_keyboard.h"
+#include "devices/endpoint_facts.h"
+#include "platform/testing/scratch_folder.h"
+#include "storage/schema.h"
+
+namespace fg {
+namespace {
+
+constexpr DeviceHandle kOstravalUsb = 1;
+constexpr DeviceHandle kLaptop = 2;
+constexpr DeviceHandle kStrangerBluetooth = 3;
+
+RawInputDeviceInfo Describe(DeviceHandle device) {
+  RawInputDeviceInfo info;
+  info.is_keyboard = true;
+  if (device == kOstravalUsb) {
+    info.interface_name = "\\\\?\\HID#VID_1D50&PID_615E&MI_00#8&1&0&0000#{884b96c3}";
+    info.ancestors = {"HID\\VID_1D50&PID_615E&MI_00\\8&1&0&0000", "USB\\VID_1D50&PID_615E\\5E1A0F00D1"};
+  } else if (device == kStrangerBluetooth) {
+    info.interface_name = "\\\\?\\HID#{00001812}_Dev_VID&011d50_PID&615e_REV&0001_c0ffee000001&Col01#9&1";
+  } else {
+    info.interface_name = "\\\\?\\ACPI#PNP0303#4&1#{884b96c3}";
+  }
+  return info;
+}
+
+DeviceSnapshot Scan(bool right_in_bootloader) {
+  DeviceSnapshot s;
+  s.zmk_usb_devices.push_back(
+      {"USB\\VID_1D50&PID_615E\\5E1A0F00D1", std::string("Ostraval"), {"HID\\VID_1D50&PID_615E&MI_00\\8&1&0&0000"}});
+  s.raw_inputs = {Describe(kOstravalUsb), Describe(kLaptop)};
+  if (right_in_bootloader) {
+    s.bootloader_usb_devices.push_back({"USB\\VID_239A&PID_00B3\\77AA77AA", std::nullopt, {}});
+    RemovableDrive drive;
+    drive.label = "NICENANO";
+    drive.volume_serial = "0x00001234";
+    drive.ancestors = {"USBSTOR\\DISK\\1", "USB\\VID_239A&PID_00B3\\77AA77AA"};
+    drive.info_text = "UF2 Bootloader 0.6.0\nModel: nice!nano\nBoard-ID: nRF52840-nicenano\nSoftDevice: S140\n";
+    drive.current_role = ImageRole::kPeripheral;
+    drive.current_bytes = "uf2";
+    drive.volume_path = "\\\\?\\Volume{0001}\\";
+    s.drives.push_back(drive);
+  }
+  return s;
+}
+
+RawKeystroke Key(uint16_t make, uint16_t vk, bool up, int64_t t) { return RawKeystroke{make, false, up, vk, t}; }
+
+class KeyboardJourney : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(RegisterMainWindowClass(GetModuleHandleW(nullptr)));
+    OpenResult opened = Database::Open(dir_.File(L"fingrail.db"), SchemaSteps());
+    ASSERT_EQ(opened.status, OpenStatus::kOk);
+    db_ = std::move(opened.database);
+    options_.database = db_.get();
+    options_.live_modifier_state = false;
+    options_.scan_inline = true;
+    options_.scan_devices = [this](const std::vector<std::string>&) { return Scan(right_in_bootloader_); };
+    options_.describe_raw_device = &Describe;
+    options_.list_raw_keyboards = [] { return std::vector<DeviceHandle>{kOstravalUsb, kLaptop}; };
+    options_.now_ms = [this] { return now_; };
+  }
+  void Save(MainWindow& window, const std::wstring& name) {
+    for (int dpi : {96, 144}) {
+      RECT r;
+      GetWindowRect(window.hwnd(), &r);
+      SendMessageW(window.hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&r));
+      const int scale = dpi / 48;
+      EXPECT_FALSE(fg::testing::SavePng(fg::testing::Render(window, 1280 * scale / 2, 800 * scale / 2),
+                                        name + L"-" + std::to_wstring(dpi) + L"dpi")
+                       .empty());
+    }
+  }
+  fg::testing::ScratchFolder dir_;
+  std::unique_ptr<Database> db_;
+  MainWindowOptions options_;
+  bool right_in_bootloader_ = true;
+  int64_t now_ = 1'700'000'000'000;
+};
+
+TEST_F(KeyboardJourney, RegisterBothHalvesConfirmTheRightOneAndType) {
+  MainWindow window;
+  ASSERT_TRUE(window.Create(GetModuleHandleW(nullptr), options_));
+  EXPECT_EQ(window.status_band().left, L"キーボード: 未登録");
+  window.SwitchPage(5);
+  ASSERT_EQ(window.keyboards().seen().size(), 2u);
+  const SeenEndpoint left = window.keyboards().seen()[0];
+  const SeenEndpoint right = window.keyboards().seen()[1];
+  EXPECT_EQ(left.kind, EndpointKind::kUsbHid);
+  EXPECT_EQ(right.reported_side, std::optional<Side>(Side::kRight));
+
+  const RegistrationResult first =
+      window.keyboards().Register(left, {RegistrationChoice::kNewKeyboard, 0, "メイン機", std::nullopt});
+  ASSERT_TRUE(first.inserted);
+  window.RegistrationsChanged();
+  EXPECT_EQ(window.status_band().left, L"キーボード: メイン機（kb-001）  USB");
+  const RegistrationResult second =
+      window.keyboards().Register(right, {RegistrationChoice::kExistingKeyboard, first.keyboard->id, "", std::nullopt});
+  ASSERT_TRUE(second.inserted);
+  ASSERT_EQ(window.keyboards().confirmations().records().size(), 1u);
+
+  // The right half is reset out of its bootloader; a key only the right hand types arrives
+  // through the left half's USB connection.
+  right_in_bootloader_ = false;
+  now_ += 11000;
+  window.StartDeviceScan();
+  EXPECT_EQ(window.keyboards().confirmations().records()[0].message, 2572);
+  window.OnRawKeystroke(kLaptop, Key(0x24, 'J', false, 1));  // another keyboard: confirms nothing
+  EXPECT_FALSE(window.keyboards().confirmations().records()[0].done);
+  window.OnRawKeystroke(kOstravalUsb, Key(0x24, 'J', false, 2));
+  window.OnRawKeystroke(kOstravalUsb, Key(0x24, 'J', true, 3));
+  EXPECT_TRUE(window.keyboards().confirmations().records()[0].done);
+  EXPECT_EQ(ReadFacts(LoadEndpoint(*db_, second.endpoint->id)->facts).return_state, ReturnState::kConfirmed);
+  Save(window, L"keyboards-registered");
+
+  window.SwitchPage(1);
+  window.OnRawKeystroke(kOstravalUsb, Key(0x6C, 0x84, false, 10));  // F21: a layer indicator, never typed
+  EXPECT_EQ(window.counted_keys(), 0);
+  window.OnRawKeystroke(kOstravalUsb, Key(0x1E, 'A', false, 11));
+  window.OnRawKeystroke(kOstravalUsb, Key(0x1E, 'A', true, 12));
+  ASSERT_TRUE(window.last_key_event());
+  EXPECT_EQ(window.last_key_event()->text, L"a");
+  EXPECT_EQ(window.last_key_kind(), EndpointKind::kUsbHid);
+  EXPECT_EQ(window.ignored_input(), L"");
+  window.OnRawKeystroke(kStrangerBluetooth, Key(0x30, 'B', false, 13));
+  EXPECT_EQ(window.ignored_input(),
+            L"数えない入力: 登録していないOstravalの接続（Bluetooth）から届きました。設定の「キーボード」で登録すると数えます");
+  window.OnRawKeystroke(kLaptop, Key(0x30, 'B', true, 14));  // key ups never change the line
+  EXPECT_NE(window.ignored_input().find(L"Bluetooth"), std::wstring::npos);
+  window.OnRawKeystroke(kLaptop, Key(0x30, 'B', false, 15));
+  EXPECT_EQ(window.ignored_input(), L"数えない入力: Ostravalではないキーボードから届きました。");
+  EXPECT_EQ(window.counted_keys(), 1);
+  Save(window, L"practice-ignored-input");
+
+  // A second keyboard, selected: the first one's keys are now another keyboard's.
+  const int64_t spare = CreateKeyboard(*db_, "予備", now_)->id;
+  ASSERT_TRUE(window.keyboards().Select(spare));
+  window.RegistrationsChanged();
+  EXPECT_EQ(window.status_band().left, L"キーボード: 予備（kb-002）ほか1台  未接続");
+  window.OnRawKeystroke(kOstravalUsb, Key(0x1E, 'A', false, 20));
+  EXPECT_EQ(window.ignored_input(),
+            L"数えない入力: 別のキーボード（メイン機）から届きました。設定の「キーボード」で選び直せます");
+  EXPECT_EQ(window.counted_keys(), 1);
+
+  // Every decision is in the flash log.
+  const std::vector<FlashLogEntry> log = ListFlashLog(*db_);
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_NE(log[2].detail.find("right_key_through_left"), std::string::npos);
+}
+
+TEST_F(KeyboardJourney, DemoRunsCountWhateverKeyboardIsTypedOn) {
+  ASSERT_TRUE(EnsureDemoKeyboard(*db_, now_));
+  options_.describe_raw_device = [](DeviceHandle) { return DemoDeviceInfo(); };
+  MainWindow window;
+  ASSERT_TRUE(window.Create(GetModuleHandleW(nullptr), options_));
+  EXPECT_EQ(window.status_band().left, L"キーボード: デモ（kb-001）  USB");
+  window.SwitchPage(1);
+  window.OnRawKeystroke(kLaptop, Key(0x1E, 'A', false, 1));
+  window.OnRawKeystroke(kStrangerBluetooth, Key(0x30, 'B', false, 2));
+  EXPECT_EQ(window.counted_keys(), 2);
+  EXPECT_EQ(window.ignored_input(), L"");
+}
+
+}  // namespace
+}  // namespace fg

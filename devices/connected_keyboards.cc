@@ -1,0 +1,87 @@
+#include "devices/connected_keyboards.h"
+
+#include <algorithm>
+
+#include "devices/seen_endpoints.h"
+
+namespace fg {
+
+std::vector<std::string> KnownProductNames(const std::vector<DeviceEndpoint>& endpoints) {
+  std::vector<std::string> names = {"Ostraval", "Ostraval 2"};
+  for (const DeviceEndpoint& e : endpoints) {
+    if (e.confirmed_product_name && !e.confirmed_product_name->empty() &&
+        std::find(names.begin(), names.end(), *e.confirmed_product_name) == names.end()) {
+      names.push_back(*e.confirmed_product_name);
+    }
+  }
+  return names;
+}
+
+ConnectedKeyboards::ConnectedKeyboards(Database* db, RawDeviceCache::Describer describe,
+                                       std::function<int64_t()> now_ms)
+    : db_(db), cache_(std::move(describe)), now_ms_(std::move(now_ms)) {
+  Reload();
+}
+
+void ConnectedKeyboards::Reload() {
+  if (db_ == nullptr) return;
+  endpoints_ = ListEndpoints(*db_);
+  keyboards_ = ListKeyboards(*db_);
+  selected_ = CurrentKeyboard(*db_);
+}
+
+bool ConnectedKeyboards::OnSnapshot(const DeviceSnapshot& snapshot, int64_t scan_started_at) {
+  seen_ = ListSeenEndpoints(snapshot);
+  powered_only_ = PoweredOnlySerials(snapshot);
+  if (db_ == nullptr) return false;
+  return confirmations_.OnSnapshot(*db_, seen_, scan_started_at, now_ms_());
+}
+
+bool ConnectedKeyboards::OnTick() { return db_ != nullptr && confirmations_.OnTick(*db_, now_ms_()); }
+
+RegistrationResult ConnectedKeyboards::Register(const SeenEndpoint& seen, const RegistrationChoice& choice) {
+  if (db_ == nullptr) {
+    RegistrationResult refused;
+    refused.write_failed = true;
+    return refused;
+  }
+  const int64_t now = now_ms_();
+  RegistrationResult result = ApplyRegistration(*db_, seen, choice, now);
+  if (result.inserted && result.endpoint && result.endpoint->kind == EndpointKind::kBootloader) {
+    confirmations_.Start(*result.endpoint, now);
+  }
+  Reload();
+  return result;
+}
+
+bool ConnectedKeyboards::Select(int64_t keyboard_id) {
+  const bool stored = db_ != nullptr && SelectKeyboard(*db_, keyboard_id);
+  Reload();
+  return stored;
+}
+
+bool ConnectedKeyboards::OnConfirmationKeystroke(DeviceHandle device, std::optional<Side> side) {
+  if (db_ == nullptr) return false;
+  const std::optional<RegisteredDevice> owner = FindRegisteredKeyboard(cache_.Get(device), endpoints_);
+  ConfirmationKeystroke key;
+  if (owner) key.keyboard_id = owner->keyboard_id;
+  key.side = side;
+  const bool changed = confirmations_.OnKeystroke(*db_, key, now_ms_());
+  if (changed) Reload();
+  return changed;
+}
+
+KeystrokeOwner ConnectedKeyboards::Owner(DeviceHandle device) {
+  return OwnerOfKeystroke(cache_.Get(device), endpoints_,
+                          selected_ ? std::optional<int64_t>(selected_->id) : std::nullopt);
+}
+
+int ConnectedKeyboards::Connections(const std::vector<DeviceHandle>& keyboards) {
+  if (!selected_) return 0;
+  std::vector<RawInputDeviceInfo> devices;
+  devices.reserve(keyboards.size());
+  for (DeviceHandle handle : keyboards) devices.push_back(cache_.Get(handle));
+  return SelectedKeyboardConnections(devices, endpoints_, selected_->id);
+}
+
+}  // namespace fg

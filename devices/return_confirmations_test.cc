@@ -1,0 +1,121 @@
+#include "devices/return_confirmations.h"
+
+#include <gtest/gtest.h>
+
+#include "devices/registration.h"
+#include "devices/testing/registry_fixture.h"
+
+namespace fg {
+namespace {
+
+using testing::Boot;
+using testing::Usb;
+
+class Confirmations : public testing::RegistryFixture {
+ protected:
+  int64_t NewKeyboard(const std::string& serial) {
+    return ApplyRegistration(*db_, Usb(serial), {RegistrationChoice::kNewKeyboard, 0, serial, {}}, 0).keyboard->id;
+  }
+  DeviceEndpoint RegisterBoot(int64_t keyboard, const std::string& serial, ImageRole role, int64_t now) {
+    RegistrationResult r = ApplyRegistration(*db_, Boot(serial, role), {RegistrationChoice::kExistingKeyboard, keyboard, "", {}}, now);
+    EXPECT_TRUE(r.inserted);
+    return *r.endpoint;
+  }
+  ReturnState Stored(int64_t endpoint) { return ReadFacts(LoadEndpoint(*db_, endpoint)->facts).return_state; }
+  std::vector<std::string> Reasons() {
+    std::vector<std::string> reasons;
+    for (const FlashLogEntry& e : ListFlashLog(*db_)) {
+      const size_t at = e.detail.find("\"reason\":\"");
+      if (at != std::string::npos) reasons.push_back(e.detail.substr(at + 10, e.detail.find('"', at + 10) - at - 10));
+    }
+    return reasons;
+  }
+  ReturnConfirmations c_;
+};
+
+TEST_F(Confirmations, LeftHalfMustGoAndComeBackAfterTheStart) {
+  const int64_t k = NewKeyboard("L1");
+  const DeviceEndpoint boot = RegisterBoot(k, "L1", ImageRole::kCentral, 1000);
+  c_.Start(boot, 1000);
+  // A scan that began before the registration proves nothing, even without the bootloader.
+  c_.OnSnapshot(*db_, {Usb("L1")}, 900, 1500);
+  EXPECT_FALSE(c_.records()[0].active);
+  // Bootloader gone but its USB serial already there: the half was never seen away.
+  c_.OnSnapshot(*db_, {Usb("L1")}, 2000, 2100);
+  EXPECT_TRUE(c_.records()[0].active);
+  EXPECT_FALSE(c_.records()[0].done);
+  EXPECT_EQ(c_.records()[0].message, 2571);
+  c_.OnSnapshot(*db_, {}, 3000, 3100);
+  EXPECT_EQ(Stored(boot.id), ReturnState::kPending);
+  c_.OnSnapshot(*db_, {Usb("L1")}, 4000, 4100);
+  EXPECT_TRUE(c_.records()[0].done);
+  EXPECT_EQ(c_.records()[0].message, 2573);
+  EXPECT_EQ(Stored(boot.id), ReturnState::kConfirmed);
+  EXPECT_EQ(Reasons(), std::vector<std::string>{"app_endpoint_back"});
+}
+
+TEST_F(Confirmations, TimeOutOnlyAfterAFreshScanAndOnlyOnce) {
+  const int64_t k = NewKeyboard("L");
+  const DeviceEndpoint boot = RegisterBoot(k, "R1", ImageRole::kPeripheral, 0);
+  c_.Start(boot, 0);
+  c_.OnSnapshot(*db_, {}, 5000, 5000);  // the bootloader went, but only 5 s in
+  EXPECT_FALSE(c_.OnTick(*db_, 200000));  // long past 120 s, yet no scan late enough said anything
+  EXPECT_EQ(Stored(boot.id), ReturnState::kPending);
+  c_.OnSnapshot(*db_, {}, 10000, 10000);
+  EXPECT_FALSE(c_.OnTick(*db_, 120000));
+  EXPECT_TRUE(c_.OnTick(*db_, 120001));
+  EXPECT_FALSE(c_.OnTick(*db_, 130000));
+  EXPECT_EQ(Stored(boot.id), ReturnState::kUnconfirmed);
+  EXPECT_EQ(c_.records()[0].message, 2623);
+  EXPECT_EQ(Reasons(), std::vector<std::string>{"timeout"});
+  // Unconfirmed is not final: the right key through its own left half still confirms it.
+  EXPECT_TRUE(c_.OnKeystroke(*db_, {k, Side::kRight}, 140000));
+  EXPECT_EQ(Stored(boot.id), ReturnState::kConfirmed);
+}
+
+TEST_F(Confirmations, RightHalfByKeystrokeThroughItsOwnLeftHalf) {
+  const int64_t mine = NewKeyboard("L1");
+  const int64_t other = NewKeyboard("L2");
+  const DeviceEndpoint boot = RegisterBoot(mine, "R1", ImageRole::kPeripheral, 0);
+  c_.Start(boot, 0);
+  EXPECT_FALSE(c_.OnKeystroke(*db_, {mine, Side::kRight}, 10));  // still in its bootloader
+  c_.OnSnapshot(*db_, {Boot("R1", ImageRole::kPeripheral)}, 100, 100);
+  EXPECT_FALSE(c_.records()[0].active);
+  c_.OnSnapshot(*db_, {}, 200, 200);
+  EXPECT_EQ(c_.records()[0].message, 2572);
+  EXPECT_FALSE(c_.OnKeystroke(*db_, {mine, std::nullopt}, 300));  // a key both hands can type
+  EXPECT_FALSE(c_.OnKeystroke(*db_, {std::nullopt, Side::kRight}, 300));  // not a registered keyboard
+  EXPECT_TRUE(c_.OnKeystroke(*db_, {mine, Side::kLeft}, 300));
+  EXPECT_EQ(c_.records()[0].message, 2624);
+  EXPECT_TRUE(c_.OnKeystroke(*db_, {other, Side::kRight}, 400));
+  EXPECT_TRUE(c_.OnKeystroke(*db_, {other, Side::kRight}, 401));
+  EXPECT_EQ(c_.records()[0].message, 2575);
+  EXPECT_EQ(c_.records()[0].message_keyboard, std::optional<int64_t>(other));
+  EXPECT_EQ(Stored(boot.id), ReturnState::kUnconfirmed);
+  EXPECT_FALSE(c_.OnKeystroke(*db_, {mine, Side::kLeft}, 450));
+  EXPECT_EQ(c_.records()[0].message, 2575);  // the offer to move stays
+  EXPECT_TRUE(c_.OnKeystroke(*db_, {mine, Side::kRight}, 500));
+  EXPECT_TRUE(c_.records()[0].done);
+  EXPECT_EQ(c_.records()[0].message, 2622);
+  EXPECT_EQ(Reasons(), (std::vector<std::string>{"right_key_through_another", "right_key_through_left"}));
+}
+
+TEST_F(Confirmations, StoredPendingStatesComeBackAfterARestart) {
+  const int64_t k = NewKeyboard("L1");
+  const DeviceEndpoint pending = RegisterBoot(k, "R1", ImageRole::kPeripheral, 0);
+  ASSERT_TRUE(SetReturnState(*db_, pending.id, ReturnState::kUnconfirmed, "timeout", 1));
+  const DeviceEndpoint left = RegisterBoot(k, "L1", ImageRole::kCentral, 2);
+  ASSERT_TRUE(SetReturnState(*db_, left.id, ReturnState::kConfirmed, "app_endpoint_back", 3));
+  ReturnConfirmations fresh;
+  EXPECT_TRUE(fresh.OnSnapshot(*db_, {}, 10, 10));
+  ASSERT_EQ(fresh.records().size(), 1u);
+  EXPECT_EQ(fresh.records()[0].endpoint_id, pending.id);
+  EXPECT_TRUE(fresh.records()[0].timed_out);
+  EXPECT_EQ(fresh.records()[0].message, 2623);
+  fresh.Forget(pending.id);
+  fresh.OnSnapshot(*db_, {}, 20, 20);
+  EXPECT_TRUE(fresh.records().empty());  // closed by the user: not listed again
+}
+
+}  // namespace
+}  // namespace fg
