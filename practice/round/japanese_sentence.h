@@ -1,0 +1,121 @@
+// Judging Japanese typed through the input method: one sentence at a time, compared with what the
+// input method committed, with the conversions, corrections and candidate windows it took. The
+// window feeds it the edit field's messages; everything here is plain text and counters.
+#ifndef FINGRAIL_PRACTICE_ROUND_JAPANESE_SENTENCE_H_
+#define FINGRAIL_PRACTICE_ROUND_JAPANESE_SENTENCE_H_
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "practice/drills/practice_filter.h"
+#include "practice/text/corpus.h"
+#include "practice/text/text_segments.h"
+
+namespace fg {
+
+enum class JapaneseMode : int { kHiragana = 0, kKanji = 1, kJp = 2, kMixed = 3 };
+std::optional<JapaneseMode> JapaneseModeOf(PracticeFilter filter);
+
+// Full-width and Japanese punctuation to their ASCII forms, then upper-case letters to lower case,
+// so that what the input method commits compares with the sentence as a reader sees it.
+char16_t NormalizeChar(char16_t c);
+// CR and LF dropped, every character normalised.
+std::u16string NormalizeTyped(std::u16string_view text);
+
+struct TypedComparison {
+  size_t compared = 0;
+  size_t correct = 0;
+  std::vector<bool> correct_at;  // per compared position
+  bool complete = false;         // a non-empty target typed to its end (or beyond)
+};
+TypedComparison CompareTyped(std::u16string_view target, std::u16string_view typed);
+
+// The sentence of a round: entry `seed` mod the number of entries of the mode's set; absent when
+// the set has nothing at this difficulty.
+const CorpusEntry* SentenceFor(const TextCorpus& corpus, JapaneseMode mode, Difficulty max_difficulty, uint32_t seed);
+// The next sentence of a timed round.
+uint32_t NextSentenceSeed(uint32_t seed);
+
+// What a finished sentence adds to its round.
+struct JapaneseTotals {
+  int64_t target_chars = 0;
+  int64_t compared = 0;
+  int64_t correct = 0;
+  int64_t first_commit_correct = 0;
+  int64_t corrections = 0;
+  int64_t commits = 0;
+  int64_t commit_ms = 0;
+  int64_t kana_mistakes = 0;
+  int64_t candidate_opens = 0;
+  std::map<std::wstring, int32_t> kana_errors;
+};
+
+class JapaneseSentence {
+ public:
+  // `text` is the corpus entry's text: ruby groups give their surface and, for display, their
+  // reading. `check_kana` compares compositions kana by kana while typing (hiragana practice).
+  JapaneseSentence(std::u16string_view text, bool check_kana);
+
+  const std::vector<TextSegment>& segments() const { return segments_; }
+  const std::u16string& target() const { return target_; }
+  const std::u16string& target_raw() const { return target_raw_; }
+  bool composing() const { return composing_; }
+  size_t committed() const { return committed_; }
+  const std::u16string& composition() const { return composition_; }
+  const TypedComparison& comparison() const { return comparison_; }
+
+  // Backspace or Delete outside a composition with text in the field.
+  void OnCorrectionKey(bool field_empty);
+  // `before_caret` is the field's text before the caret.
+  void OnCompositionStart(std::u16string_view before_caret, int64_t now);
+  void OnCompositionEnd();
+  void OnResult(std::u16string_view result, int64_t now);
+  void OnComposition(std::u16string_view composition);
+  void OnCandidateOpen() { ++totals_.candidate_opens; }
+  // The whole field after a change; returns the comparison.
+  const TypedComparison& OnTextChanged(std::u16string_view field);
+
+  // What this sentence adds, `completed` when the whole sentence was typed.
+  JapaneseTotals Totals(bool completed) const;
+
+ private:
+  std::vector<TextSegment> segments_;
+  std::u16string target_;
+  std::u16string target_raw_;
+  bool check_kana_ = false;
+  bool composing_ = false;
+  size_t committed_ = 0;
+  int64_t composition_start_ms_ = -1;
+  std::set<std::pair<size_t, char16_t>> counted_;
+  std::vector<char16_t> first_commit_;
+  std::u16string composition_;
+  TypedComparison comparison_;
+  JapaneseTotals totals_;
+};
+
+// Adds a sentence's totals to the round's.
+void AddTotals(JapaneseTotals& round, const JapaneseTotals& sentence);
+
+// The figures of a finished Japanese round; a round that never started has no active time, and no
+// figure ever divides by zero.
+struct JapaneseFigures {
+  int64_t active_ms = 0;
+  int32_t strokes = 0;
+  int32_t correct = 0;
+  int32_t accuracy_x10 = 0;
+  int32_t wpm_x10 = 0;  // characters per minute, times ten
+  int64_t first_commit_x10 = 0;
+};
+// `start_ms` absent: the round never started. `duration_ms` 0: a single sentence.
+JapaneseFigures FinishJapanese(const JapaneseTotals& totals, std::optional<int64_t> start_ms, int64_t now,
+                               int64_t duration_ms);
+
+}  // namespace fg
+
+#endif  // FINGRAIL_PRACTICE_ROUND_JAPANESE_SENTENCE_H_

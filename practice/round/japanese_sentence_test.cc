@@ -1,0 +1,113 @@
+#include "practice/round/japanese_sentence.h"
+
+#include <gtest/gtest.h>
+
+namespace fg {
+namespace {
+
+TEST(NormalizeChar, JapanesePunctuationAndFullWidthFormsCompareAsAscii) {
+  struct Case {
+    char16_t in;
+    char16_t out;
+  };
+  const Case cases[] = {{u'ー', u'-'}, {u'－', u'-'}, {0x2212, u'-'}, {u'　', u' '}, {u'、', u','}, {u'，', u','},
+                        {u'。', u'.'}, {u'「', u'['}, {u'］', u']'}, {u'〜', u'~'}, {u'・', u'/'}, {u'！', u'!'},
+                        {u'Ａ', u'a'}, {u'Q', u'q'},  {u'あ', u'あ'}, {u'漢', u'漢'}};
+  for (const Case& c : cases) EXPECT_EQ(NormalizeChar(c.in), c.out) << static_cast<int>(c.in);
+}
+
+TEST(CompareTyped, CountsMatchingPositionsUpToTheShorterText) {
+  const TypedComparison c = CompareTyped(u"今日は、晴れ。", u"今日ワ,\r\n晴れ");
+  EXPECT_EQ(c.compared, 6u);
+  EXPECT_EQ(c.correct, 5u);
+  EXPECT_FALSE(c.correct_at[2]);
+  EXPECT_FALSE(c.complete);
+  EXPECT_TRUE(CompareTyped(u"ab", u"AB!").complete);
+  EXPECT_FALSE(CompareTyped(u"", u"").complete);
+}
+
+TEST(JapaneseSentence, RubyGivesTheSurfaceToType) {
+  const JapaneseSentence s(u"[今日|きょう]は\x1F晴れ。", false);
+  EXPECT_EQ(s.target_raw(), u"今日は晴れ。");
+  EXPECT_EQ(s.target(), u"今日は晴れ.");
+  ASSERT_GE(s.segments().size(), 2u);
+  EXPECT_EQ(s.segments()[0].reading, u"きょう");
+}
+
+TEST(JapaneseSentence, OneWrongKanjiCommittedAtOnceCountsInFirstCommitEvenWhenFixed) {
+  JapaneseSentence s(u"雨が降る", false);
+  s.OnCompositionStart(u"", 1000);
+  s.OnResult(u"飴が降る", 1800);
+  s.OnCompositionEnd();
+  EXPECT_EQ(s.OnTextChanged(u"飴が降る").correct, 3u);
+  s.OnCorrectionKey(false);  // Backspace on committed text
+  s.OnCompositionStart(u"", 2000);
+  s.OnCorrectionKey(false);  // inside a composition: not a correction
+  s.OnResult(u"雨", 2500);
+  s.OnCompositionEnd();
+  EXPECT_TRUE(s.OnTextChanged(u"雨が降る").complete);
+  const JapaneseTotals t = s.Totals(true);
+  EXPECT_EQ(t.target_chars, 4);
+  EXPECT_EQ(t.correct, 4);
+  EXPECT_EQ(t.first_commit_correct, 3);  // the first kanji committed at position 0 was wrong
+  EXPECT_EQ(t.corrections, 1);
+  EXPECT_EQ(t.commits, 2);
+  EXPECT_EQ(t.commit_ms, 800 + 500);
+}
+
+TEST(JapaneseSentence, KanaMistakesCountOncePerCompositionAndCharacter) {
+  JapaneseSentence s(u"さくら", true);
+  s.OnCompositionStart(u"", 0);
+  s.OnComposition(u"さk");
+  s.OnComposition(u"さこ");   // wrong kana at 1
+  s.OnComposition(u"さこr");  // the same again: counted once
+  s.OnComposition(u"さけ");   // another wrong kana there counts again
+  s.OnComposition(u"さくらぁぃ");  // past the end of the sentence: nothing to compare with
+  const JapaneseTotals t = s.Totals(false);
+  EXPECT_EQ(t.kana_mistakes, 2);
+  EXPECT_EQ(t.kana_errors.at(L"く"), 2);
+  EXPECT_EQ(t.target_chars, 0);  // nothing compared yet
+}
+
+TEST(JapaneseSentence, CompositionsAfterCommittedTextCompareFromThere) {
+  JapaneseSentence s(u"あいう", true);
+  s.OnCompositionStart(u"あ\r\nい", 0);  // line breaks in the field do not count
+  EXPECT_EQ(s.committed(), 2u);
+  s.OnComposition(u"え");
+  EXPECT_EQ(s.Totals(false).kana_errors.at(L"う"), 1);
+}
+
+TEST(FinishJapanese, NeverDividesByZero) {
+  JapaneseTotals totals;
+  JapaneseFigures never = FinishJapanese(totals, std::nullopt, 5000, 60000);
+  EXPECT_EQ(never.active_ms, 0);
+  EXPECT_EQ(never.wpm_x10, 0);
+  EXPECT_EQ(never.accuracy_x10, 0);
+  totals.target_chars = 30;
+  totals.correct = 27;
+  totals.first_commit_correct = 24;
+  const JapaneseFigures f = FinishJapanese(totals, 1000, 61000, 0);
+  EXPECT_EQ(f.active_ms, 60000);
+  EXPECT_EQ(f.accuracy_x10, 900);
+  EXPECT_EQ(f.first_commit_x10, 800);
+  EXPECT_EQ(f.wpm_x10, 270);  // 27 characters a minute
+  EXPECT_EQ(FinishJapanese(totals, 1000, 1000, 0).active_ms, 1);  // at least 1 ms once started
+  EXPECT_EQ(FinishJapanese(totals, 1000, 500000, 60000).active_ms, 60000);  // a timed round stops at its end
+}
+
+TEST(SentenceFor, PicksBySeedAndTimedRunsFollowTheStep) {
+  std::vector<CorpusEntry> entries;
+  for (int i = 0; i < 5; ++i) {
+    entries.push_back({CorpusSet::kJa, "n", "t", i < 4 ? Difficulty::kNormal : Difficulty::kHard,
+                       std::u16string(1, static_cast<char16_t>(u'あ' + i))});
+  }
+  const TextCorpus corpus(std::move(entries));
+  EXPECT_EQ(SentenceFor(corpus, JapaneseMode::kJp, Difficulty::kHard, 9)->text, u"う");
+  EXPECT_EQ(SentenceFor(corpus, JapaneseMode::kKanji, Difficulty::kHard, 9)->text, u"ぃ");  // no hard kanji
+  EXPECT_EQ(SentenceFor(corpus, JapaneseMode::kHiragana, Difficulty::kHard, 9), nullptr);
+  EXPECT_EQ(NextSentenceSeed(1), 1103527590u);
+  EXPECT_EQ(NextSentenceSeed(0xFFFFFFFFu), 0xFFFFFFFFu * 1103515245u + 12345u);
+}
+
+}  // namespace
+}  // namespace fg
