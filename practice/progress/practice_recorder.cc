@@ -23,6 +23,16 @@ SessionRow SessionRowOf(const RecordingContext& context, const FinishedRound& ro
   row.pauses = round.pauses;
   row.completed = round.completed;
   if (!round.length_mode.empty()) row.length_mode = round.length_mode;
+  if (const std::optional<JapaneseRoundFields>& j = round.japanese) {
+    row.ime_name = j->ime_name;
+    row.target_chars = j->target_chars;
+    row.first_commit_x10 = j->first_commit_x10;
+    row.corrections = j->corrections;
+    row.commits = j->commits;
+    row.commit_ms = j->commit_ms;
+    row.romaji_errors = j->romaji_errors;
+    row.candidate_opens = j->candidate_opens;
+  }
   return row;
 }
 
@@ -51,7 +61,8 @@ void PracticeRecorder::InstallInto(PracticeHooks& hooks) {
 std::optional<RoundProgress> PracticeRecorder::Save(const FinishedRound& round,
                                                      const std::vector<StrokeRecord>& records) {
   const int32_t level_before = level_.level;
-  const SaveResult saved = SaveRound(db_, SessionRowOf(context_, round), records, {});
+  const SaveResult saved = SaveRound(db_, SessionRowOf(context_, round), records,
+                                     round.japanese ? round.japanese->kana_errors : KanaMistakes{});
   // Stages, passes and level are read again either way, so the page never shows more than the
   // database holds.
   Reload(round.ended_at);

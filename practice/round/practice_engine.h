@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -45,6 +46,19 @@ struct StageAccess {
 };
 bool StageIsOpen(int64_t stage, const StageAccess& access);
 
+// What a Japanese round adds to its session row.
+struct JapaneseRoundFields {
+  std::string ime_name;
+  int64_t target_chars = 0;
+  std::optional<int64_t> first_commit_x10;  // conversions only
+  int64_t corrections = 0;
+  std::optional<int64_t> commits;           // conversions only
+  std::optional<int64_t> commit_ms;         // conversions only
+  std::optional<int64_t> romaji_errors;     // hiragana only: kana mistakes while composing
+  int64_t candidate_opens = 0;
+  std::map<std::wstring, int32_t> kana_errors;  // hiragana only
+};
+
 // Everything recording needs of a finished round besides its keystroke records.
 struct FinishedRound {
   RoundFigures figures;
@@ -57,6 +71,7 @@ struct FinishedRound {
   PracticeFilter filter = PracticeFilter::kAll;
   std::string endpoint_kind;  // "unknown", "usb_hid" or "ble_hid"
   std::string length_mode;
+  std::optional<JapaneseRoundFields> japanese;
 };
 
 // Hand-over points; any may be empty.
