@@ -12,6 +12,7 @@
 #include "keyboard/keymap_source.h"
 #include "platform/clock.h"
 #include "platform/utf.h"
+#include "apps/fingrail/ime_name.h"
 #include "practice/progress/compat_fingerprint.h"
 
 namespace fg {
@@ -74,6 +75,7 @@ bool RegisterMainWindowClass(HINSTANCE instance) {
 
 MainWindow::~MainWindow() {
   StopScanWorker();
+  if (back_dc_) DeleteDC(back_dc_);
   if (hwnd_) {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);
@@ -84,6 +86,8 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
   instance_ = instance;
   options_ = std::move(options);
   if (!options_.now_ms) options_.now_ms = [] { return WallClockMs(); };
+  if (!options_.monotonic_ms) options_.monotonic_ms = [] { return MonotonicMs(); };
+  if (!options_.ime_name) options_.ime_name = [] { return ActiveInputMethodName(); };
   for (int i = 0; i < 6; ++i) tab_names_[i] = LoadText(instance_, kTabTexts[i]);
   for (int i = 0; i < 5; ++i) sub_page_names_[i] = LoadText(instance_, kSubPageTexts[i]);
   translator_ = KeyTranslator(WindowsHostKeyboard(options_.live_modifier_state));
@@ -98,6 +102,25 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
                               Scale(1280, system_dpi), Scale(800, system_dpi), nullptr, nullptr, instance_, this);
   if (hwnd == nullptr) return false;
   if (!options_.problem) {
+    PracticeContext context;
+    context.keymap = &keymap_;
+    context.layout = &layout_;
+    context.corpus = options_.corpus ? options_.corpus : &TextCorpus::Get();
+    context.renderer = &renderer_;
+    context.keymap_hash = keymap_hash_;
+    context.compat_fingerprint = compat_fingerprint_;
+    context.selected_keyboard = [this] { return keyboards_->selected(); };
+    context.monotonic_ms = options_.monotonic_ms;
+    context.keyboard_connected = [this] { return KeyboardPresence() != 0; };
+    context.caps_lock_on = [] { return (GetKeyState(VK_CAPITAL) & 1) != 0; };
+    context.forget_key_state = [this] { translator_.ForgetKeyState(); };
+    context.open_keyboard_settings = [this] { SwitchPage(kSettingsPage); };
+    context.ime_name = options_.ime_name;
+    auto practice = std::make_unique<PracticeView>(instance_, options_.database, options_.now_ms, std::move(context));
+    practice->set_owner(hwnd_);
+    practice->changed = [this] { RefreshStatusBand(); };
+    practice_ = practice.get();
+    pages_[kPracticePage] = std::move(practice);
     // Keystrokes arrive only while the window is in front: no RIDEV_INPUTSINK.
     RAWINPUTDEVICE keyboard = {1, 6, RIDEV_DEVNOTIFY, hwnd};
     RegisterRawInputDevices(&keyboard, 1, sizeof keyboard);
@@ -116,6 +139,7 @@ int MainWindow::KeyboardPresence() {
 
 void MainWindow::RegistrationsChanged() {
   keyboards_->Reload();
+  if (practice_) practice_->Reload();
   RefreshStatusBand();
   if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
 }
@@ -123,11 +147,11 @@ void MainWindow::RegistrationsChanged() {
 void MainWindow::RefreshStatusBand() {
   if (options_.problem) return;
   StatusBandInputs in;
-  const auto text = [this](int id) { return LoadText(instance_, id); };
+  const TextLookup text = RawTextLookup(instance_);
   in.keyboard_text = KeyboardBandText(keyboards_->selected(), keyboards_->keyboards().size(), text);
   in.has_keyboard = keyboards_->selected().has_value();
   in.presence = KeyboardPresence();
-  const StatusBandTexts band = ComposeStatusBand(in, [this](int id) { return LoadText(instance_, id); });
+  const StatusBandTexts band = ComposeStatusBand(in, text);
   if (band == status_band_) return;
   status_band_ = band;
   if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
@@ -157,6 +181,8 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       ColourTitleBar(true);
       return 0;
     case WM_DESTROY:
+      // A round still running is stored as stopped while the database is still open.
+      if (practice_) practice_->Leave();
       StopScanWorker();
       KillTimer(hwnd_, kScanTimer);
       KillTimer(hwnd_, kPracticeTimer);
@@ -166,9 +192,13 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_ACTIVATE:
       ColourTitleBar(LOWORD(wparam) != WA_INACTIVE);
-      if (LOWORD(wparam) == WA_INACTIVE) translator_.ForgetKeyState();
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        translator_.ForgetKeyState();
+        if (practice_ && current_page_ == kPracticePage) practice_->Deactivated();
+      }
       return 0;
     case WM_TIMER:
+      if (wparam == kPracticeTimer && practice_ && current_page_ == kPracticePage) practice_->Tick();
       if (wparam == kScanTimer) {
         StartDeviceScan();
         if (keyboards_->OnTick()) InvalidateRect(hwnd_, nullptr, FALSE);
@@ -194,6 +224,15 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         keyboards_->ForgetDevice(static_cast<DeviceHandle>(lparam));
       }
       RefreshStatusBand();
+      return 0;
+    case WM_KEYDOWN:
+      if (current_page_ == kPracticePage && practice_ && practice_->OnKeyDown(static_cast<UINT>(wparam))) return 0;
+      return DefWindowProcW(hwnd_, message, wparam, lparam);
+    case WM_INPUTLANGCHANGE:
+      if (current_page_ == kPracticePage && practice_) practice_->InputLanguageChanged();
+      return DefWindowProcW(hwnd_, message, wparam, lparam);
+    case WM_SIZE:
+      InvalidateRect(hwnd_, nullptr, FALSE);
       return 0;
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
@@ -244,6 +283,15 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_COMMAND: {
       const int id = LOWORD(wparam);
+      if (id == kImeFieldId && HIWORD(wparam) == EN_CHANGE && practice_) {
+        const HWND field = reinterpret_cast<HWND>(lparam);
+        const int length = GetWindowTextLengthW(field);
+        std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+        GetWindowTextW(field, text.data(), length + 1);
+        text.resize(static_cast<size_t>(length));
+        practice_->OnFieldChanged(WideToUtf16(text));
+        return 0;
+      }
       if (id >= 1101 && id <= 1105) SwitchPage(id - 1100);
       if (id == 1106) SwitchPage(0);
       if (id >= 1120 && id <= 1124) {
@@ -453,11 +501,15 @@ void MainWindow::CountKeystroke(DeviceHandle device, const RawKeystroke& keystro
     return;
   }
   ShowIgnored(owner);
-  if (LayerIndicatorFor(keymap_, keystroke)) return;
+  if (const std::optional<LayerSignal> signal = LayerIndicatorFor(keymap_, keystroke)) {
+    if (practice_) practice_->OnLayerSignal(signal->layer, signal->held);
+    return;
+  }
   if (std::optional<KeyEvent> event = translator_.Translate(device, keystroke)) {
-    last_key_event_ = std::move(event);
     last_key_kind_ = owner.kind == EndpointKind::kBleHid ? EndpointKind::kBleHid : EndpointKind::kUsbHid;
     ++counted_keys_;
+    if (practice_) practice_->OnKey(*event, last_key_kind_ == EndpointKind::kBleHid ? kEndpointBle : kEndpointUsb);
+    last_key_event_ = std::move(event);
   }
 }
 
@@ -488,7 +540,7 @@ void MainWindow::ShowIgnored(const KeystrokeOwner& owner) {
   const std::wstring line = reason.empty() ? std::wstring() : LoadText(instance_, kTextIgnored, reason);
   if (line == ignored_input_) return;
   ignored_input_ = line;
-  if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+  if (practice_) practice_->ShowIgnored(line);
 }
 
 int MainWindow::TabAt(POINT p) const {
@@ -528,20 +580,60 @@ void MainWindow::OnClick(POINT p) {
 }
 
 void MainWindow::Paint() {
+  // The exact rectangles to repaint: a keystroke invalidates a few keys and a line, and the cost of
+  // a paint follows the pixels drawn.
+  std::vector<RECT> rects;
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  if (region && GetUpdateRgn(hwnd_, region, FALSE) != ERROR) {
+    const DWORD bytes = GetRegionData(region, 0, nullptr);
+    std::vector<char> data(bytes);
+    if (bytes > 0 && GetRegionData(region, bytes, reinterpret_cast<RGNDATA*>(data.data())) == bytes) {
+      const auto* header = reinterpret_cast<const RGNDATA*>(data.data());
+      const RECT* list = reinterpret_cast<const RECT*>(header->Buffer);
+      rects.assign(list, list + header->rdh.nCount);
+    }
+  }
+  if (region) DeleteObject(region);
   PAINTSTRUCT ps;
   HDC screen = BeginPaint(hwnd_, &ps);
   RECT client;
   GetClientRect(hwnd_, &client);
   if (client.right > 0 && client.bottom > 0) {
-    HDC memory = CreateCompatibleDC(screen);
-    GdiObject bitmap(CreateCompatibleBitmap(screen, client.right, client.bottom));
-    HGDIOBJ old = SelectObject(memory, bitmap.get());
-    Render(memory, client);
-    BitBlt(screen, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
+    if (!back_dc_ || back_size_.cx != client.right || back_size_.cy != client.bottom) {
+      if (!back_dc_) back_dc_ = CreateCompatibleDC(screen);
+      back_bitmap_.reset(CreateCompatibleBitmap(screen, client.right, client.bottom));
+      SelectObject(back_dc_, back_bitmap_.get());
+      back_size_ = {client.right, client.bottom};
+      rects = {client};  // a new buffer holds nothing yet
+    }
+    if (rects.empty() || rects.size() > 24) rects = {ps.rcPaint};
+    for (const RECT& r : rects) PaintRect(screen, client, r);
   }
   EndPaint(hwnd_, &ps);
+}
+
+void MainWindow::PaintRect(HDC target, const RECT& client, const RECT& rect) {
+  RECT r;
+  if (!IntersectRect(&r, &rect, &client)) return;
+  HRGN clip = CreateRectRgnIndirect(&r);
+  SelectClipRgn(back_dc_, clip);
+  if (practice_) practice_->set_clip(r);
+  clip_ = r;
+  Render(back_dc_, client);
+  clip_ = {};
+  SelectClipRgn(back_dc_, nullptr);
+  if (clip) DeleteObject(clip);
+  BitBlt(target, r.left, r.top, r.right - r.left, r.bottom - r.top, back_dc_, r.left, r.top, SRCCOPY);
+}
+
+void MainWindow::LayoutPages(const RECT& client) {
+  const RECT area = PageArea(client);
+  if (EqualRect(&area, &laid_out_) && dpi_ == laid_out_dpi_) return;
+  laid_out_ = area;
+  laid_out_dpi_ = dpi_;
+  for (auto& page : pages_) {
+    if (page) page->Layout(area, dpi_, static_cast<HFONT>(font_.get()));
+  }
 }
 
 void MainWindow::Render(HDC dc, const RECT& client) {
@@ -654,8 +746,12 @@ void MainWindow::PaintSubPageTabs(HDC dc, const RECT& area) {
 
 void MainWindow::PaintPages(HDC dc, const RECT& client) {
   const int status = Scale(kStatusHeight, dpi_);
-  FillSolid(dc, client, palette::kPageBackground);
-  PaintSideBar(dc, client);
+  LayoutPages(client);
+  RECT clip = clip_.right > clip_.left ? clip_ : client;
+  FillSolid(dc, clip, palette::kPageBackground);
+  RECT overlap;
+  const RECT bar = {0, 0, Scale(kSideBarWidth, dpi_) + 1, client.bottom};
+  if (IntersectRect(&overlap, &bar, &clip)) PaintSideBar(dc, client);
 
   FillSolid(dc, {0, client.bottom - status - 1, client.right, client.bottom - status}, palette::kSeparator);
   RECT band = {0, client.bottom - status, client.right, client.bottom};

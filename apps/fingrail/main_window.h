@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "apps/fingrail/page_view.h"
+#include "apps/fingrail/pages/practice_view.h"
 #include "apps/fingrail/status_band.h"
 #include "apps/fingrail/ui/drawing.h"
 #include "apps/fingrail/ui/text_renderer.h"
@@ -59,6 +60,12 @@ struct MainWindowOptions {
   std::function<RawInputDeviceInfo(DeviceHandle)> describe_raw_device;
   // The keyboard-type raw input devices present now, for the connection state.
   std::function<std::vector<DeviceHandle>()> list_raw_keyboards;
+  // The practice texts; null: the process-wide corpus.
+  const TextCorpus* corpus = nullptr;
+  // The monotonic clock of rounds; empty: the performance counter.
+  std::function<int64_t()> monotonic_ms;
+  // The name of the active input method; empty: asked from Windows.
+  std::function<std::string()> ime_name;
 };
 
 // Registers the window class; true also when it already exists.
@@ -121,6 +128,7 @@ class MainWindow {
   int counted_keys() const { return counted_keys_; }
   // Why the last key down on the practice page did not count ("数えない入力: …"); empty if it did.
   const std::wstring& ignored_input() const { return ignored_input_; }
+  PracticeView* practice() { return practice_; }
   // Registry rows, seen endpoints and return confirmations, as the keyboards page shows them.
   ConnectedKeyboards& keyboards() { return *keyboards_; }
   // Rereads the registry after registrations or the selection changed elsewhere.
@@ -146,6 +154,8 @@ class MainWindow {
   void UpdateDpi(int dpi);
   void ColourTitleBar(bool active);
   void Paint();
+  void PaintRect(HDC target, const RECT& client, const RECT& rect);
+  void LayoutPages(const RECT& client);
   void PaintProblem(HDC dc, const RECT& client);
   void PaintPages(HDC dc, const RECT& client);
   void PaintPlaceholder(HDC dc, const RECT& area, const std::wstring& title, int introduction);
@@ -186,6 +196,14 @@ class MainWindow {
   KeyTranslator translator_{HostKeyboard{}};
   std::unique_ptr<CharRouteFinder> route_finder_;  // the keymap's reverse lookup, for key sides
   std::unique_ptr<ConnectedKeyboards> keyboards_;
+  PracticeView* practice_ = nullptr;  // owned by pages_
+  // The off-screen copy of the client area: a paint renders only the invalid rectangles into it.
+  GdiObject back_bitmap_;
+  HDC back_dc_ = nullptr;
+  SIZE back_size_ = {};
+  RECT laid_out_ = {};
+  int laid_out_dpi_ = 0;
+  RECT clip_ = {};  // the rectangle being repainted; empty: all of it
   std::optional<KeyEvent> last_key_event_;
   EndpointKind last_key_kind_ = EndpointKind::kUsbHid;
   int counted_keys_ = 0;

@@ -1,6 +1,7 @@
 #include "apps/fingrail/ui/keyboard_painter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "apps/fingrail/ui/palette.h"
 
@@ -39,14 +40,28 @@ std::optional<unsigned> KeyboardPainter::HitTest(POINT p) const {
   return fg::HitTest(fit_, {static_cast<double>(p.x), static_cast<double>(p.y)});
 }
 
-void KeyboardPainter::Paint(HDC dc, int dpi, const KeyVisualFunction& key_visual, TextRenderer& renderer) {
+RECT KeyboardPainter::KeyBounds(unsigned position) const {
+  for (const FittedKey& key : fit_.keys) {
+    if (key.index != position) continue;
+    // A rotated rectangle stays inside the circle through its corners.
+    const double half = std::hypot(key.width, key.height) / 2 + 4;
+    return RECT{static_cast<LONG>(std::floor(key.centre.x - half)), static_cast<LONG>(std::floor(key.centre.y - half)),
+                static_cast<LONG>(std::ceil(key.centre.x + half)), static_cast<LONG>(std::ceil(key.centre.y + half))};
+  }
+  return RECT{};
+}
+
+void KeyboardPainter::Paint(HDC dc, int dpi, const KeyVisualFunction& key_visual, TextRenderer& renderer,
+                            const RECT* clip) {
   legends_.clear();
   if (!renderer.ok()) return;
+  RECT bound = drawn_;
+  if (clip && !IntersectRect(&bound, &drawn_, clip)) return;
   const float u = static_cast<float>(fit_.unit);
   ComPtr<IDWriteTextFormat> normal = Format(renderer.dwrite(), DWRITE_FONT_WEIGHT_NORMAL, std::max(0.27f * u, 8.0f));
   ComPtr<IDWriteTextFormat> bold = Format(renderer.dwrite(), DWRITE_FONT_WEIGHT_BOLD, std::max(0.3f * u, 8.0f));
   ComPtr<IDWriteTextFormat> small = Format(renderer.dwrite(), DWRITE_FONT_WEIGHT_NORMAL, std::max(0.19f * u, 7.0f));
-  if (!normal || !bold || !small || !renderer.Begin(dc, drawn_)) return;
+  if (!normal || !bold || !small || !renderer.Begin(dc, bound)) return;
   ID2D1DCRenderTarget* target = renderer.target();
 
   ComPtr<ID2D1SolidColorBrush> brush;
@@ -78,6 +93,11 @@ void KeyboardPainter::Paint(HDC dc, int dpi, const KeyVisualFunction& key_visual
 
   const float r = static_cast<float>(MulDiv(4, dpi, 96));
   for (const FittedKey& key : fit_.keys) {
+    if (clip) {
+      const RECT box = KeyBounds(key.index);
+      RECT overlap;
+      if (!IntersectRect(&overlap, &box, &bound)) continue;
+    }
     const KeyVisual v = key_visual(key.index);
     const float cx = static_cast<float>(key.centre.x), cy = static_cast<float>(key.centre.y);
     const float w = static_cast<float>(key.width), h = static_cast<float>(key.height);

@@ -38,8 +38,14 @@ using KeyVisualFunction = std::function<KeyVisual(unsigned position)>;
 class KeyboardPainter {
  public:
   void Fit(const PhysicalLayout& layout, const RECT& area);
-  // Draws into `dc` through `renderer`; nothing when the renderer cannot draw.
-  void Paint(HDC dc, int dpi, const KeyVisualFunction& key_visual, TextRenderer& renderer);
+  // Draws into `dc` through `renderer`; nothing when the renderer cannot draw. With `clip`, only
+  // that part of the keyboard is bound and drawn: the cost of a paint follows the pixels bound.
+  void Paint(HDC dc, int dpi, const KeyVisualFunction& key_visual, TextRenderer& renderer,
+             const RECT* clip = nullptr);
+  // The pixels a key may touch (its rotated outline, the outline stroke and a margin).
+  RECT KeyBounds(unsigned position) const;
+  // The part of the fitted area the keyboard covers.
+  const RECT& drawn() const { return drawn_; }
   std::optional<unsigned> HitTest(POINT p) const;
 
   // The legends of the last paint, in drawing order: what the user saw on the keys.

@@ -1,0 +1,1141 @@
+#include "apps/fingrail/pages/practice_view.h"
+
+#include <commctrl.h>
+#include <imm.h>
+
+#include <algorithm>
+
+#include "apps/fingrail/pages/practice_texts.h"
+#include "apps/fingrail/text_table.h"
+#include "apps/fingrail/ui/palette.h"
+#include "keyboard/binding_view.h"
+#include "platform/utf.h"
+#include "practice/drills/drill_random.h"
+#include "practice/drills/stages.h"
+#include "practice/progress/practice_profile.h"
+#include "storage/settings_store.h"
+
+namespace fg {
+namespace {
+
+constexpr int kTextTitle = 3243;
+constexpr int kTextStageBase = 3200;
+constexpr int kTextStageDescriptionBase = 3315;
+constexpr int kTextPassPending = 3321;
+constexpr int kTextPassed = 3322;
+constexpr int kTextStageClosed = 3323;
+constexpr int kTextJisRule = 3230;
+constexpr int kTextKeysGroup = 4011;
+constexpr int kTextImeGroup = 4012;
+constexpr int kTextWords = 3222;
+constexpr int kTextSeconds = 3223;
+constexpr int kTextSentence = 4015;
+constexpr int kTextStart = 3221;
+constexpr int kTextStop = 3314;
+constexpr int kTextRegisterFirst = 3225;
+constexpr int kTextNotConnected = 3226;
+constexpr int kTextCapsLock = 3227;
+constexpr int kTextRightNotYet = 3304;
+constexpr int kTextToRegistration = 2157;
+constexpr int kTextLightsUp = 4014;
+constexpr int kTextConnection = 4313;
+constexpr int kTextArrived = 3302;
+constexpr int kTextNotArrived = 3303;
+constexpr int kTextRightHalf = 4301;
+constexpr int kTextProgress = 3237;
+constexpr int kTextHint = 3234;
+constexpr int kTextHold = 3235;
+constexpr int kTextHoldMark = 3236;
+constexpr int kTextLayer = 3313;
+constexpr int kTextIgnored = 3305;
+constexpr int kTextNotSelectedNote = 3240;
+constexpr int kTextResultHeading = 3244;
+constexpr int kTextWrongChars = 3246;
+constexpr int kTextNoRightKey = 3248;
+constexpr int kTextNext = 3250;
+constexpr int kTextAgain = 3251;
+constexpr int kTextChoose = 3252;
+constexpr int kTextWrongFingers = 3325;
+constexpr int kTextAccuracyLabel = 4303;
+constexpr int kTextFinalAccuracy = 4304;
+constexpr int kTextFirstCommit = 4305;
+constexpr int kTextWpmLabel = 4306;
+constexpr int kTextCharsPerMinuteLabel = 4307;
+constexpr int kTextTimeLabel = 4308;
+constexpr int kTextXpLabel = 4309;
+constexpr int kTextXpGain = 4021;
+constexpr int kTextRecord = 4022;
+constexpr int kTextLevelUp = 4023;
+constexpr int kTextTrend = 4314;
+constexpr int kTextKanaLine = 4024;
+constexpr int kTextNone = 4025;
+constexpr int kTextImeLine = 4026;
+constexpr int kTextReading = 4027;
+constexpr int kTextTarget = 4028;
+constexpr int kTextImeName = 4016;
+constexpr int kTextHiraganaHowTo = 4017;
+constexpr int kTextConvertHowTo = 4018;
+constexpr int kTextImeHowTo = 3328;
+constexpr int kTextOtherKeyboardTyped = 4019;
+constexpr int kTextSentenceProgress = 3333;
+constexpr int kTextCharsPerMinute = 3331;
+constexpr int kTextRecordBase = kRecordTextBase;
+constexpr int kTextSaveFailed = 4031;
+
+constexpr int64_t kSecondsLimitMs = 60000;
+constexpr size_t kTrendRounds = 20;
+
+bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+bool Overlaps(const RECT& a, const RECT& b) {
+  RECT out;
+  return IntersectRect(&out, &a, &b) != 0;
+}
+
+std::wstring Wide(const std::u16string& s) { return Utf16ToWide(s); }
+
+LRESULT CALLBACK FieldProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR data) {
+  auto* view = reinterpret_cast<PracticeView*>(data);
+  switch (message) {
+    case WM_IME_STARTCOMPOSITION: {
+      const int length = GetWindowTextLengthW(hwnd);
+      std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+      GetWindowTextW(hwnd, text.data(), length + 1);
+      text.resize(static_cast<size_t>(length));
+      DWORD start = 0;
+      SendMessageW(hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+      view->OnImeStart(WideToUtf16(std::wstring_view(text).substr(0, std::min<size_t>(start, text.size()))));
+      break;
+    }
+    case WM_IME_COMPOSITION: {
+      std::optional<std::u16string> result;
+      std::optional<std::u16string> composition;
+      if (HIMC context = ImmGetContext(hwnd)) {
+        const auto read = [&](DWORD kind) {
+          const LONG bytes = ImmGetCompositionStringW(context, kind, nullptr, 0);
+          std::wstring text(bytes > 0 ? static_cast<size_t>(bytes) / sizeof(wchar_t) : 0, L'\0');
+          if (bytes > 0) ImmGetCompositionStringW(context, kind, text.data(), static_cast<DWORD>(bytes));
+          return WideToUtf16(text);
+        };
+        if (lparam & GCS_RESULTSTR) result = read(GCS_RESULTSTR);
+        if (lparam & GCS_COMPSTR) composition = read(GCS_COMPSTR);
+        ImmReleaseContext(hwnd, context);
+      }
+      view->OnImeComposition(result, composition);
+      break;
+    }
+    case WM_IME_ENDCOMPOSITION:
+      view->OnImeEnd();
+      break;
+    case WM_IME_NOTIFY:
+      if (wparam == IMN_OPENCANDIDATE) view->OnImeCandidateOpen();
+      break;
+    case WM_KEYDOWN:
+      if (wparam == VK_BACK || wparam == VK_DELETE) view->OnImeCorrectionKey(GetWindowTextLengthW(hwnd) == 0);
+      if (wparam == VK_ESCAPE && view->OnKeyDown(VK_ESCAPE)) return 0;
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(hwnd, message, wparam, lparam);
+}
+
+}  // namespace
+
+PracticeView::PracticeView(HINSTANCE instance, Database* db, std::function<int64_t()> now_ms, PracticeContext context)
+    : PageView(instance, db, std::move(now_ms)), context_(std::move(context)) {
+  if (!context_.monotonic_ms) context_.monotonic_ms = [] { return int64_t{0}; };
+  Reload();
+}
+
+PracticeView::~PracticeView() {
+  if (field_) {
+    RemoveWindowSubclass(field_, &FieldProc, 1);
+    DestroyWindow(field_);
+  }
+}
+
+std::wstring PracticeView::Text(int id, const std::wstring& a, const std::wstring& b, const std::wstring& c) const {
+  return LoadText(instance_, id, a, b, c);
+}
+
+TextLookup PracticeView::Lookup() const {
+  return RawTextLookup(instance_);
+}
+
+void PracticeView::Reload() {
+  if (engine_ && engine_->state() == RoundState::kRunning) return;
+  if (japanese_ && japanese_->running()) return;
+  keyboard_ = context_.selected_keyboard ? context_.selected_keyboard() : std::nullopt;
+  if (db_) {
+    stage_ = ReadPracticeStage(*db_);
+    filter_ = ParsePracticeFilter(GetSetting(*db_, kSettingPracticeFilter).value_or("all"));
+    seconds_ = ReadLengthInSeconds(*db_);
+    hint_mode_ = ReadHintMode(*db_);
+    show_key_chars_ = ReadShowKeyChars(*db_);
+    overlay_layers_ = ReadOverlayLayers(*db_);
+  }
+  if (!FilterOpenAtStage(filter_, stage_)) filter_ = PracticeFilter::kAll;
+  recorder_.reset();
+  hooks_ = PracticeHooks{};
+  if (db_ && keyboard_ && context_.layout) {
+    RecordingContext recording;
+    recording.keyboard = ProgressStore::ViewOf(keyboard_->logical_keyboard_id, *context_.layout);
+    recording.keymap_hash = context_.keymap_hash;
+    recording.compat_fingerprint = context_.compat_fingerprint;
+    recording.jis_fixes_confirmed = ProgressStore(*db_).JisFixesConfirmed(keyboard_->logical_keyboard_id);
+    recorder_ = std::make_unique<PracticeRecorder>(*db_, recording, now_ms_());
+    recorder_->InstallInto(hooks_);
+  }
+  hooks_.start_japanese = [this](int32_t stage, PracticeFilter filter, int64_t now) {
+    StartJapanese(stage, filter, now, false);
+  };
+  hooks_.forget_key_state = context_.forget_key_state;
+  SetupEngine();
+  japanese_ = std::make_unique<JapanesePractice>(context_.corpus, context_.keymap, context_.layout, hooks_);
+  RefreshFlags(false);
+}
+
+void PracticeView::SetupEngine() {
+  PracticeSetup setup;
+  setup.keyboard_registered = keyboard_.has_value();
+  setup.keymap = context_.keymap;
+  setup.layout = context_.layout;
+  setup.corpus = context_.corpus;
+  setup.stage = stage_;
+  setup.filter = filter_;
+  setup.length.kind = seconds_ ? LengthMode::Kind::kSeconds : LengthMode::Kind::kWords;
+  setup.hint_mode = hint_mode_;
+  if (!engine_) {
+    engine_ = std::make_unique<PracticeEngine>(setup, hooks_);
+  } else if (engine_->state() != RoundState::kRunning) {
+    engine_ = std::make_unique<PracticeEngine>(setup, hooks_);
+  }
+}
+
+void PracticeView::Layout(const RECT& area, int dpi, HFONT font) {
+  const bool rescale = dpi != dpi_ || !text_font_.get();
+  PageView::Layout(area, dpi, font);
+  if (rescale) {
+    text_font_.reset(CreateUiFont(18, dpi));
+    small_font_.reset(CreateUiFont(9, dpi));
+    title_font_.reset(CreateUiFont(14, dpi));
+  }
+  const int margin = Scale(24, dpi);
+  const int keyboard_height = std::min<int>((area.bottom - area.top) * 45 / 100, Scale(330, dpi));
+  keyboard_area_ = {area.left + margin, area.bottom - keyboard_height - Scale(12, dpi), area.right - margin,
+                    area.bottom - Scale(12, dpi)};
+  if (context_.layout && context_.layout->ok) painter_.Fit(*context_.layout, keyboard_area_);
+  if (field_) {
+    MoveWindow(field_, area.left + margin, area.top + Scale(120, dpi), 1, 1, FALSE);
+    SendMessageW(field_, WM_SETFONT, reinterpret_cast<WPARAM>(text_font_.get()), FALSE);
+  }
+}
+
+void PracticeView::SetActive(bool active) {
+  const bool was = active_;
+  PageView::SetActive(active);
+  if (active && !was) {
+    Reload();
+    LoadTrend();
+  }
+  if (!active && was) Leave();
+}
+
+void PracticeView::RefreshFlags(bool repaint) {
+  const bool connected = context_.keyboard_connected ? context_.keyboard_connected() : false;
+  const bool caps = context_.caps_lock_on ? context_.caps_lock_on() : false;
+  const bool changed = connected != connected_ || caps != caps_lock_;
+  connected_ = connected;
+  caps_lock_ = caps;
+  if (changed && repaint) InvalidateAll();
+}
+
+void PracticeView::StartRound(bool repeat) {
+  engine_->ReturnToIdle();
+  japanese_result_ = false;
+  SetupEngine();
+  const int64_t now = context_.monotonic_ms();
+  const int64_t wall = now_ms_();
+  if (IsJapaneseFilter(filter_) && repeat && japanese_->result()) {
+    StartJapanese(stage_, filter_, now, true);
+  } else if (repeat) {
+    engine_->RepeatRound(now, wall);
+  } else {
+    engine_->StartRound(now, wall);
+  }
+  left_key_seen_ = right_key_seen_ = false;
+  other_keyboard_typed_ = false;
+  ignored_.clear();
+  InvalidateAll();
+}
+
+void PracticeView::StartJapanese(int32_t stage, PracticeFilter filter, int64_t now, bool repeat) {
+  const uint32_t seed = repeat ? japanese_->seed() : RoundSeedFromWallClock(now_ms_());
+  japanese_->set_ime_name(context_.ime_name ? context_.ime_name() : std::string());
+  japanese_running_ = japanese_->Start(filter, stage, seed, engine_->timed_duration_ms(), now, now_ms_());
+  japanese_result_ = false;
+  if (japanese_running_) {
+    CreateImeField();
+    FocusImeField(true);
+  }
+  InvalidateAll();
+}
+
+void PracticeView::EndJapanese() {
+  japanese_running_ = false;
+  japanese_result_ = japanese_->result().has_value();
+  FocusImeField(false);
+  if (japanese_result_) LoadTrend();
+  InvalidateAll();
+}
+
+void PracticeView::CreateImeField() {
+  if (field_ || owner_ == nullptr) return;
+  field_ = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL, area_.left,
+                           area_.top, 1, 1, owner_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kImeFieldId)),
+                           instance_, nullptr);
+  if (field_) {
+    SetWindowSubclass(field_, &FieldProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    SendMessageW(field_, WM_SETFONT, reinterpret_cast<WPARAM>(text_font_.get()), FALSE);
+  }
+}
+
+void PracticeView::FocusImeField(bool japanese) {
+  if (!field_) return;
+  if (japanese) {
+    SetWindowTextW(field_, L"");
+    SetFocus(field_);
+    if (HIMC context = ImmGetContext(field_)) {
+      ImmSetOpenStatus(context, TRUE);
+      ImmSetConversionStatus(context, IME_CMODE_NATIVE | IME_CMODE_FULLSHAPE, IME_SMODE_NONE);
+      ImmReleaseContext(field_, context);
+    }
+  } else if (owner_ && GetFocus() == field_) {
+    SetFocus(owner_);
+  }
+}
+
+void PracticeView::LoadTrend() {
+  trend_.clear();
+  if (!db_ || !keyboard_) return;
+  const std::string filter(PracticeFilterName(filter_));
+  std::vector<int32_t> points;
+  for (const StoredRound& r : RecentRounds(*db_, keyboard_->logical_keyboard_id, 200)) {
+    if (r.row.completed && r.row.filter == filter && r.row.stage == stage_) points.push_back(r.row.wpm_x10);
+    if (points.size() == kTrendRounds) break;
+  }
+  // The query gives the newest first; the chart reads from left to right in time.
+  trend_.assign(points.rbegin(), points.rend());
+}
+
+int PracticeView::ShownLayer() const {
+  if (engine_->state() == RoundState::kRunning) {
+    if (engine_->hint_visible() && engine_->hint_target()) return engine_->hint_target()->layer;
+    if (!engine_->held_layer_signals().empty()) return *engine_->held_layer_signals().rbegin();
+  }
+  return 0;
+}
+
+std::array<PracticeView::KeyLook, 64> PracticeView::Looks() const {
+  std::array<KeyLook, 64> looks = {};
+  if (engine_->state() == RoundState::kRunning && engine_->hint_visible() && engine_->hint_target()) {
+    const HintTarget& target = *engine_->hint_target();
+    if (target.position >= 0 && target.position < 64) looks[static_cast<size_t>(target.position)].emphasis = true;
+    for (unsigned h : target.held) {
+      if (h < 64) looks[h].held = true;
+    }
+  }
+  const int64_t now = context_.monotonic_ms();
+  for (const KeyFlash& f : engine_->flashes()) {
+    if (f.position >= 0 && f.position < 64 && now - f.time_ms < kFlashMs) {
+      looks[static_cast<size_t>(f.position)].flash = f.correct ? 1 : 2;
+    }
+  }
+  return looks;
+}
+
+KeyVisual PracticeView::VisualFor(unsigned position) const {
+  KeyVisual v;
+  if (!context_.keymap || !context_.layout || position >= context_.layout->keys.size()) return v;
+  const int layer = ShownLayer();
+  const BindingView binding = BindingViewAt(*context_.keymap, layer, position);
+  if (show_key_chars_) {
+    v.label = binding.tap_label;
+    v.sublabel = binding.hold_label;
+    if (overlay_layers_ && layer == 0 && context_.keymap->layers.size() > 1) {
+      const BindingView upper = BindingViewAt(*context_.keymap, 1, position);
+      if (!upper.transparent && !upper.none && upper.tap_label != binding.tap_label) v.corner = upper.tap_label;
+    }
+  }
+  v.dim = context_.layout->keys[position].hidden || binding.none;
+  const KeyLook look = position < 64 ? Looks()[position] : KeyLook{};
+  v.emphasis = look.emphasis;
+  v.selected = look.held;
+  if (look.held && !binding.hold_label.empty()) v.corner = Text(kTextHoldMark);
+  if (look.flash) {
+    v.progress_level = 1.0f;
+    v.progress_good = look.flash == 1;
+  }
+  if (engine_->state() == RoundState::kResult && engine_->result()) {
+    const auto& wrong = engine_->result()->wrong_by_position;
+    int32_t most = 0;
+    for (const auto& [p, n] : wrong) most = std::max(most, n);
+    const auto found = wrong.find(static_cast<int32_t>(position));
+    if (found != wrong.end() && most > 0) v.error_level = static_cast<float>(found->second) / static_cast<float>(most);
+  }
+  return v;
+}
+
+void PracticeView::Invalidate(const RECT& r) {
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  invalidated_.push_back(r);
+  if (owner_) InvalidateRect(owner_, &r, FALSE);
+}
+
+void PracticeView::InvalidateAll() {
+  invalidated_.clear();
+  Invalidate(area_);
+  if (changed) changed();
+}
+
+void PracticeView::InvalidateAfterKey(const std::array<KeyLook, 64>& before) {
+  invalidated_.clear();
+  const std::array<KeyLook, 64> after = Looks();
+  for (size_t p = 0; p < after.size(); ++p) {
+    if (before[p] != after[p]) Invalidate(painter_.KeyBounds(static_cast<unsigned>(p)));
+  }
+  Invalidate(round_band_);
+}
+
+void PracticeView::OnKey(const KeyEvent& e, int endpoint_kind) {
+  if (japanese_running_) {
+    japanese_->OnKey(e, endpoint_kind, e.time_ms);
+    return;
+  }
+  const std::array<KeyLook, 64> before = Looks();
+  const int layer_before = ShownLayer();
+  const RoundState state_before = engine_->state();
+  engine_->HandleKey(e, endpoint_kind, now_ms_());
+  if (!engine_->flashes().empty() && context_.layout) {
+    const int p = engine_->flashes().back().position;
+    if (p >= 0 && static_cast<size_t>(p) < context_.layout->keys.size()) {
+      (context_.layout->keys[static_cast<size_t>(p)].right_hand ? right_key_seen_ : left_key_seen_) = true;
+    }
+  }
+  if (engine_->state() != state_before) {
+    if (engine_->state() == RoundState::kResult) LoadTrend();
+    InvalidateAll();
+    return;
+  }
+  if (ShownLayer() != layer_before) {
+    invalidated_.clear();
+    Invalidate(keyboard_area_);
+    Invalidate(round_band_);
+    return;
+  }
+  InvalidateAfterKey(before);
+}
+
+void PracticeView::OnLayerSignal(int number, bool down) {
+  const int before = ShownLayer();
+  engine_->LayerSignal(number, down);
+  if (ShownLayer() != before) Invalidate(keyboard_area_);
+}
+
+void PracticeView::ShowIgnored(const std::wstring& line) {
+  if (line == ignored_) return;
+  if (japanese_running_ && !line.empty()) other_keyboard_typed_ = true;
+  ignored_ = line;
+  Invalidate(round_band_.bottom > round_band_.top ? round_band_ : area_);
+}
+
+bool PracticeView::OnKeyDown(UINT vk) {
+  const int64_t now = context_.monotonic_ms();
+  if (vk == VK_ESCAPE) {
+    if (japanese_running_) {
+      japanese_->Stop(now, now_ms_());
+      EndJapanese();
+      return true;
+    }
+    if (engine_->state() == RoundState::kRunning) {
+      engine_->StopRound(now, now_ms_(), StopReason::kUser);
+      InvalidateAll();
+      return true;
+    }
+    return false;
+  }
+  if (vk == VK_RETURN && !japanese_running_) {
+    if (engine_->state() == RoundState::kRunning && engine_->round() && engine_->round()->paused) {
+      engine_->Resume(now);
+      InvalidateAll();
+      return true;
+    }
+    if (engine_->state() == RoundState::kResult || japanese_result_) {
+      StartRound(false);
+      return true;
+    }
+  }
+  return false;
+}
+
+void PracticeView::Tick() {
+  const int64_t now = context_.monotonic_ms();
+  const std::array<KeyLook, 64> before = Looks();
+  const RoundState state_before = engine_->state();
+  engine_->Tick(now, now_ms_());
+  if (japanese_running_ && japanese_->Tick(now, now_ms_())) EndJapanese();
+  if (engine_->state() != state_before) {
+    if (engine_->state() == RoundState::kResult) LoadTrend();
+    InvalidateAll();
+    return;
+  }
+  if (engine_->state() != RoundState::kRunning && !japanese_running_ && ++ticks_ % 10 == 0) RefreshFlags(true);
+  if (Looks() != before) {
+    InvalidateAfterKey(before);
+  } else if (engine_->state() == RoundState::kRunning || japanese_running_) {
+    // The clock of a round moves on its own.
+    invalidated_.clear();
+    Invalidate(round_band_);
+  }
+}
+
+void PracticeView::Deactivated() {
+  if (engine_->state() == RoundState::kRunning) {
+    engine_->Pause(context_.monotonic_ms());
+    InvalidateAll();
+  }
+}
+
+void PracticeView::Leave() {
+  const int64_t now = context_.monotonic_ms();
+  if (japanese_running_) {
+    japanese_->Stop(now, now_ms_());
+    EndJapanese();
+  }
+  if (engine_ && engine_->state() == RoundState::kRunning) engine_->StopRound(now, now_ms_(), StopReason::kUser);
+}
+
+void PracticeView::InputLanguageChanged() {
+  if (engine_->state() == RoundState::kRunning) {
+    engine_->StopRound(context_.monotonic_ms(), now_ms_(), StopReason::kLayout);
+    InvalidateAll();
+  }
+}
+
+void PracticeView::OnImeStart(const std::u16string& before_caret) {
+  japanese_->OnCompositionStart(before_caret, context_.monotonic_ms());
+}
+
+void PracticeView::OnImeComposition(const std::optional<std::u16string>& result,
+                                    const std::optional<std::u16string>& composition) {
+  if (result) japanese_->OnResult(*result, context_.monotonic_ms());
+  if (composition) japanese_->OnComposition(*composition);
+  Invalidate(round_band_);
+}
+
+void PracticeView::OnImeEnd() {
+  japanese_->OnCompositionEnd();
+  Invalidate(round_band_);
+}
+
+void PracticeView::OnImeCandidateOpen() { japanese_->OnCandidateOpen(); }
+
+void PracticeView::OnImeCorrectionKey(bool field_empty) { japanese_->OnCorrectionKey(field_empty); }
+
+void PracticeView::OnFieldChanged(const std::u16string& text) {
+  if (!japanese_running_) return;
+  switch (japanese_->OnTextChanged(text, context_.monotonic_ms(), now_ms_())) {
+    case JapanesePractice::TextOutcome::kFinished:
+      EndJapanese();
+      return;
+    case JapanesePractice::TextOutcome::kNextSentence:
+      if (field_) SetWindowTextW(field_, L"");
+      InvalidateAll();
+      return;
+    case JapanesePractice::TextOutcome::kContinue:
+      Invalidate(round_band_);
+      return;
+  }
+}
+
+RECT PracticeView::filter_button(PracticeFilter filter) const {
+  const auto found = filter_buttons_.find(filter);
+  return found == filter_buttons_.end() ? RECT{} : found->second;
+}
+
+bool PracticeView::OnClick(POINT p) {
+  if (!keyboard_ && Inside(register_button_, p)) {
+    if (context_.open_keyboard_settings) context_.open_keyboard_settings();
+    return true;
+  }
+  const RoundState state = engine_->state();
+  if (japanese_running_) {
+    if (Inside(stop_button_, p)) {
+      OnKeyDown(VK_ESCAPE);
+      return true;
+    }
+    FocusImeField(true);
+    return false;
+  }
+  if (state == RoundState::kRunning) {
+    if (Inside(stop_button_, p)) {
+      engine_->StopRound(context_.monotonic_ms(), now_ms_(), StopReason::kUser);
+      InvalidateAll();
+      return true;
+    }
+    if (engine_->round() && engine_->round()->paused && Inside(round_band_, p)) {
+      engine_->Resume(context_.monotonic_ms());
+      InvalidateAll();
+      return true;
+    }
+    return false;
+  }
+  if (state == RoundState::kResult || japanese_result_) {
+    for (int i = 0; i < 3; ++i) {
+      if (!Inside(result_buttons_[static_cast<size_t>(i)], p)) continue;
+      if (i == 2) {
+        engine_->ReturnToIdle();
+        japanese_result_ = false;
+        japanese_->Clear();
+        InvalidateAll();
+      } else {
+        StartRound(i == 1);
+      }
+      return true;
+    }
+    return false;
+  }
+  const StageAccess access = hooks_.stage_access ? hooks_.stage_access() : StageAccess{};
+  for (int s = 1; s <= 6; ++s) {
+    if (!Inside(stage_buttons_[static_cast<size_t>(s - 1)], p)) continue;
+    if (!StageIsOpen(s, access)) return false;
+    stage_ = s;
+    filter_ = FilterAfterStageChange(filter_, s);
+    if (db_) {
+      SetIntSetting(*db_, kSettingPracticeStage, s);
+      SetSetting(*db_, kSettingPracticeFilter, PracticeFilterName(filter_));
+    }
+    SetupEngine();
+    InvalidateAll();
+    return true;
+  }
+  for (const auto& [filter, rect] : filter_buttons_) {
+    if (!Inside(rect, p)) continue;
+    if (!FilterOpenAtStage(filter, stage_)) return false;
+    filter_ = filter;
+    if (db_) SetSetting(*db_, kSettingPracticeFilter, PracticeFilterName(filter_));
+    SetupEngine();
+    InvalidateAll();
+    return true;
+  }
+  if (Inside(length_button_, p)) {
+    seconds_ = !seconds_;
+    if (db_) SetSetting(*db_, kSettingPracticeLength, seconds_ ? "seconds" : "words");
+    SetupEngine();
+    InvalidateAll();
+    return true;
+  }
+  if (Inside(start_button_, p)) {
+    StartRound(false);
+    return true;
+  }
+  return false;
+}
+
+int PracticeView::Line(HDC dc, const std::wstring& text, int x, int y, int right, COLORREF colour) {
+  if (text.empty()) return y;
+  shown_.push_back(text);
+  return DrawWrapped(dc, text, x, y, right, colour) + Scale(6, dpi_);
+}
+
+RECT PracticeView::Button(HDC dc, const std::wstring& text, int x, int y, COLORREF outline, bool filled,
+                          bool enabled) {
+  SIZE extent = {};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  const RECT r = {x, y, x + extent.cx + Scale(24, dpi_), y + Scale(28, dpi_)};
+  if (filled) FillSolid(dc, r, palette::kTabCurrent);
+  HBRUSH brush = CreateSolidBrush(enabled ? outline : palette::kSeparator);
+  FrameRect(dc, &r, brush);
+  DeleteObject(brush);
+  SetTextColor(dc, enabled ? palette::kPrimaryText : palette::kSecondaryText);
+  RECT t = r;
+  DrawTextW(dc, text.c_str(), -1, &t, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+  shown_.push_back(text);
+  return r;
+}
+
+void PracticeView::Paint(HDC dc) {
+  shown_.clear();
+  stage_buttons_ = {};
+  filter_buttons_.clear();
+  start_button_ = stop_button_ = length_button_ = register_button_ = {};
+  result_buttons_ = {};
+  if (clip_.right <= clip_.left) clip_ = area_;
+  const int x = area_.left + Scale(24, dpi_);
+  const int right = area_.right - Scale(24, dpi_);
+  const int y = area_.top + Scale(20, dpi_);
+  if (japanese_running_) {
+    PaintJapanese(dc, x, y, right);
+  } else if (engine_->state() == RoundState::kRunning) {
+    PaintRunning(dc, x, y, right);
+  } else if (engine_->state() == RoundState::kResult || japanese_result_) {
+    PaintResult(dc, x, y, right);
+  } else {
+    PaintIdle(dc, x, y, right);
+  }
+  PaintKeyboard(dc);
+  clip_ = {};
+}
+
+void PracticeView::PaintIdle(HDC dc, int x, int y, int right) {
+  round_band_ = {};
+  const StageAccess access = hooks_.stage_access ? hooks_.stage_access() : StageAccess{};
+  HGDIOBJ old = SelectObject(dc, title_font_.get());
+  y = Line(dc, Text(kTextTitle, Text(kTextStageBase + stage_ - 1), Text(PracticeFilterLabelTextId(filter_))), x, y,
+           right, palette::kPrimaryText);
+  SelectObject(dc, old);
+  int bx = x;
+  for (int s = 1; s <= 6; ++s) {
+    const bool open = StageIsOpen(s, access);
+    const RECT r = Button(dc, Text(kTextStageBase + s - 1), bx, y, s == stage_ ? palette::kAccent : palette::kKeyOutline,
+                          s == stage_, open);
+    stage_buttons_[static_cast<size_t>(s - 1)] = r;
+    bx = r.right + Scale(6, dpi_);
+  }
+  y += Scale(34, dpi_);
+  y = Line(dc, Text(kTextStageDescriptionBase + stage_ - 1), x, y, right, palette::kSecondaryText);
+  if (recorder_) {
+    const PracticeProfile& profile = recorder_->profile();
+    const int32_t passes = profile.passes.count(stage_) ? profile.passes.at(stage_) : 0;
+    std::wstring pass;
+    if (!StageIsOpen(stage_, access)) {
+      const int32_t previous = stage_ > 1 ? stage_ - 1 : 1;
+      const int32_t previous_passes = profile.passes.count(previous) ? profile.passes.at(previous) : 0;
+      pass = Text(kTextStageClosed, std::to_wstring(stage_), std::to_wstring(previous), std::to_wstring(previous_passes));
+    } else if (stage_ < 6 && !StageIsOpen(stage_ + 1, access)) {
+      pass = Text(kTextPassPending, std::to_wstring(stage_), std::to_wstring(std::min(passes, 3)),
+                  Text(kTextStageBase + stage_));
+    } else {
+      pass = Text(kTextPassed, std::to_wstring(stage_), std::to_wstring(passes));
+    }
+    y = Line(dc, pass, x, y, right, palette::kSecondaryText);
+  }
+  if (stage_ >= 5 && !access.jis_fixes_confirmed) y = Line(dc, Text(kTextJisRule), x, y, right, palette::kSecondaryText);
+
+  const auto group = [&](int label, bool japanese) {
+    SetTextColor(dc, palette::kSecondaryText);
+    const std::wstring text = Text(label);
+    TextOutW(dc, x, y + Scale(6, dpi_), text.c_str(), static_cast<int>(text.size()));
+    shown_.push_back(text);
+    int fx = x + Scale(110, dpi_);
+    for (PracticeFilter f : FilterChooserOrder()) {
+      if (IsJapaneseFilter(f) != japanese) continue;
+      SIZE extent = {};
+      const std::wstring name = Text(PracticeFilterLabelTextId(f));
+      GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &extent);
+      if (fx + extent.cx + Scale(24, dpi_) > right) {
+        fx = x + Scale(110, dpi_);
+        y += Scale(34, dpi_);
+      }
+      const RECT r = Button(dc, name, fx, y, f == filter_ ? palette::kAccent : palette::kKeyOutline, f == filter_,
+                            FilterOpenAtStage(f, stage_));
+      filter_buttons_[f] = r;
+      fx = r.right + Scale(6, dpi_);
+    }
+    y += Scale(38, dpi_);
+  };
+  group(kTextKeysGroup, false);
+  group(kTextImeGroup, true);
+
+  const int length_text = IsJapaneseFilter(filter_) ? kTextSentence : seconds_ ? kTextSeconds : kTextWords;
+  length_button_ = Button(dc, Text(length_text), x, y, palette::kKeyOutline);
+  if (IsJapaneseFilter(filter_)) length_button_ = {};
+  start_button_ = Button(dc, Text(kTextStart), x + Scale(130, dpi_), y, palette::kAccent, false,
+                         keyboard_.has_value() && StageIsOpen(stage_, access));
+  y += Scale(40, dpi_);
+
+  if (!keyboard_) {
+    y = Line(dc, Text(kTextRegisterFirst), x, y, right, palette::kRed);
+    register_button_ = Button(dc, Text(kTextToRegistration), x, y, palette::kAccent);
+    y += Scale(36, dpi_);
+  } else if (!connected_) {
+    y = Line(dc, Text(kTextNotConnected, Utf8ToWide(keyboard_->user_label)), x, y, right, palette::kRed);
+  }
+  if (caps_lock_) y = Line(dc, Text(kTextCapsLock), x, y, right, palette::kRed);
+  if (left_key_seen_ && !right_key_seen_) y = Line(dc, Text(kTextRightNotYet), x, y, right, palette::kRed);
+  const int status = japanese_->status_text() ? japanese_->status_text() : engine_->status_text();
+  if (status) {
+    y = Line(dc, status == 3249 ? Text(status, std::to_wstring(engine_->status_stage())) : Text(status), x, y, right,
+             palette::kAccent);
+  }
+  if (!ignored_.empty()) y = Line(dc, ignored_, x, y, right, palette::kSecondaryText);
+  // The connection panel above the keyboard.
+  const int panel_y = keyboard_area_.top - Scale(26, dpi_);
+  SetTextColor(dc, palette::kSecondaryText);
+  const std::wstring panel = Text(kTextConnection) + L"  " +
+                             Text(kTextRightHalf, Text(right_key_seen_ ? kTextArrived : kTextNotArrived)) + L"    " +
+                             Text(kTextLightsUp);
+  TextOutW(dc, x, panel_y, panel.c_str(), static_cast<int>(panel.size()));
+  shown_.push_back(panel);
+}
+
+void PracticeView::PaintRunning(HDC dc, int x, int y, int right) {
+  const PracticeRound& round = *engine_->round();
+  const int64_t now = context_.monotonic_ms();
+  round_band_ = {area_.left, area_.top, area_.right, keyboard_area_.top - Scale(4, dpi_)};
+  // Progress, figures and the stop button.
+  const int64_t limit = engine_->timed_duration_ms() > 0 ? engine_->timed_duration_ms() : seconds_ ? kSecondsLimitMs : 0;
+  const int64_t active = ActiveTime(round, now);
+  std::wstring progress = limit > 0 ? RemainingText(limit, active, Lookup())
+                                    : Text(kTextProgress, std::to_wstring(round.cursor), std::to_wstring(round.items.size()));
+  const std::wstring figures = AccuracyText(round.correct, round.correct + round.errors, Lookup()) + L"    " +
+                               SpeedText(WpmX10(round.correct, TypedSpan(round)), Lookup());
+  HGDIOBJ old = SelectObject(dc, title_font_.get());
+  SetTextColor(dc, palette::kPrimaryText);
+  const std::wstring top = progress + L"    " + figures;
+  TextOutW(dc, x, y, top.c_str(), static_cast<int>(top.size()));
+  shown_.push_back(top);
+  SelectObject(dc, old);
+  stop_button_ = Button(dc, Text(kTextStop), right - Scale(90, dpi_), y, palette::kKeyOutline);
+  y += Scale(34, dpi_);
+  const double fraction = limit > 0 ? std::min(1.0, static_cast<double>(active) / static_cast<double>(limit))
+                          : round.items.empty() ? 1.0
+                                                : static_cast<double>(round.cursor) / static_cast<double>(round.items.size());
+  FillSolid(dc, {x, y, right, y + Scale(4, dpi_)}, palette::kSeparator);
+  FillSolid(dc, {x, y, x + static_cast<int>((right - x) * fraction), y + Scale(4, dpi_)}, palette::kAccent);
+  y += Scale(18, dpi_);
+
+  // The text: three lines around the cursor, typed items dimmed, mistakes red, the next one lit.
+  old = SelectObject(dc, text_font_.get());
+  TEXTMETRICW metrics = {};
+  GetTextMetricsW(dc, &metrics);
+  const int line_height = metrics.tmHeight + Scale(14, dpi_);
+  struct Placed {
+    size_t index;
+    int x;
+    int line;
+  };
+  std::vector<Placed> placed;
+  placed.reserve(round.items.size());
+  int px = x;
+  int line = 0;
+  int cursor_line = 0;
+  const int gap = Scale(12, dpi_);
+  for (size_t i = 0; i < round.items.size(); ++i) {
+    const std::wstring& label = round.items[i].label;
+    SIZE extent = {};
+    GetTextExtentPoint32W(dc, label.c_str(), static_cast<int>(label.size()), &extent);
+    if (round.items[i].gap_before) px += gap;
+    if (px + extent.cx > right && px > x) {
+      ++line;
+      px = x;
+    }
+    placed.push_back({i, px, line});
+    if (i == round.cursor) cursor_line = line;
+    px += extent.cx + Scale(1, dpi_);
+  }
+  if (round.cursor >= round.items.size()) cursor_line = line;
+  const int first_line = std::max(0, cursor_line - 1);
+  std::wstring shown_text;
+  for (const Placed& p : placed) {
+    if (p.line < first_line || p.line > first_line + 2) continue;
+    const DrillItem& item = round.items[p.index];
+    const int ty = y + (p.line - first_line) * line_height;
+    const bool typed = p.index < round.cursor;
+    const bool mistake = std::find(round.error_positions.begin(), round.error_positions.end(), p.index) !=
+                         round.error_positions.end();
+    COLORREF colour = typed ? palette::kSecondaryText : palette::kPrimaryText;
+    if (mistake) colour = palette::kRed;
+    if (p.index == round.cursor) {
+      SIZE extent = {};
+      GetTextExtentPoint32W(dc, item.label.c_str(), static_cast<int>(item.label.size()), &extent);
+      const int w = std::max<int>(extent.cx, Scale(10, dpi_));
+      FillSolid(dc, {p.x - 1, ty + metrics.tmHeight + 2, p.x + w + 1, ty + metrics.tmHeight + Scale(5, dpi_)},
+                palette::kAccent);
+      colour = palette::kWhite;
+    }
+    SetTextColor(dc, colour);
+    TextOutW(dc, p.x, ty, item.label.c_str(), static_cast<int>(item.label.size()));
+    if (p.line == cursor_line) shown_text += item.label;
+  }
+  shown_.push_back(shown_text);
+  SelectObject(dc, old);
+  y += 3 * line_height + Scale(4, dpi_);
+
+  // The hint with the key's place and the keys to hold.
+  if (hint_mode_ != HintMode::kNever && engine_->hint_visible() && engine_->hint_target() && context_.layout &&
+      round.cursor < round.items.size()) {
+    const HintTarget& target = *engine_->hint_target();
+    const std::wstring hint = Text(kTextHint, HintLabel(round.items[round.cursor].label, Lookup()),
+                                   KeyDescription(*context_.layout, target.position, Lookup()));
+    y = Line(dc, hint, x, y, right, palette::kAccent);
+    for (unsigned h : target.held) {
+      const BindingView held = context_.keymap ? BindingViewAt(*context_.keymap, 0, h) : BindingView{};
+      const std::wstring label = held.hold_label.empty() ? held.tap_label : held.hold_label;
+      y = Line(dc, Text(kTextHold, label, KeyDescription(*context_.layout, static_cast<int>(h), Lookup())), x, y,
+               right, palette::kPrimaryText);
+    }
+  }
+  if (context_.keymap) {
+    y = Line(dc, Text(kTextLayer, LayerLabel(*context_.keymap, ShownLayer())), x, y, right, palette::kSecondaryText);
+  }
+  y = Line(dc, ignored_.empty() ? Text(kTextNotSelectedNote) : ignored_, x, y, right, palette::kSecondaryText);
+  if (engine_->right_half_warning()) y = Line(dc, Text(kTextRightHalfSilent), x, y, right, palette::kRed);
+  if (round.paused) {
+    RECT overlay = {x, area_.top + Scale(70, dpi_), right, area_.top + Scale(70, dpi_) + 3 * line_height};
+    FillSolid(dc, overlay, palette::kTabCurrent);
+    HBRUSH brush = CreateSolidBrush(palette::kAccent);
+    FrameRect(dc, &overlay, brush);
+    DeleteObject(brush);
+    SetTextColor(dc, palette::kWhite);
+    const std::wstring paused = Text(kTextPaused);
+    DrawTextW(dc, paused.c_str(), -1, &overlay, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+    shown_.push_back(paused);
+  }
+}
+
+void PracticeView::PaintJapanese(HDC dc, int x, int y, int right) {
+  const JapaneseSentence* sentence = japanese_->sentence();
+  round_band_ = {area_.left, area_.top, area_.right, keyboard_area_.top - Scale(4, dpi_)};
+  if (!sentence) return;
+  const TypedComparison& c = sentence->comparison();
+  const int64_t now = context_.monotonic_ms();
+  const int64_t active = japanese_->start_ms() ? std::max<int64_t>(1, now - *japanese_->start_ms()) : 0;
+  const std::wstring progress =
+      Text(kTextSentenceProgress, std::to_wstring(c.compared), std::to_wstring(sentence->target().size()));
+  const std::wstring speed =
+      Text(kTextCharsPerMinute, std::to_wstring(active > 0 ? static_cast<int64_t>(c.correct) * 60000 / active : 0));
+  HGDIOBJ old = SelectObject(dc, title_font_.get());
+  SetTextColor(dc, palette::kPrimaryText);
+  const std::wstring top = progress + L"    " + speed;
+  TextOutW(dc, x, y, top.c_str(), static_cast<int>(top.size()));
+  shown_.push_back(top);
+  SelectObject(dc, old);
+  stop_button_ = Button(dc, Text(kTextStop), right - Scale(90, dpi_), y, palette::kKeyOutline);
+  y += Scale(40, dpi_);
+
+  // The sentence with its readings above the words that have one.
+  SetTextColor(dc, palette::kSecondaryText);
+  const std::wstring reading_label = Text(kTextReading);
+  TextOutW(dc, x, y, reading_label.c_str(), static_cast<int>(reading_label.size()));
+  const std::wstring target_label = Text(kTextTarget);
+  TEXTMETRICW small = {};
+  old = SelectObject(dc, small_font_.get());
+  GetTextMetricsW(dc, &small);
+  SelectObject(dc, old);
+  const int sentence_y = y + small.tmHeight + Scale(2, dpi_);
+  TextOutW(dc, x, sentence_y + Scale(6, dpi_), target_label.c_str(), static_cast<int>(target_label.size()));
+  int px = x + Scale(60, dpi_);
+  size_t position = 0;
+  std::wstring shown_sentence;
+  for (const TextSegment& segment : sentence->segments()) {
+    const std::wstring surface = Wide(segment.surface);
+    old = SelectObject(dc, text_font_.get());
+    SIZE extent = {};
+    GetTextExtentPoint32W(dc, surface.c_str(), static_cast<int>(surface.size()), &extent);
+    if (px + extent.cx > right) break;
+    for (size_t i = 0; i < surface.size(); ++i) {
+      const size_t at = position + i;
+      COLORREF colour = palette::kPrimaryText;
+      if (at < c.correct_at.size()) colour = c.correct_at[at] ? palette::kGreen : palette::kRed;
+      SetTextColor(dc, colour);
+      SIZE one = {};
+      GetTextExtentPoint32W(dc, &surface[i], 1, &one);
+      TextOutW(dc, px, sentence_y, &surface[i], 1);
+      px += one.cx;
+    }
+    SelectObject(dc, old);
+    if (!segment.reading.empty()) {
+      old = SelectObject(dc, small_font_.get());
+      SetTextColor(dc, palette::kSecondaryText);
+      const std::wstring reading = Wide(segment.reading);
+      TextOutW(dc, px - extent.cx, y, reading.c_str(), static_cast<int>(reading.size()));
+      SelectObject(dc, old);
+    }
+    position += segment.surface.size();
+    shown_sentence += surface;
+  }
+  shown_.push_back(shown_sentence);
+  TEXTMETRICW big = {};
+  old = SelectObject(dc, text_font_.get());
+  GetTextMetricsW(dc, &big);
+  SelectObject(dc, old);
+  y = sentence_y + big.tmHeight + Scale(14, dpi_);
+  if (!sentence->composition().empty()) {
+    y = Line(dc, Wide(sentence->composition()), x + Scale(60, dpi_), y, right, palette::kAccent);
+  }
+  const std::string ime = context_.ime_name ? context_.ime_name() : std::string();
+  if (!ime.empty()) {
+    std::wstring line = Text(kTextImeName, Utf8ToWide(ime));
+    if (ime.find("Google") != std::string::npos) line += L" ✓";
+    y = Line(dc, line, x, y, right, palette::kSecondaryText);
+  }
+  int how = kTextImeHowTo;
+  if (japanese_->mode() == JapaneseMode::kHiragana) {
+    how = kTextHiraganaHowTo;
+  } else if (field_) {
+    if (HIMC context = ImmGetContext(field_)) {
+      DWORD conversion = 0, sentence_mode = 0;
+      if (ImmGetOpenStatus(context) && ImmGetConversionStatus(context, &conversion, &sentence_mode) &&
+          (conversion & IME_CMODE_NATIVE)) {
+        how = kTextConvertHowTo;
+      }
+      ImmReleaseContext(field_, context);
+    }
+  }
+  y = Line(dc, Text(how), x, y, right, palette::kPrimaryText);
+  if (other_keyboard_typed_) y = Line(dc, Text(kTextOtherKeyboardTyped), x, y, right, palette::kSecondaryText);
+  if (!ignored_.empty()) y = Line(dc, ignored_, x, y, right, palette::kSecondaryText);
+}
+
+void PracticeView::PaintResult(HDC dc, int x, int y, int right) {
+  round_band_ = {};
+  HGDIOBJ old = SelectObject(dc, title_font_.get());
+  y = Line(dc, Text(kTextResultHeading), x, y, right, palette::kPrimaryText);
+  SelectObject(dc, old);
+  const bool japanese = japanese_result_ && japanese_->result();
+  std::optional<RoundProgress> progress;
+  std::vector<std::pair<std::wstring, std::wstring>> figures;
+  if (japanese) {
+    const JapaneseResult& r = *japanese_->result();
+    progress = r.progress;
+    figures.push_back({Text(kTextCharsPerMinuteLabel), std::to_wstring(r.figures.wpm_x10 / 10)});
+    figures.push_back({Text(r.mode == JapaneseMode::kHiragana ? kTextAccuracyLabel : kTextFinalAccuracy),
+                       PerMilleText(r.figures.accuracy_x10)});
+    if (r.mode != JapaneseMode::kHiragana) {
+      figures.push_back({Text(kTextFirstCommit), PerMilleText(r.figures.first_commit_x10)});
+    }
+    figures.push_back({Text(kTextTimeLabel), DurationText(r.figures.active_ms)});
+  } else if (engine_->result()) {
+    const RoundResult& r = *engine_->result();
+    progress = r.progress;
+    figures.push_back({Text(kTextAccuracyLabel), PerMilleText(r.figures.accuracy_x10)});
+    figures.push_back({Text(kTextWpmLabel), SpeedText(r.figures.wpm_x10, Lookup())});
+    figures.push_back({Text(kTextTimeLabel), DurationText(r.figures.active_ms)});
+  }
+  if (progress) figures.push_back({Text(kTextXpLabel), Text(kTextXpGain, std::to_wstring(progress->xp.total))});
+  // The figures side by side, label small above the value.
+  int fx = x;
+  for (const auto& [label, value] : figures) {
+    SetTextColor(dc, palette::kSecondaryText);
+    TextOutW(dc, fx, y, label.c_str(), static_cast<int>(label.size()));
+    old = SelectObject(dc, text_font_.get());
+    SetTextColor(dc, palette::kWhite);
+    TextOutW(dc, fx, y + Scale(20, dpi_), value.c_str(), static_cast<int>(value.size()));
+    SelectObject(dc, old);
+    shown_.push_back(label + L" " + value);
+    fx += Scale(150, dpi_);
+  }
+  y += Scale(64, dpi_);
+  const int text_right = right - Scale(340, dpi_);
+  if (progress && !progress->new_records.empty()) {
+    const NewRecord& record = progress->new_records.front();
+    const std::wstring what = Text(kTextRecordBase + static_cast<int>(record.kind),
+                                   std::to_wstring(record.previous / 10), std::to_wstring(record.value / 10),
+                                   std::to_wstring(record.stage));
+    y = Line(dc, Text(kTextRecord, what), x, y, text_right, palette::kAccent);
+  }
+  if (progress && progress->level_rose) {
+    y = Line(dc, Text(kTextLevelUp, std::to_wstring(progress->level)), x, y, text_right, palette::kAccent);
+  }
+  if ((japanese && japanese_->last_save_failed()) || (!japanese && engine_->last_save_failed())) {
+    y = Line(dc, Text(kTextSaveFailed), x, y, text_right, palette::kRed);
+  }
+  if (japanese) {
+    const JapaneseResult& r = *japanese_->result();
+    if (r.mode == JapaneseMode::kHiragana) {
+      std::wstring kana;
+      for (const auto& [k, n] : r.worst_kana) kana += (kana.empty() ? L"" : L" ") + k;
+      y = Line(dc, Text(kTextKanaLine, std::to_wstring(r.totals.kana_mistakes), kana.empty() ? Text(kTextNone) : kana),
+               x, y, text_right, palette::kPrimaryText);
+    }
+    const int64_t average_ms = r.totals.commits > 0 ? r.totals.commit_ms / r.totals.commits : 0;
+    wchar_t seconds[32];
+    std::swprintf(seconds, 32, L"%.1f", static_cast<double>(average_ms) / 1000.0);
+    y = Line(dc, Text(kTextImeLine, std::to_wstring(r.totals.corrections), seconds, DurationText(r.figures.active_ms)),
+             x, y, text_right, palette::kPrimaryText);
+  } else if (engine_->result()) {
+    const RoundResult& r = *engine_->result();
+    y = Line(dc, Text(kTextWrongChars) + L"  " + WrongLabelsText(r.wrong_labels, Lookup()), x, y, text_right,
+             palette::kPrimaryText);
+    if (!r.wrong_fingers.empty()) {
+      y = Line(dc, Text(kTextWrongFingers) + L"  " + WrongFingersText(r.wrong_fingers, Lookup()), x, y, text_right,
+               palette::kPrimaryText);
+    }
+    if (r.no_right_hand_key) y = Line(dc, Text(kTextNoRightKey), x, y, text_right, palette::kRed);
+  }
+  const int status = engine_->status_text();
+  if (status == 3249) y = Line(dc, Text(status, std::to_wstring(engine_->status_stage())), x, y, text_right, palette::kAccent);
+  y += Scale(6, dpi_);
+  const int labels[3] = {kTextNext, kTextAgain, kTextChoose};
+  int bx = x;
+  for (int i = 0; i < 3; ++i) {
+    result_buttons_[static_cast<size_t>(i)] = Button(dc, Text(labels[i]), bx, y, i == 0 ? palette::kAccent : palette::kKeyOutline);
+    bx = result_buttons_[static_cast<size_t>(i)].right + Scale(8, dpi_);
+  }
+  // The speed of the recent rounds of this kind, to the right.
+  const RECT chart = {right - Scale(320, dpi_), area_.top + Scale(64, dpi_), right,
+                      std::min<LONG>(area_.top + Scale(230, dpi_), keyboard_area_.top - Scale(30, dpi_))};
+  PaintTrend(dc, chart);
+}
+
+void PracticeView::PaintTrend(HDC dc, const RECT& box) {
+  if (box.bottom - box.top < Scale(60, dpi_)) return;
+  SetTextColor(dc, palette::kSecondaryText);
+  const std::wstring heading = Text(kTextTrend);
+  TextOutW(dc, box.left, box.top - Scale(22, dpi_), heading.c_str(), static_cast<int>(heading.size()));
+  shown_.push_back(heading);
+  FillSolid(dc, box, palette::kKeyFace);
+  const int pad = Scale(28, dpi_);
+  const RECT plot = {box.left + pad + Scale(8, dpi_), box.top + Scale(10, dpi_), box.right - Scale(10, dpi_),
+                     box.bottom - Scale(22, dpi_)};
+  // Axes.
+  FillSolid(dc, {plot.left, plot.top, plot.left + 1, plot.bottom}, palette::kKeyOutline);
+  FillSolid(dc, {plot.left, plot.bottom, plot.right, plot.bottom + 1}, palette::kKeyOutline);
+  if (trend_.empty()) return;
+  int32_t low = *std::min_element(trend_.begin(), trend_.end());
+  int32_t high = *std::max_element(trend_.begin(), trend_.end());
+  low = std::max(0, (low / 100) * 100);
+  high = std::max(low + 100, ((high + 99) / 100) * 100);
+  HGDIOBJ old = SelectObject(dc, small_font_.get());
+  const auto label = [&](int32_t value, int yy) {
+    const std::wstring text = std::to_wstring(value / 10);
+    RECT r = {box.left, yy - Scale(8, dpi_), plot.left - Scale(4, dpi_), yy + Scale(8, dpi_)};
+    DrawTextW(dc, text.c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
+  };
+  label(high, plot.top);
+  label(low, plot.bottom);
+  const std::wstring unit = Text(kTextWpmLabel);
+  RECT under = {plot.left, plot.bottom + Scale(3, dpi_), plot.right, box.bottom};
+  DrawTextW(dc, unit.c_str(), -1, &under, DT_SINGLELINE | DT_RIGHT | DT_NOPREFIX);
+  SelectObject(dc, old);
+  const auto point = [&](size_t i) {
+    const int px = trend_.size() == 1 ? (plot.left + plot.right) / 2
+                                      : plot.left + static_cast<int>((plot.right - plot.left) * i / (trend_.size() - 1));
+    const int py = plot.bottom - static_cast<int>(static_cast<int64_t>(plot.bottom - plot.top) * (trend_[i] - low) /
+                                                  std::max(1, high - low));
+    return POINT{px, py};
+  };
+  HPEN pen = CreatePen(PS_SOLID, std::max(1, Scale(2, dpi_)), palette::kAccent);
+  HGDIOBJ old_pen = SelectObject(dc, pen);
+  std::vector<POINT> points;
+  for (size_t i = 0; i < trend_.size(); ++i) points.push_back(point(i));
+  Polyline(dc, points.data(), static_cast<int>(points.size()));
+  SelectObject(dc, old_pen);
+  DeleteObject(pen);
+  const int dot = Scale(3, dpi_);
+  for (size_t i = 0; i < points.size(); ++i) {
+    const bool last = i + 1 == points.size();
+    FillSolid(dc, {points[i].x - dot, points[i].y - dot, points[i].x + dot, points[i].y + dot},
+              last ? palette::kWhite : palette::kAccent);
+  }
+}
+
+void PracticeView::PaintKeyboard(HDC dc) {
+  if (!context_.renderer || !context_.layout || !context_.layout->ok) return;
+  if (!Overlaps(clip_, painter_.drawn())) return;
+  painter_.Paint(dc, dpi_, [this](unsigned p) { return VisualFor(p); }, *context_.renderer, &clip_);
+}
+
+}  // namespace fg

@@ -1,0 +1,249 @@
+// Whole practice rounds as a user types them, on the stand-in keyboard: choosing stage and filter,
+// a correct round, mistakes, a timed round ended by the clock, pausing, stopping, the result
+// buttons and a Japanese round through the input method seam; each stored and pictured.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cwctype>
+
+#include "apps/fingrail/main_window.h"
+#include "apps/fingrail/testing/screenshot.h"
+#include "devices/demo_keyboard.h"
+#include "platform/testing/scratch_folder.h"
+#include "platform/utf.h"
+#include "storage/schema.h"
+
+namespace fg {
+namespace {
+
+constexpr DeviceHandle kKeyboard = 5;
+
+LPARAM Centre(const RECT& r) { return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+
+class PracticeJourney : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(RegisterMainWindowClass(GetModuleHandleW(nullptr)));
+    OpenResult opened = Database::Open(dir_.File(L"fingrail.db"), SchemaSteps());
+    ASSERT_EQ(opened.status, OpenStatus::kOk);
+    db_ = std::move(opened.database);
+    ASSERT_TRUE(EnsureDemoKeyboard(*db_, wall_));
+    corpus_ = TextCorpus({{CorpusSet::kJa, "j1", "t", Difficulty::kEasy, u"[雨|あめ]が降る。"},
+                          {CorpusSet::kEn, "e1", "t", Difficulty::kEasy, u"the quick fox"}});
+    options_.database = db_.get();
+    options_.live_modifier_state = false;
+    options_.describe_raw_device = [](DeviceHandle) { return DemoDeviceInfo(); };
+    options_.list_raw_keyboards = [] { return std::vector<DeviceHandle>{kKeyboard}; };
+    options_.now_ms = [this] { return wall_; };
+    options_.monotonic_ms = [this] { return clock_; };
+    options_.corpus = &corpus_;
+    options_.ime_name = [] { return std::string("Microsoft IME"); };
+    ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), options_));
+    window_.SwitchPage(1);
+    Render();
+  }
+
+  void Render(int width = 1280, int height = 800) { fg::testing::Render(window_, width, height); }
+  void Click(const RECT& r) {
+    ASSERT_GT(r.right, r.left);
+    SendMessageW(window_.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, Centre(r));
+    Render();
+  }
+  void Key(uint16_t vk, bool up) {
+    const uint16_t make = static_cast<uint16_t>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    window_.OnRawKeystroke(kKeyboard, RawKeystroke{make, false, up, vk, clock_});
+  }
+  void Type(wchar_t ch) {
+    clock_ += 180;
+    wall_ += 180;
+    const uint16_t vk = ch == L' ' ? VK_SPACE : static_cast<uint16_t>(std::towupper(ch));
+    const bool shift = std::iswupper(ch);
+    if (shift) Key(VK_LSHIFT, false);
+    Key(vk, false);
+    Key(vk, true);
+    if (shift) Key(VK_LSHIFT, true);
+  }
+  void TypeItem(const DrillItem& item) {
+    if (item.kind == DrillItemKind::kChar) Type(item.ch);
+  }
+  void Save(const std::wstring& name) {
+    for (int dpi : {96, 144}) {
+      RECT r;
+      GetWindowRect(window_.hwnd(), &r);
+      SendMessageW(window_.hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&r));
+      const int scale = dpi / 48;
+      EXPECT_FALSE(fg::testing::SavePng(fg::testing::Render(window_, 1280 * scale / 2, 800 * scale / 2),
+                                        L"practice-" + name + L"-" + std::to_wstring(dpi) + L"dpi")
+                       .empty());
+    }
+    RECT r;
+    GetWindowRect(window_.hwnd(), &r);
+    SendMessageW(window_.hwnd(), WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&r));
+    Render();
+  }
+  int64_t Count(const char* sql) {
+    sqlite3* raw = nullptr;
+    int64_t n = -1;
+    if (sqlite3_open_v2(WideToUtf8(dir_.File(L"fingrail.db")).c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+      sqlite3_stmt* s = nullptr;
+      if (sqlite3_prepare_v2(raw, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
+        n = sqlite3_column_int64(s, 0);
+      }
+      sqlite3_finalize(s);
+    }
+    sqlite3_close(raw);
+    return n;
+  }
+  bool Shows(const std::wstring& text) {
+    for (const std::wstring& line : window_.practice()->shown_lines()) {
+      if (line.find(text) != std::wstring::npos) return true;
+    }
+    return false;
+  }
+  PracticeView& view() { return *window_.practice(); }
+
+  fg::testing::ScratchFolder dir_;
+  std::unique_ptr<Database> db_;
+  TextCorpus corpus_;
+  MainWindowOptions options_;
+  MainWindow window_;
+  int64_t clock_ = 100000;
+  int64_t wall_ = 1'765'000'000'000;
+};
+
+TEST_F(PracticeJourney, ACorrectRoundIsTypedShownAndStored) {
+  Click(view().filter_button(PracticeFilter::kHome));
+  EXPECT_EQ(view().filter(), PracticeFilter::kHome);
+  Save(L"idle");
+  EXPECT_TRUE(Shows(L"始める"));
+  Click(view().start_button());
+  ASSERT_EQ(view().engine().state(), RoundState::kRunning);
+  const std::vector<DrillItem> items = view().engine().round()->items;
+  ASSERT_GT(items.size(), 10u);
+  for (size_t i = 0; i < 5; ++i) TypeItem(items[i]);
+  EXPECT_EQ(view().engine().round()->cursor, 5u);
+  Render();
+  EXPECT_TRUE(Shows(L"次: "));  // the hint names the next key and where it is
+  // A keystroke repaints a few keys and the lines of the round, not the page.
+  RECT whole = {};
+  GetClientRect(window_.hwnd(), &whole);
+  for (const RECT& r : view().last_invalidated()) {
+    EXPECT_LT((r.right - r.left) * (r.bottom - r.top), whole.right * whole.bottom / 2);
+  }
+  Save(L"running-hint");
+  for (size_t i = 5; i < items.size(); ++i) TypeItem(items[i]);
+  ASSERT_EQ(view().engine().state(), RoundState::kResult);
+  Render();
+  EXPECT_TRUE(Shows(L"練習の結果"));
+  EXPECT_TRUE(Shows(L"間違いはありませんでした"));
+  Save(L"result");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM sessions WHERE completed = 1 AND filter = 'home'"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM key_events"), static_cast<int64_t>(items.size()));
+  EXPECT_GT(Count("SELECT SUM(xp) FROM sessions"), 0);
+  EXPECT_GT(Count("SELECT COUNT(*) FROM key_stats_daily"), 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM sessions WHERE endpoint_kind = 'usb_hid'"), 1);
+
+  // "もう一度": the same text again, with mistakes this time.
+  Click(view().result_button(1));
+  ASSERT_EQ(view().engine().state(), RoundState::kRunning);
+  EXPECT_EQ(view().engine().round()->items, items);
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i % 7 == 3) Type(L'z' == items[i].ch ? L'q' : L'z');
+    TypeItem(items[i]);
+  }
+  ASSERT_EQ(view().engine().state(), RoundState::kResult);
+  Render();
+  EXPECT_TRUE(Shows(L"間違えた字"));
+  EXPECT_FALSE(Shows(L"間違いはありませんでした"));
+  Save(L"result-mistakes");
+  EXPECT_GT(Count("SELECT COUNT(*) FROM key_events WHERE kind <> 'correct'"), 0);
+  EXPECT_EQ(view().trend().size(), 2u);  // the chart has both rounds of this kind
+
+  // "次の練習" starts a new text, "段と絞り込みを選ぶ" goes back to choosing.
+  Click(view().result_button(0));
+  EXPECT_EQ(view().engine().state(), RoundState::kRunning);
+  SendMessageW(window_.hwnd(), WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_EQ(view().engine().state(), RoundState::kIdle);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM sessions"), 2);  // nothing typed: nothing stored
+}
+
+TEST_F(PracticeJourney, TimedPausedAndStoppedRounds) {
+  Click(view().filter_button(PracticeFilter::kHome));
+  Click(view().length_button());
+  EXPECT_TRUE(view().seconds_mode());
+  Click(view().start_button());
+  ASSERT_EQ(view().engine().state(), RoundState::kRunning);
+  const std::vector<DrillItem> items = view().engine().round()->items;
+  for (size_t i = 0; i < 6; ++i) TypeItem(items[i]);
+  // Focus goes elsewhere: the round pauses and its clock stops.
+  SendMessageW(window_.hwnd(), WM_ACTIVATE, WA_INACTIVE, 0);
+  ASSERT_TRUE(view().engine().round()->paused);
+  clock_ += 30000;
+  Render();
+  EXPECT_TRUE(Shows(L"一時停止"));
+  Save(L"paused");
+  Type(items[6].ch);  // keys while paused are not judged
+  EXPECT_EQ(view().engine().round()->cursor, 6u);
+  SendMessageW(window_.hwnd(), WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_FALSE(view().engine().round()->paused);
+  TypeItem(items[6]);
+  clock_ += 59000;
+  view().Tick();
+  EXPECT_EQ(view().engine().state(), RoundState::kRunning);  // the pause did not count
+  clock_ += 2000;
+  view().Tick();
+  ASSERT_EQ(view().engine().state(), RoundState::kResult);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM sessions WHERE completed = 1 AND length_mode = 'seconds60' AND pauses = 1"), 1);
+
+  Click(view().result_button(2));
+  EXPECT_EQ(view().engine().state(), RoundState::kIdle);
+  Click(view().start_button());
+  const std::vector<DrillItem> next = view().engine().round()->items;
+  TypeItem(next[0]);
+  TypeItem(next[1]);
+  Click(view().stop_button());
+  EXPECT_EQ(view().engine().state(), RoundState::kIdle);
+  EXPECT_TRUE(Shows(L"止めました"));
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM sessions WHERE completed = 0"), 1);
+  // Leaving the page mid-round stores the round as stopped, whole.
+  Click(view().start_button());
+  TypeItem(view().engine().round()->items[0]);
+  window_.SwitchPage(0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM sessions WHERE completed = 0"), 2);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM key_events WHERE session_id = (SELECT MAX(id) FROM sessions)"), 1);
+}
+
+TEST_F(PracticeJourney, AJapaneseRoundThroughTheInputMethod) {
+  Click(view().filter_button(PracticeFilter::kJp));
+  Click(view().start_button());
+  ASSERT_TRUE(view().japanese().running());
+  EXPECT_EQ(view().japanese().sentence()->target(), u"雨が降る.");
+  for (wchar_t c : std::wstring(L"amegafuru")) Type(c);
+  view().OnImeStart(u"");
+  view().OnImeComposition(std::nullopt, u"あめがふる");
+  view().OnImeComposition(u"飴が降る", std::nullopt);
+  view().OnImeEnd();
+  view().OnFieldChanged(u"飴が降る");
+  Render();
+  EXPECT_TRUE(Shows(L"雨が降る。"));
+  Save(L"japanese-running");
+  view().OnImeCorrectionKey(false);
+  view().OnImeStart(u"");
+  view().OnImeComposition(u"雨が降る。", std::nullopt);
+  view().OnImeEnd();
+  clock_ += 4000;
+  view().OnFieldChanged(u"雨が降る。");
+  ASSERT_FALSE(view().japanese().running());
+  ASSERT_TRUE(view().japanese().result());
+  Render();
+  EXPECT_TRUE(Shows(L"最初の確定"));
+  Save(L"japanese-result");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM sessions WHERE filter = 'jp' AND completed = 1 AND ime_name = 'Microsoft IME' "
+                  "AND target_chars = 5 AND corrections = 1 AND commits = 2"),
+            1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM key_events WHERE kind = 'physical'"), 9);
+}
+
+}  // namespace
+}  // namespace fg
