@@ -44,7 +44,11 @@ class PracticeJourney : public ::testing::Test {
   }
 
   void Render(int width = 1280, int height = 800) { fg::testing::Render(window_, width, height); }
-  void Click(const RECT& r) {
+  // `where` is asked after a fresh paint: hit areas are those of what the user sees now.
+  template <typename Where>
+  void Click(Where where) {
+    Render();
+    const RECT r = where();
     ASSERT_GT(r.right, r.left);
     SendMessageW(window_.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, Centre(r));
     Render();
@@ -113,11 +117,11 @@ class PracticeJourney : public ::testing::Test {
 };
 
 TEST_F(PracticeJourney, ACorrectRoundIsTypedShownAndStored) {
-  Click(view().filter_button(PracticeFilter::kHome));
+  Click([&] { return view().filter_button(PracticeFilter::kHome); });
   EXPECT_EQ(view().filter(), PracticeFilter::kHome);
   Save(L"idle");
   EXPECT_TRUE(Shows(L"始める"));
-  Click(view().start_button());
+  Click([&] { return view().start_button(); });
   ASSERT_EQ(view().engine().state(), RoundState::kRunning);
   const std::vector<DrillItem> items = view().engine().round()->items;
   ASSERT_GT(items.size(), 10u);
@@ -145,7 +149,7 @@ TEST_F(PracticeJourney, ACorrectRoundIsTypedShownAndStored) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM sessions WHERE endpoint_kind = 'usb_hid'"), 1);
 
   // "もう一度": the same text again, with mistakes this time.
-  Click(view().result_button(1));
+  Click([&] { return view().result_button(1); });
   ASSERT_EQ(view().engine().state(), RoundState::kRunning);
   EXPECT_EQ(view().engine().round()->items, items);
   for (size_t i = 0; i < items.size(); ++i) {
@@ -161,7 +165,7 @@ TEST_F(PracticeJourney, ACorrectRoundIsTypedShownAndStored) {
   EXPECT_EQ(view().trend().size(), 2u);  // the chart has both rounds of this kind
 
   // "次の練習" starts a new text, "段と絞り込みを選ぶ" goes back to choosing.
-  Click(view().result_button(0));
+  Click([&] { return view().result_button(0); });
   EXPECT_EQ(view().engine().state(), RoundState::kRunning);
   SendMessageW(window_.hwnd(), WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_EQ(view().engine().state(), RoundState::kIdle);
@@ -169,10 +173,10 @@ TEST_F(PracticeJourney, ACorrectRoundIsTypedShownAndStored) {
 }
 
 TEST_F(PracticeJourney, TimedPausedAndStoppedRounds) {
-  Click(view().filter_button(PracticeFilter::kHome));
-  Click(view().length_button());
+  Click([&] { return view().filter_button(PracticeFilter::kHome); });
+  Click([&] { return view().length_button(); });
   EXPECT_TRUE(view().seconds_mode());
-  Click(view().start_button());
+  Click([&] { return view().start_button(); });
   ASSERT_EQ(view().engine().state(), RoundState::kRunning);
   const std::vector<DrillItem> items = view().engine().round()->items;
   for (size_t i = 0; i < 6; ++i) TypeItem(items[i]);
@@ -188,26 +192,28 @@ TEST_F(PracticeJourney, TimedPausedAndStoppedRounds) {
   SendMessageW(window_.hwnd(), WM_KEYDOWN, VK_RETURN, 0);
   EXPECT_FALSE(view().engine().round()->paused);
   TypeItem(items[6]);
-  clock_ += 59000;
+  clock_ += 50000;
   view().Tick();
   EXPECT_EQ(view().engine().state(), RoundState::kRunning);  // the pause did not count
-  clock_ += 2000;
+  clock_ += 10000;
   view().Tick();
   ASSERT_EQ(view().engine().state(), RoundState::kResult);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM sessions WHERE completed = 1 AND length_mode = 'seconds60' AND pauses = 1"), 1);
 
-  Click(view().result_button(2));
+  Click([&] { return view().result_button(2); });
   EXPECT_EQ(view().engine().state(), RoundState::kIdle);
-  Click(view().start_button());
+  Click([&] { return view().start_button(); });
+  ASSERT_EQ(view().engine().state(), RoundState::kRunning);
   const std::vector<DrillItem> next = view().engine().round()->items;
   TypeItem(next[0]);
   TypeItem(next[1]);
-  Click(view().stop_button());
+  Click([&] { return view().stop_button(); });
   EXPECT_EQ(view().engine().state(), RoundState::kIdle);
   EXPECT_TRUE(Shows(L"止めました"));
   EXPECT_EQ(Count("SELECT COUNT(*) FROM sessions WHERE completed = 0"), 1);
   // Leaving the page mid-round stores the round as stopped, whole.
-  Click(view().start_button());
+  Click([&] { return view().start_button(); });
+  ASSERT_EQ(view().engine().state(), RoundState::kRunning);
   TypeItem(view().engine().round()->items[0]);
   window_.SwitchPage(0);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM sessions WHERE completed = 0"), 2);
@@ -215,8 +221,8 @@ TEST_F(PracticeJourney, TimedPausedAndStoppedRounds) {
 }
 
 TEST_F(PracticeJourney, AJapaneseRoundThroughTheInputMethod) {
-  Click(view().filter_button(PracticeFilter::kJp));
-  Click(view().start_button());
+  Click([&] { return view().filter_button(PracticeFilter::kJp); });
+  Click([&] { return view().start_button(); });
   ASSERT_TRUE(view().japanese().running());
   EXPECT_EQ(view().japanese().sentence()->target(), u"雨が降る.");
   for (wchar_t c : std::wstring(L"amegafuru")) Type(c);

@@ -191,6 +191,8 @@ void PracticeView::Reload() {
     StartJapanese(stage, filter, now, false);
   };
   hooks_.forget_key_state = context_.forget_key_state;
+  // New hooks (another keyboard, another recorder) need a new engine.
+  engine_.reset();
   SetupEngine();
   japanese_ = std::make_unique<JapanesePractice>(context_.corpus, context_.keymap, context_.layout, hooks_);
   RefreshFlags(false);
@@ -209,7 +211,8 @@ void PracticeView::SetupEngine() {
   if (!engine_) {
     engine_ = std::make_unique<PracticeEngine>(setup, hooks_);
   } else if (engine_->state() != RoundState::kRunning) {
-    engine_ = std::make_unique<PracticeEngine>(setup, hooks_);
+    // The engine keeps the last text, which "もう一度" types again.
+    engine_->set_setup(setup);
   }
 }
 
@@ -471,7 +474,9 @@ bool PracticeView::OnKeyDown(UINT vk) {
       InvalidateAll();
       return true;
     }
-    if (engine_->state() == RoundState::kResult || japanese_result_) {
+    // On the result screen Enter is the next round; on the choosing screen it starts the chosen one.
+    const bool idle = engine_->state() == RoundState::kIdle && !japanese_result_;
+    if (engine_->state() == RoundState::kResult || japanese_result_ || (idle && keyboard_)) {
       StartRound(false);
       return true;
     }
@@ -1067,7 +1072,8 @@ void PracticeView::PaintResult(HDC dc, int x, int y, int right) {
   }
   const int status = engine_->status_text();
   if (status == 3249) y = Line(dc, Text(status, std::to_wstring(engine_->status_stage())), x, y, text_right, palette::kAccent);
-  y += Scale(6, dpi_);
+  // The buttons stay in one place whatever the result says above them.
+  y = std::max<int>(y + Scale(6, dpi_), keyboard_area_.top - Scale(56, dpi_));
   const int labels[3] = {kTextNext, kTextAgain, kTextChoose};
   int bx = x;
   for (int i = 0; i < 3; ++i) {
