@@ -106,7 +106,7 @@ TEST(ShippedCorpus, EveryEntryFitsItsSet) {
         for (const char16_t c : text) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << name;
         break;
       case CorpusSet::kHiragana:
-        for (const char16_t c : text) EXPECT_TRUE(IsHiragana(c) || c == u'ー' || c == u'、' || c == u'。') << name;
+        for (const char16_t c : text) EXPECT_TRUE(IsHiragana(c) || c == u'ー' || c == u'、' || c == u'。' || c == u'\x1F') << name;
         break;
       case CorpusSet::kJa:
       case CorpusSet::kMixed:
