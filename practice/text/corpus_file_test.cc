@@ -82,6 +82,7 @@ TEST(ShippedCorpus, ParsesWithEnoughEntriesOfEveryDifficultyInEverySet) {
     const size_t up_to_normal = CorpusQuery(corpus, set, "", Difficulty::kNormal).size();
     EXPECT_GT(easy, 0u) << CorpusSetKeyword(set);
     EXPECT_GT(up_to_normal, easy) << CorpusSetKeyword(set);
+    EXPECT_GT(CorpusCount(corpus, set), up_to_normal) << CorpusSetKeyword(set);
   }
 }
 
