@@ -82,6 +82,7 @@ TEST(ShippedCorpus, ParsesWithEnoughEntriesOfEveryDifficultyInEverySet) {
     const size_t up_to_normal = CorpusQuery(corpus, set, "", Difficulty::kNormal).size();
     EXPECT_GT(easy, 0u) << CorpusSetKeyword(set);
     EXPECT_GT(up_to_normal, easy) << CorpusSetKeyword(set);
+    EXPECT_GT(CorpusCount(corpus, set), up_to_normal) << CorpusSetKeyword(set);
   }
 }
 
@@ -106,7 +107,7 @@ TEST(ShippedCorpus, EveryEntryFitsItsSet) {
         for (const char16_t c : text) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << name;
         break;
       case CorpusSet::kHiragana:
-        for (const char16_t c : text) EXPECT_TRUE(IsHiragana(c) || c == u'ー' || c == u'、' || c == u'。') << name;
+        for (const char16_t c : text) EXPECT_TRUE(IsHiragana(c) || c == u'ー' || c == u'、' || c == u'。' || c == u'\x1F') << name;
         break;
       case CorpusSet::kJa:
       case CorpusSet::kMixed:

@@ -1,6 +1,8 @@
 #include "practice/text/romaji.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <map>
 #include <optional>
 
 #include "practice/text/romaji_table.h"
@@ -9,21 +11,26 @@ namespace fg {
 namespace {
 
 constexpr char16_t kSmallTsu = u'っ';
+constexpr char16_t kN = u'ん';
 constexpr std::u16string_view kSmallTsuSpelling = u"xtu";
-
-// Katakana ァ..ヶ sit 0x60 above their hiragana; ー and ・ lie beyond that run and keep their own
-// rows.
-char16_t FoldKatakana(char16_t c) { return c >= 0x30A1 && c <= 0x30F6 ? char16_t(c - 0x60) : c; }
+// The longest spelling of one table row or of っ (xtsu, ltsu).
+constexpr size_t kLongestSpelling = 4;
 
 bool IsSmallTsu(char16_t c) { return FoldKatakana(c) == kSmallTsu; }
+
+bool IsLowerAsciiLetter(char16_t c) { return c >= u'a' && c <= u'z'; }
+bool IsAsciiLetter(char16_t c) { return IsLowerAsciiLetter(c) || (c >= u'A' && c <= u'Z'); }
 
 // Only a romaji consonant can be doubled. Vowels and n would type different kana (っあ is not
 // "aa", っな is not "nna"), and doubling a mark, a space or a copied character (あっ！ as "a!!")
 // would type two of them instead of a っ.
 bool DoublesAfterSmallTsu(char16_t c) {
-  if (c < u'a' || c > u'z') return false;
-  return std::u16string_view(u"aiueon").find(c) == std::u16string_view::npos;
+  return IsLowerAsciiLetter(c) && std::u16string_view(u"aiueon").find(c) == std::u16string_view::npos;
 }
+
+// What an input method reads together with an n in front of it (na, nya, n'), instead of
+// closing the n as ん.
+bool JoinsAfterN(char16_t c) { return std::u16string_view(u"aiueoy'").find(c) != std::u16string_view::npos; }
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -57,7 +64,53 @@ size_t NextUnitLength(std::u16string_view reading) {
   return 1;
 }
 
+void AddOnce(std::vector<std::u16string>& spellings, std::u16string spelling) {
+  if (std::find(spellings.begin(), spellings.end(), spelling) == spellings.end()) {
+    spellings.push_back(std::move(spelling));
+  }
+}
+
+// A canonical spelling and the table's alternatives for it.
+std::vector<std::u16string> RowSpellings(std::u16string_view canonical) {
+  std::vector<std::u16string> spellings{std::u16string(canonical)};
+  for (const RomajiAlternativeRow& row : RomajiAlternativeRows()) {
+    if (row.canonical == canonical) AddOnce(spellings, std::u16string(row.alternative));
+  }
+  return spellings;
+}
+
+// Whether ん may be typed as a single n: only where the input method cannot read that n together
+// with the next letter (しんや is not "shinya", which types しにゃ).
+bool SingleNFits(std::u16string_view after) {
+  if (after.empty()) return true;
+  const std::u16string next = KanaToRomaji(NextKanaUnit(after));
+  const char16_t first = next.front();
+  if (!IsAsciiLetter(first)) return true;
+  return IsLowerAsciiLetter(first) && first != u'n' && !JoinsAfterN(first);
+}
+
+// Every spelling of every row, and of っ, with the kana it types.
+const std::map<std::u16string, std::u16string, std::less<>>& KanaBySpelling() {
+  static const std::map<std::u16string, std::u16string, std::less<>> table = [] {
+    std::map<std::u16string, std::u16string, std::less<>> kana;
+    for (const RomajiRow& row : RomajiRows()) {
+      for (std::u16string& spelling : RowSpellings(row.romaji)) kana.emplace(std::move(spelling), row.kana);
+    }
+    for (std::u16string& spelling : RowSpellings(kSmallTsuSpelling)) {
+      kana.emplace(std::move(spelling), std::u16string(1, kSmallTsu));
+    }
+    return kana;
+  }();
+  return table;
+}
+
 }  // namespace
+
+char16_t FoldKatakana(char16_t c) {
+  // Katakana ァ..ヶ sit 0x60 above their hiragana; ー and ・ lie beyond that run and keep their own
+  // rows.
+  return c >= 0x30A1 && c <= 0x30F6 ? char16_t(c - 0x60) : c;
+}
 
 std::u16string KanaToRomaji(std::u16string_view text) {
   std::u16string romaji;
@@ -112,26 +165,71 @@ std::vector<std::u16string> SplitKanaUnits(std::u16string_view reading) {
   return units;
 }
 
-std::vector<std::u16string> RomajiAlternatives(std::u16string_view unit) {
+std::vector<std::u16string> RomajiAlternatives(std::u16string_view unit, std::u16string_view after) {
   if (unit.empty()) return {};
-  std::u16string canonical = KanaToRomaji(unit);
+  const std::u16string canonical = KanaToRomaji(unit);
   if (IsSmallTsu(unit[0]) && unit.size() >= 2 && !canonical.starts_with(kSmallTsuSpelling)) {
-    // Every spelling of the syllable with its first letter doubled (っちゃ: ccha, ttya, ccya).
-    // The rest cannot start with っ here, or nothing would have been doubled.
+    // The syllable after a doubling っ: its first letter doubled (っちゃ: ccha, ttya, ccya, ...), or
+    // the っ typed on its own in front of it (xtucha, ltucha, ...). The rest cannot start with っ
+    // here, or nothing would have been doubled.
+    const std::vector<std::u16string> rest = RomajiAlternatives(unit.substr(1));
     std::vector<std::u16string> spellings;
-    for (const std::u16string& rest : RomajiAlternatives(unit.substr(1))) {
-      if (rest.empty() || !DoublesAfterSmallTsu(rest.front())) continue;
-      spellings.push_back(rest.front() + rest);
+    for (const std::u16string& spelling : rest) {
+      if (DoublesAfterSmallTsu(spelling.front())) AddOnce(spellings, spelling.front() + spelling);
+    }
+    for (const std::u16string& tsu : RowSpellings(kSmallTsuSpelling)) {
+      for (const std::u16string& spelling : rest) AddOnce(spellings, tsu + spelling);
     }
     return spellings;
   }
   // A っ that doubles nothing is spelled as the conversion spells it; units split from a reading
   // never start that way unless they are the っ alone.
-  std::vector<std::u16string> spellings{std::move(canonical)};
-  for (const RomajiAlternativeRow& row : RomajiAlternativeRows()) {
-    if (row.canonical == spellings.front()) spellings.emplace_back(row.alternative);
+  std::vector<std::u16string> spellings = RowSpellings(canonical);
+  if (unit.size() == 1 && FoldKatakana(unit[0]) == kN && SingleNFits(after)) {
+    spellings.insert(spellings.begin() + 1, u"n");
+  }
+  if (unit.size() == 2 && LookupFolded(unit[0], unit[1])) {
+    // A combined syllable typed as its two kana, each in any of its spellings (kixyo, texi).
+    for (const std::u16string& base : RomajiAlternatives(unit.substr(0, 1))) {
+      for (const std::u16string& small : RomajiAlternatives(unit.substr(1, 1))) AddOnce(spellings, base + small);
+    }
   }
   return spellings;
+}
+
+std::u16string RomajiToKana(std::u16string_view romaji) {
+  const auto& table = KanaBySpelling();
+  std::u16string kana;
+  size_t i = 0;
+  while (i < romaji.size()) {
+    const char16_t c = romaji[i];
+    const char16_t next = i + 1 < romaji.size() ? romaji[i + 1] : char16_t{0};
+    if (c == u'n' && next != 0 && !JoinsAfterN(next)) {
+      // An n is closed as ん by a letter that cannot join it; nn is ん as a whole. na, nya and n'
+      // come from the table.
+      kana += kN;
+      i += next == u'n' ? 2 : 1;
+      continue;
+    }
+    if (DoublesAfterSmallTsu(c) && next == c) {
+      kana += kSmallTsu;
+      ++i;
+      continue;
+    }
+    size_t length = std::min(kLongestSpelling, romaji.size() - i);
+    for (; length > 0; --length) {
+      const auto found = table.find(romaji.substr(i, length));
+      if (found == table.end()) continue;
+      kana += found->second;
+      break;
+    }
+    if (length == 0) {
+      kana += c;
+      length = 1;
+    }
+    i += length;
+  }
+  return kana;
 }
 
 }  // namespace fg

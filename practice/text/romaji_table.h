@@ -1,5 +1,5 @@
 // The spelling tables behind romaji and kana: one canonical romaji for every kana unit the user
-// types, and the other spellings an input method also accepts for some of them.
+// types, and the other spellings the common input methods also accept for some of them.
 #ifndef FINGRAIL_PRACTICE_TEXT_ROMAJI_TABLE_H_
 #define FINGRAIL_PRACTICE_TEXT_ROMAJI_TABLE_H_
 
@@ -17,10 +17,10 @@ struct RomajiRow {
 
 struct RomajiAlternativeRow {
   std::u16string_view canonical;
-  std::u16string_view alternative;
+  std::u16string_view alternative;  // lower-case ASCII letters, or n'
 };
 
-// The 134 canonical rows in their fixed order. The small っ has no row: whether it doubles the
+// The 160 canonical rows in their fixed order. The small っ has no row: whether it doubles the
 // next consonant depends on what follows, so the conversion handles it.
 std::span<const RomajiRow> RomajiRows();
 
@@ -31,7 +31,7 @@ const std::map<std::u16string_view, std::u16string_view>& RomajiTable();
 // has no row.
 std::optional<std::u16string_view> LookupRomaji(std::u16string_view kana);
 
-// The 26 accepted alternatives in their fixed order; a canonical spelling may appear more than
+// The 44 accepted alternatives in their fixed order; a canonical spelling may appear more than
 // once (cha has tya and cya), and the order is the order in which spellings are offered.
 std::span<const RomajiAlternativeRow> RomajiAlternativeRows();
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,8 +55,11 @@ TEST(KanaToRomaji, ConvertsTexts) {
       {u"カタカナ", u"katakana"},
       {u"パーティー", u"pa-thi-"},  // ー lies outside the folded katakana run
       {u"ヴ", u"vu"},
-      {u"ヵ", u"ヵ"},  // folds to ゕ, which has no row: copied as written
-      {u"ヶ月", u"ヶ月"},
+      {u"ヵ", u"xka"},  // folds to ゕ
+      {u"ヶ月", u"xke月"},
+      {u"ヴァイオリン", u"vaiorinn"},
+      {u"ウォーター", u"who-ta-"},
+      {u"ぢゃ", u"dya"},
       {u"漢字とabc", u"漢字toabc"},
       {u"え？　はい！", u"e? hai!"},
       {u"「あ」、・。", u"[a],/."},
@@ -138,20 +142,33 @@ TEST(RomajiAlternatives, ListsCanonicalFirstThenAlternativesInOrder) {
       {u"じ", {u"ji", u"zi"}},
       {u"ぢ", {u"di"}},
       {u"づ", {u"du"}},
-      {u"ん", {u"nn"}},
-      {u"しぇ", {u"she", u"sye"}},
-      {u"ちゃ", {u"cha", u"tya", u"cya"}},
-      {u"ちぇ", {u"che", u"tye"}},
-      {u"じゃ", {u"ja", u"zya", u"jya"}},
-      {u"シャ", {u"sha", u"sya"}},
-      {u"っ", {u"xtu", u"ltu"}},
+      {u"ん", {u"nn", u"n", u"xn", u"n'"}},  // at the end of a reading a single n is ん
+      {u"ぁ", {u"xa", u"la"}},
       {u"ゃ", {u"xya", u"lya"}},
-      {u"ぁ", {u"xa"}},
-      {u"っか", {u"kka"}},
-      {u"っし", {u"sshi", u"ssi"}},
-      {u"っつ", {u"ttsu", u"ttu"}},
-      {u"っちゃ", {u"ccha", u"ttya", u"ccya"}},
-      {u"ッジョ", {u"jjo", u"zzyo", u"jjyo"}},
+      {u"ゎ", {u"xwa", u"lwa"}},
+      {u"ヵ", {u"xka", u"lka"}},
+      {u"ヶ", {u"xke", u"lke"}},
+      {u"っ", {u"xtu", u"ltu", u"xtsu", u"ltsu"}},
+      // Combined syllables, then as base kana and small kana.
+      {u"きょ", {u"kyo", u"kixyo", u"kilyo"}},
+      {u"しぇ", {u"she", u"sye", u"shixe", u"shile", u"sixe", u"sile"}},
+      {u"ちゃ", {u"cha", u"tya", u"cya", u"chixya", u"chilya", u"tixya", u"tilya"}},
+      {u"ちぇ", {u"che", u"tye", u"cye", u"chixe", u"chile", u"tixe", u"tile"}},
+      {u"じぇ", {u"je", u"jye", u"zye", u"jixe", u"jile", u"zixe", u"zile"}},
+      {u"シャ", {u"sha", u"sya", u"shixya", u"shilya", u"sixya", u"silya"}},
+      {u"ふぁ", {u"fa", u"fuxa", u"fula", u"huxa", u"hula"}},
+      {u"てぃ", {u"thi", u"texi", u"teli"}},
+      {u"うぃ", {u"wi", u"whi", u"uxi", u"uli"}},
+      {u"くぁ", {u"kwa", u"qa", u"kuxa", u"kula"}},
+      {u"ヴォ", {u"vo", u"vuxo", u"vulo"}},
+      {u"ぢゅ", {u"dyu", u"dixyu", u"dilyu"}},
+      // A doubling っ: the doubled first letters, then っ written out before every spelling.
+      {u"っか", {u"kka", u"xtuka", u"ltuka", u"xtsuka", u"ltsuka"}},
+      {u"っし",
+       {u"sshi", u"ssi", u"xtushi", u"xtusi", u"ltushi", u"ltusi", u"xtsushi", u"xtsusi", u"ltsushi", u"ltsusi"}},
+      {u"っうぃ",
+       {u"wwi", u"wwhi", u"xtuwi", u"xtuwhi", u"xtuuxi", u"xtuuli", u"ltuwi", u"ltuwhi", u"ltuuxi", u"ltuuli",
+        u"xtsuwi", u"xtsuwhi", u"xtsuuxi", u"xtsuuli", u"ltsuwi", u"ltsuwhi", u"ltsuuxi", u"ltsuuli"}},
       // Units a reading never splits into still get the conversion's spelling, never "aa".
       {u"っあ", {u"xtua"}},
       {u"っ！", {u"xtu!"}},
@@ -161,11 +178,152 @@ TEST(RomajiAlternatives, ListsCanonicalFirstThenAlternativesInOrder) {
   for (const auto& [unit, spellings] : cases) {
     EXPECT_EQ(RomajiAlternatives(unit), spellings) << testing::PrintToString(std::u16string(unit));
   }
+
+  // Doubled syllables with many spellings: the doubled forms come first, in the rest's order.
+  const Units maccha = RomajiAlternatives(u"っちゃ");
+  ASSERT_EQ(maccha.size(), 7u + 4u * 7u);
+  EXPECT_EQ(Units(maccha.begin(), maccha.begin() + 4), (Units{u"ccha", u"ttya", u"ccya", u"cchixya"}));
+  EXPECT_EQ(maccha[7], u"xtucha");
+  EXPECT_EQ(maccha.back(), u"ltsutilya");
+  EXPECT_EQ(RomajiAlternatives(u"ッジョ").front(), u"jjo");
 }
 
-TEST(MatchTypedRomaji, FindsTheFirstSpellingThatStartsWithTheTypedLetters) {
+// A single n is ん only where an input method cannot read it with the letter after it.
+TEST(RomajiAlternatives, OffersASingleNForNOnlyWhereTheNextKanaClosesIt) {
+  const std::pair<std::u16string_view, bool> cases[] = {
+      {u"", true},    {u"か", true},   {u"じ", true},    {u"ぱ", true},     {u"わ", true},
+      {u"ゔ", true},  {u"っか", true}, {u"っあ", true},  // っ before あ is typed xtu
+      {u"、", true},  {u"ー", true},   {u"！", true},    {u"\u3000", true}, {u"漢", true},
+      {u"あ", false}, {u"お", false},  {u"な", false},   {u"にゃ", false},  {u"ん", false},
+      {u"や", false}, {u"よ", false},  {u"いぇ", false},
+  };
+  for (const auto& [after, single] : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::u16string(after)));
+    const Units spellings = RomajiAlternatives(u"ン", after);
+    EXPECT_EQ(spellings, single ? (Units{u"nn", u"n", u"xn", u"n'"}) : (Units{u"nn", u"xn", u"n'"}));
+  }
+}
+
+// Hiragana as the reading it stands for; katakana folded.
+std::u16string Folded(std::u16string_view text) {
+  std::u16string folded(text);
+  for (char16_t& c : folded) c = FoldKatakana(c);
+  return folded;
+}
+
+enum class Verdict { kComplete, kGoesOn, kWrong };
+
+Verdict Judge(std::u16string_view reading, std::u16string_view keys) {
+  const RomajiMatch match = MatchTypedRomaji(reading, keys);
+  if (!match.matches) return Verdict::kWrong;
+  return match.next == 0 ? Verdict::kComplete : Verdict::kGoesOn;
+}
+
+// Whole readings typed key by key, as the common input methods take them. Every complete case
+// also types exactly its reading when an input method converts the keys, and every wrong one
+// types something else, so the judge agrees with the input method both ways.
+TEST(MatchTypedRomaji, JudgesWholeReadingsAsInputMethodsDo) {
+  using enum Verdict;
   struct Case {
-    std::u16string_view unit;
+    std::u16string_view reading;
+    std::u16string_view keys;
+    Verdict verdict;
+  };
+  const Case cases[] = {
+      // ん
+      {u"かんじ", u"kannji", kComplete},
+      {u"かんじ", u"kanji", kComplete},
+      {u"さんぽ", u"sanpo", kComplete},
+      {u"ほん", u"honn", kComplete},
+      {u"ほん", u"hon'", kComplete},
+      {u"ほん", u"hoxn", kComplete},
+      {u"ほん", u"hon", kGoesOn},  // the input method still waits; nn is shown
+      {u"ほん、", u"hon,", kComplete},
+      {u"ほん。", u"hon.", kComplete},
+      {u"パン！", u"pan!", kComplete},
+      {u"らーめん", u"ra-men", kGoesOn},
+      {u"しんや", u"shinnya", kComplete},
+      {u"しんや", u"shin'ya", kComplete},
+      {u"しんや", u"shixnya", kComplete},
+      {u"しんや", u"shinya", kWrong},  // しにゃ
+      {u"きんえん", u"kin'enn", kComplete},
+      {u"きんえん", u"kinen", kWrong},  // きねん
+      {u"あんない", u"annnai", kComplete},
+      {u"あんない", u"an'nai", kComplete},
+      {u"あんない", u"annai", kWrong},  // あんあい
+      {u"こんにちは", u"konnnichiha", kComplete},
+      {u"こんにちは", u"konnitiha", kWrong},
+      {u"ぶんや", u"bunya", kWrong},
+      {u"げんいん", u"genninn", kComplete},
+      {u"げんいん", u"genin", kWrong},
+      {u"みんな", u"minnna", kComplete},
+      {u"みんな", u"minna", kWrong},  // みんあ
+      // っ
+      {u"がっこう", u"gakkou", kComplete},
+      {u"がっこう", u"gaxtukou", kComplete},
+      {u"がっこう", u"galtukou", kComplete},
+      {u"がっこう", u"gaxtsukou", kComplete},
+      {u"がっこう", u"galtsukou", kComplete},
+      {u"がっこう", u"gakou", kWrong},
+      {u"まっちゃ", u"maccha", kComplete},
+      {u"まっちゃ", u"mattya", kComplete},
+      {u"まっちゃ", u"maxtucha", kComplete},
+      {u"まっちゃ", u"macchixya", kComplete},
+      {u"あっ！", u"axtu!", kComplete},
+      {u"あっ！", u"altsu!", kComplete},
+      {u"あっ", u"att", kWrong},
+      {u"っ", u"tu", kWrong},  // つ
+      // Small kana with l as well as x.
+      {u"ファイル", u"fuxairu", kComplete},
+      {u"ファイル", u"fulairu", kComplete},
+      {u"ファイル", u"huxairu", kComplete},
+      {u"ぁぃぅぇぉ", u"lalilulelo", kComplete},
+      {u"ゃゅょゎ", u"lyalyulyolwa", kComplete},
+      {u"ヵヶ", u"xkalke", kComplete},
+      {u"ヵヶ", u"lkaxke", kComplete},
+      // Combined syllables, and the same as base kana and small kana.
+      {u"いぇい", u"yei", kComplete},
+      {u"うぁうぃうぇうぉ", u"whawhiwhewho", kComplete},
+      {u"うぃうぇ", u"wiwe", kComplete},
+      {u"くぁくぃくぇくぉ", u"qaqiqeqo", kComplete},
+      {u"くぁ", u"kwa", kComplete},
+      {u"ぐぁ", u"gwa", kComplete},
+      {u"つぁつぃつぇつぉ", u"tsatsitsetso", kComplete},
+      {u"とぅどぅ", u"twudwu", kComplete},
+      {u"てゅでゅ", u"thudhu", kComplete},
+      {u"ふゅ", u"fyu", kComplete},
+      {u"ヴァヴィヴヴェヴォ", u"vavivuvevo", kComplete},
+      {u"ぢゃぢゅぢょ", u"dyadyudyo", kComplete},
+      {u"じぇ", u"jye", kComplete},
+      {u"じぇ", u"zye", kComplete},
+      {u"ちぇ", u"cye", kComplete},
+      {u"きょう", u"kixyou", kComplete},
+      {u"きょう", u"kilyou", kComplete},
+      {u"ふぁ", u"fuxa", kComplete},
+      {u"てぃ", u"texi", kComplete},
+      {u"ちゃ", u"tilya", kComplete},
+      {u"ぢゃ", u"ja", kWrong},   // じゃ
+      {u"ぢゃ", u"zya", kWrong},  // じゃ
+      {u"じ", u"di", kWrong},     // ぢ
+      {u"を", u"o", kWrong},
+      {u"うぉ", u"wo", kWrong},  // を
+      {u"てぃ", u"ti", kWrong},  // ち
+      {u"ちゃ", u"ca", kWrong},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::u16string(c.reading) + u" / " + std::u16string(c.keys)));
+    EXPECT_EQ(Judge(c.reading, c.keys), c.verdict);
+    if (c.verdict == Verdict::kComplete) {
+      EXPECT_EQ(RomajiToKana(c.keys), Folded(c.reading));
+    } else if (c.verdict == Verdict::kWrong) {
+      EXPECT_NE(RomajiToKana(c.keys), Folded(c.reading));
+    }
+  }
+}
+
+TEST(MatchTypedRomaji, FindsTheFirstSpellingThatGoesOnFromTheTypedLetters) {
+  struct Case {
+    std::u16string_view rest;
     std::u16string_view typed;
     bool matches;
     std::u16string_view spelling;
@@ -176,38 +334,144 @@ TEST(MatchTypedRomaji, FindsTheFirstSpellingThatStartsWithTheTypedLetters) {
       {u"ちゃ", u"c", true, u"cha", u'h'},
       {u"ちゃ", u"cy", true, u"cya", u'a'},
       {u"ちゃ", u"t", true, u"tya", u'y'},
+      {u"ちゃ", u"ti", true, u"tixya", u'x'},
       {u"ちゃ", u"cha", true, u"cha", 0},
       {u"ちゃ", u"ca", false, u"", 0},
       {u"ちゃ", u"chaa", false, u"", 0},
       {u"ちゃ", u"C", false, u"", 0},  // the spellings are lower-case
       {u"ん", u"n", true, u"nn", u'n'},
+      {u"ん", u"x", true, u"xn", u'n'},
+      {u"んか", u"n", true, u"nn", u'n'},  // canonical first, although n alone would do
+      {u"んか", u"nk", true, u"ka", u'a'},
+      {u"んか", u"nnk", true, u"ka", u'a'},
+      {u"んか", u"nka", true, u"ka", 0},
+      {u"んあ", u"n'", true, u"a", u'a'},
+      {u"んあ", u"na", false, u"", 0},
       {u"っちゃ", u"t", true, u"ttya", u't'},
+      {u"っちゃ", u"x", true, u"xtucha", u't'},
+      {u"っちゃ", u"xts", true, u"xtsucha", u'u'},
+      {u"っか", u"xtuk", true, u"xtuka", u'a'},
       {u"っ", u"l", true, u"ltu", u't'},
-      {u"", u"", false, u"", 0},  // nothing left to type
+      // The letters may finish several units; the hint is for the unit they stop in.
+      {u"かんじ", u"ka", true, u"nn", u'n'},
+      {u"かんじ", u"kan", true, u"nn", u'n'},
+      {u"かんじ", u"kanj", true, u"ji", u'i'},
+      {u"かんじ", u"kanji", true, u"ji", 0},
+      {u"かんじ", u"kanjii", false, u"", 0},
+      {u"きょう", u"ki", true, u"kixyo", u'x'},
+      {u"きやく", u"ki", true, u"ya", u'y'},  // き and や are units of their own
+      {u"nnか", u"nnk", true, u"ka", u'a'},   // copied letters n are no ん: n stands before n
+      {u"", u"", true, u"", 0},               // nothing left to type and nothing typed
       {u"", u"a", false, u"", 0},
   };
   for (const Case& c : cases) {
-    const RomajiMatch match = MatchTypedRomaji(c.unit, c.typed);
-    SCOPED_TRACE(testing::PrintToString(std::u16string(c.unit) + u"/" + std::u16string(c.typed)));
+    const RomajiMatch match = MatchTypedRomaji(c.rest, c.typed);
+    SCOPED_TRACE(testing::PrintToString(std::u16string(c.rest) + u"/" + std::u16string(c.typed)));
     EXPECT_EQ(match.matches, c.matches);
     EXPECT_EQ(match.spelling, c.spelling);
     EXPECT_EQ(match.next, c.next);
   }
 }
 
+// The hint after each change of the composition, from what its kana have not covered yet.
+TEST(MatchComposition, FollowsTheKanaTheInputMethodHasMade) {
+  struct Case {
+    std::u16string_view reading;
+    std::u16string_view typed;  // committed kana and the composition string
+    bool matches;
+    char16_t next;
+  };
+  const Case cases[] = {
+      {u"かんじ", u"", true, u'k'},       {u"かんじ", u"k", true, u'a'},       {u"かんじ", u"か", true, u'n'},
+      {u"かんじ", u"かn", true, u'n'},    {u"かんじ", u"かんj", true, u'i'},   {u"かんじ", u"かんじ", true, 0},
+      {u"かんじ", u"かに", false, 0},  // n then i typed に: the composition has left the reading
+      {u"かんじ", u"かんじa", false, 0},  {u"きょう", u"き", true, u'x'},  // after "ki" only the small kana is left of
+                                                                           // the syllable
+      {u"きょう", u"きx", true, u'y'},    {u"きょう", u"きょ", true, u'u'},    {u"がっこう", u"が", true, u'k'},
+      {u"がっこう", u"がk", true, u'k'},  {u"がっこう", u"がっk", true, u'o'},  // kk made っ
+      {u"がっこう", u"がx", true, u't'},  {u"がっこう", u"がっ", true, u'k'},   // xtu made っ
+      {u"しんや", u"しn", true, u'n'},    {u"しんや", u"しん", true, u'y'},    {u"しんや", u"しにゃ", false, 0},
+      {u"コーヒー", u"こー", true, u'h'}, {u"コーヒー", u"コーh", true, u'i'}, {u"こうひい", u"コウ", true, u'h'},
+      {u"ほん", u"ほn", true, u'n'},      {u"ほん", u"ほん", true, 0},         {u"ほん", u"ほんn", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::u16string(c.reading) + u"/" + std::u16string(c.typed)));
+    const RomajiMatch match = MatchComposition(c.reading, c.typed);
+    EXPECT_EQ(match.matches, c.matches);
+    EXPECT_EQ(match.next, c.next);
+  }
+}
+
+TEST(RomajiToKana, ComposesAsAnInputMethodDoes) {
+  const std::pair<std::u16string_view, std::u16string_view> cases[] = {
+      {u"", u""},
+      {u"shinya", u"しにゃ"},
+      {u"shinnya", u"しんや"},
+      {u"shin'ya", u"しんや"},
+      {u"kanji", u"かんじ"},
+      {u"kan", u"かn"},  // a lone n waits for the next key
+      {u"nnn", u"んn"},
+      {u"nna", u"んあ"},
+      {u"n,", u"ん、"},
+      {u"xn", u"ん"},
+      {u"kk", u"っk"},
+      {u"kka", u"っか"},
+      {u"xtsu", u"っ"},
+      {u"ltuka", u"っか"},
+      {u"kixyo", u"きょ"},
+      {u"kilyo", u"きょ"},
+      {u"ky", u"ky"},
+      {u"tsa", u"つぁ"},
+      {u"whi", u"うぃ"},
+      {u"wo", u"を"},
+      {u"qa", u"くぁ"},
+      {u"vu", u"ゔ"},
+      {u"xka", u"ゕ"},
+      {u"a-?! ", u"あー？！\u3000"},
+      {u"K", u"K"},  // not a key of the tables: kept as typed
+  };
+  for (const auto& [romaji, kana] : cases) {
+    EXPECT_EQ(RomajiToKana(romaji), kana) << testing::PrintToString(std::u16string(romaji));
+  }
+}
+
 TEST(TrailingRomaji, TakesOnlyTheAsciiLettersAtTheEnd) {
   const std::pair<std::u16string_view, std::u16string_view> cases[] = {
-      {u"", u""},          {u"きゃk", u"k"},    {u"かんじky", u"ky"}, {u"abc", u"abc"},
-      {u"ky漢", u""},      {u"かｋ", u""},      {u"かA", u"A"},       {u"k-", u""},
-      {u"あ n", u"n"},
+      {u"", u""},     {u"きゃk", u"k"}, {u"かんじky", u"ky"}, {u"abc", u"abc"}, {u"ky漢", u""},
+      {u"かｋ", u""}, {u"かA", u"A"},   {u"k-", u""},         {u"あ n", u"n"},
   };
   for (const auto& [composition, romaji] : cases) {
     EXPECT_EQ(TrailingRomaji(composition), romaji) << testing::PrintToString(std::u16string(composition));
   }
 }
 
+// What an input method has typed once the composition is committed: a lone n left at the end
+// becomes ん.
+std::u16string Committed(std::u16string_view romaji) {
+  std::u16string kana = RomajiToKana(romaji);
+  if (!kana.empty() && kana.back() == u'n') kana.back() = u'ん';
+  return kana;
+}
+
+// Each spelling is offered once, types the unit in an input method, is judged complete, and
+// begins no other spelling of the unit; only a single n begins nn and n', and waits.
+void CheckSpellings(std::u16string_view unit, const Units& spellings) {
+  EXPECT_EQ(std::set<std::u16string>(spellings.begin(), spellings.end()).size(), spellings.size());
+  for (const std::u16string& spelling : spellings) {
+    SCOPED_TRACE(testing::PrintToString(spelling));
+    EXPECT_EQ(Committed(spelling), Folded(unit));
+    const RomajiMatch whole = MatchTypedRomaji(unit, spelling);
+    EXPECT_TRUE(whole.matches);
+    EXPECT_EQ(whole.next, spelling == u"n" ? u'n' : 0);
+    for (const std::u16string& other : spellings) {
+      if (other == spelling || spelling == u"n") continue;
+      EXPECT_FALSE(other.starts_with(spelling)) << "begins " << testing::PrintToString(other);
+    }
+  }
+}
+
 // Every row of the table, in hiragana and in katakana, on its own and after a っ.
-TEST(RomajiProperties, EveryTableUnitIsItsOwnUnitAndSpelledByItsRow) {
+TEST(RomajiProperties, EveryTableUnitIsItsOwnUnitAndEverySpellingTypesIt) {
   for (const RomajiRow& row : RomajiRows()) {
     for (const std::u16string& kana : {std::u16string(row.kana), ToKatakana(row.kana)}) {
       SCOPED_TRACE(testing::PrintToString(kana));
@@ -216,21 +480,24 @@ TEST(RomajiProperties, EveryTableUnitIsItsOwnUnitAndSpelledByItsRow) {
       const Units spellings = RomajiAlternatives(kana);
       ASSERT_FALSE(spellings.empty());
       EXPECT_EQ(spellings.front(), row.romaji);
-      for (const std::u16string& spelling : spellings) {
-        const RomajiMatch whole = MatchTypedRomaji(kana, spelling);
-        EXPECT_TRUE(whole.matches);
-        EXPECT_EQ(whole.next, 0);
-      }
+      CheckSpellings(kana, spellings);
 
       const std::u16string doubled = u"っ" + kana;
       if (DoublesFirstLetter(row.romaji)) {
         EXPECT_EQ(NextKanaUnit(doubled), doubled);
         const Units doubled_spellings = RomajiAlternatives(doubled);
-        ASSERT_EQ(doubled_spellings.size(), spellings.size());
-        for (size_t i = 0; i < spellings.size(); ++i) {
-          EXPECT_EQ(doubled_spellings[i], spellings[i].front() + spellings[i]);
-        }
         EXPECT_EQ(doubled_spellings.front(), KanaToRomaji(doubled));
+        CheckSpellings(doubled, doubled_spellings);
+        const std::set<std::u16string> offered(doubled_spellings.begin(), doubled_spellings.end());
+        for (const std::u16string& spelling : spellings) {
+          SCOPED_TRACE(testing::PrintToString(spelling));
+          if (DoublesFirstLetter(spelling)) {
+            EXPECT_TRUE(offered.contains(spelling.front() + spelling));
+          }
+          for (const std::u16string_view tsu : {u"xtu", u"ltu", u"xtsu", u"ltsu"}) {
+            EXPECT_TRUE(offered.contains(std::u16string(tsu) + spelling));
+          }
+        }
       } else {
         EXPECT_EQ(SplitKanaUnits(doubled), (Units{u"っ", kana}));
         EXPECT_EQ(KanaToRomaji(doubled), u"xtu" + std::u16string(row.romaji));
@@ -240,10 +507,12 @@ TEST(RomajiProperties, EveryTableUnitIsItsOwnUnitAndSpelledByItsRow) {
 }
 
 // Readings put together from units that cannot merge with their neighbour split back into
-// exactly those units, convert unit by unit, and can be typed letter by letter with a hint at
-// every step.
+// exactly those units, convert unit by unit, and can be typed letter by letter: in the canonical
+// spelling with the hint always showing its next letter, and in any mix of accepted spellings,
+// judged right at every step both on the raw letters and on what an input method composes from
+// them, and typing the reading itself once committed.
 TEST(RomajiProperties, ReadingsMadeOfUnitsSplitBackIntoThem) {
-  Units pool;
+  Units pool{u"っ", u"ッ"};
   for (const RomajiRow& row : RomajiRows()) {
     pool.emplace_back(row.kana);
     pool.push_back(ToKatakana(row.kana));
@@ -252,6 +521,7 @@ TEST(RomajiProperties, ReadingsMadeOfUnitsSplitBackIntoThem) {
   std::mt19937 random(20240607);
   std::uniform_int_distribution<size_t> pick(0, pool.size() - 1);
   std::uniform_int_distribution<size_t> length(1, 12);
+  size_t mixed_accepted = 0;
   for (int reading_number = 0; reading_number < 2000; ++reading_number) {
     Units units;
     std::u16string romaji;
@@ -262,8 +532,13 @@ TEST(RomajiProperties, ReadingsMadeOfUnitsSplitBackIntoThem) {
         // A small kana after a unit may combine with the unit's last kana (き + ゃ).
         const char16_t seam[2] = {units.back().back(), unit.front()};
         const std::u16string hiragana_seam = KanaToRomaji(std::u16string_view(seam, 2));
-        if (hiragana_seam != KanaToRomaji(std::u16string_view(seam, 1)) +
-                                 KanaToRomaji(std::u16string_view(seam + 1, 1))) {
+        if (hiragana_seam !=
+            KanaToRomaji(std::u16string_view(seam, 1)) + KanaToRomaji(std::u16string_view(seam + 1, 1))) {
+          continue;
+        }
+        // A lone っ takes the next unit with it when it doubles its consonant.
+        if (units.back().size() == 1 && FoldKatakana(units.back()[0]) == u'っ' &&
+            !KanaToRomaji(units.back() + unit).starts_with(u"xtu")) {
           continue;
         }
       }
@@ -275,16 +550,46 @@ TEST(RomajiProperties, ReadingsMadeOfUnitsSplitBackIntoThem) {
     ASSERT_EQ(SplitKanaUnits(reading), units);
     EXPECT_EQ(KanaToRomaji(reading), romaji);
 
-    for (const std::u16string& unit : units) {
-      const std::u16string canonical = RomajiAlternatives(unit).front();
-      for (size_t typed = 0; typed <= canonical.size(); ++typed) {
-        const RomajiMatch match = MatchTypedRomaji(unit, std::u16string_view(canonical).substr(0, typed));
-        ASSERT_TRUE(match.matches);
-        EXPECT_EQ(match.spelling, canonical);
-        EXPECT_EQ(match.next, typed < canonical.size() ? canonical[typed] : 0);
+    // Typing letter by letter costs a judgement per letter; a quarter of the readings is plenty.
+    if (reading_number % 4 != 0) continue;
+    for (size_t typed = 0; typed <= romaji.size(); ++typed) {
+      const RomajiMatch match = MatchTypedRomaji(reading, std::u16string_view(romaji).substr(0, typed));
+      ASSERT_TRUE(match.matches) << typed;
+      EXPECT_EQ(match.next, typed < romaji.size() ? romaji[typed] : 0);
+    }
+
+    // A random accepted spelling for every unit. Only a single n for ん before a spelling that
+    // begins with a vowel, y, n or ' is refused, as an input method would read them together.
+    std::u16string mixed;
+    std::u16string previous;
+    bool joins_single_n = false;
+    for (size_t i = 0; i < units.size(); ++i) {
+      std::u16string after;
+      for (size_t j = i + 1; j < units.size(); ++j) after += units[j];
+      const Units spellings = RomajiAlternatives(units[i], after);
+      const std::u16string& spelling =
+          spellings[std::uniform_int_distribution<size_t>(0, spellings.size() - 1)(random)];
+      if (previous == u"n" && std::u16string_view(u"aiueoyn'").find(spelling.front()) != std::u16string_view::npos) {
+        joins_single_n = true;
+      }
+      mixed += spelling;
+      previous = spelling;
+    }
+    bool accepted = true;
+    for (size_t typed = 0; typed <= mixed.size() && accepted; ++typed) {
+      const std::u16string_view prefix = std::u16string_view(mixed).substr(0, typed);
+      accepted = MatchTypedRomaji(reading, prefix).matches;
+      if (accepted) {
+        EXPECT_TRUE(MatchComposition(reading, RomajiToKana(prefix)).matches) << testing::PrintToString(mixed);
       }
     }
+    EXPECT_EQ(accepted, !joins_single_n) << testing::PrintToString(mixed);
+    if (accepted) {
+      EXPECT_EQ(Committed(mixed), Folded(reading)) << testing::PrintToString(mixed);
+      ++mixed_accepted;
+    }
   }
+  EXPECT_GT(mixed_accepted, 400u);
 }
 
 }  // namespace
