@@ -158,6 +158,26 @@ void JapaneseSentence::OnComposition(std::u16string_view composition) {
   }
 }
 
+std::u16string JapaneseSentence::RestReading() const {
+  std::u16string rest;
+  size_t position = 0;
+  for (const TextSegment& segment : segments_) {
+    size_t length = 0;
+    for (char16_t c : segment.surface) length += IsLineBreak(c) ? 0 : 1;
+    const size_t end = position + length;
+    if (end > committed_) {
+      if (position < committed_ && segment.reading.empty()) {
+        rest += segment.surface.substr(committed_ - position);
+      } else {
+        // Part of a word with a reading was committed: its reading cannot be split, so it is typed whole.
+        rest += segment.reading.empty() ? segment.surface : segment.reading;
+      }
+    }
+    position = end;
+  }
+  return rest;
+}
+
 const TypedComparison& JapaneseSentence::OnTextChanged(std::u16string_view field) {
   comparison_ = CompareTyped(target_, field);
   return comparison_;

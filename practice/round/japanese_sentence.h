@@ -15,6 +15,7 @@
 
 #include "practice/drills/practice_filter.h"
 #include "practice/text/corpus.h"
+#include "practice/text/romaji_match.h"
 #include "practice/text/text_segments.h"
 
 namespace fg {
@@ -80,6 +81,11 @@ class JapaneseSentence {
   void OnCandidateOpen() { ++totals_.candidate_opens; }
   // The whole field after a change; returns the comparison.
   const TypedComparison& OnTextChanged(std::u16string_view field);
+
+  // The reading still to type after the committed characters (readings of ruby groups, the
+  // characters themselves elsewhere), and the next-letter hint for the open composition.
+  std::u16string RestReading() const;
+  RomajiMatch RomajiHint() const { return MatchComposition(RestReading(), composition_); }
 
   // What this sentence adds, `completed` when the whole sentence was typed.
   JapaneseTotals Totals(bool completed) const;

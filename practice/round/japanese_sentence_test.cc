@@ -77,6 +77,22 @@ TEST(JapaneseSentence, CompositionsAfterCommittedTextCompareFromThere) {
   EXPECT_EQ(s.Totals(false).kana_errors.at(L"う"), 1);
 }
 
+TEST(JapaneseSentence, TheHintFollowsWhatIsCommittedAndComposed) {
+  JapaneseSentence s(u"[雨|あめ]が[降|ふ]る", false);
+  EXPECT_EQ(s.RestReading(), u"あめがふる");
+  EXPECT_EQ(s.RomajiHint().next, u'a');
+  s.OnCompositionStart(u"", 0);
+  s.OnComposition(u"あm");
+  EXPECT_TRUE(s.RomajiHint().matches);
+  EXPECT_EQ(s.RomajiHint().next, u'e');
+  s.OnComposition(u"あx");
+  EXPECT_FALSE(s.RomajiHint().matches);
+  s.OnResult(u"雨が", 10);
+  s.OnComposition(u"");
+  EXPECT_EQ(s.RestReading(), u"ふる");
+  EXPECT_EQ(s.RomajiHint().next, u'f');
+}
+
 TEST(FinishJapanese, NeverDividesByZero) {
   JapaneseTotals totals;
   JapaneseFigures never = FinishJapanese(totals, std::nullopt, 5000, 60000);

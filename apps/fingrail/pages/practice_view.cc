@@ -79,6 +79,7 @@ constexpr int kTextImeHowTo = 3328;
 constexpr int kTextOtherKeyboardTyped = 4019;
 constexpr int kTextSentenceProgress = 3333;
 constexpr int kTextCharsPerMinute = 3331;
+constexpr int kTextRomajiHint = 4315;
 constexpr int kTextRecordBase = kRecordTextBase;
 constexpr int kTextSaveFailed = 4031;
 
@@ -278,6 +279,7 @@ void PracticeView::StartJapanese(int32_t stage, PracticeFilter filter, int64_t n
   japanese_->set_ime_name(context_.ime_name ? context_.ime_name() : std::string());
   japanese_running_ = japanese_->Start(filter, stage, seed, engine_->timed_duration_ms(), now, now_ms_());
   japanese_result_ = false;
+  typed_.clear();
   if (japanese_running_) {
     CreateImeField();
     FocusImeField(true);
@@ -349,6 +351,7 @@ std::array<PracticeView::KeyLook, 64> PracticeView::Looks() const {
       if (h < 64) looks[h].held = true;
     }
   }
+  if (engine_->state() == RoundState::kResult) return looks;  // the result colours keys by mistakes alone
   const int64_t now = context_.monotonic_ms();
   for (const KeyFlash& f : engine_->flashes()) {
     if (f.position >= 0 && f.position < 64 && now - f.time_ms < kFlashMs) {
@@ -550,11 +553,13 @@ void PracticeView::OnImeCorrectionKey(bool field_empty) { japanese_->OnCorrectio
 
 void PracticeView::OnFieldChanged(const std::u16string& text) {
   if (!japanese_running_) return;
+  typed_ = text;
   switch (japanese_->OnTextChanged(text, context_.monotonic_ms(), now_ms_())) {
     case JapanesePractice::TextOutcome::kFinished:
       EndJapanese();
       return;
     case JapanesePractice::TextOutcome::kNextSentence:
+      typed_.clear();
       if (field_) SetWindowTextW(field_, L"");
       InvalidateAll();
       return;
@@ -909,8 +914,9 @@ void PracticeView::PaintJapanese(HDC dc, int x, int y, int right) {
   const int64_t active = japanese_->start_ms() ? std::max<int64_t>(1, now - *japanese_->start_ms()) : 0;
   const std::wstring progress =
       Text(kTextSentenceProgress, std::to_wstring(c.compared), std::to_wstring(sentence->target().size()));
+  // Under a second of typing says nothing about speed yet.
   const std::wstring speed =
-      Text(kTextCharsPerMinute, std::to_wstring(active > 0 ? static_cast<int64_t>(c.correct) * 60000 / active : 0));
+      Text(kTextCharsPerMinute, std::to_wstring(active >= 1000 ? static_cast<int64_t>(c.correct) * 60000 / active : 0));
   HGDIOBJ old = SelectObject(dc, title_font_.get());
   SetTextColor(dc, palette::kPrimaryText);
   const std::wstring top = progress + L"    " + speed;
@@ -966,9 +972,19 @@ void PracticeView::PaintJapanese(HDC dc, int x, int y, int right) {
   old = SelectObject(dc, text_font_.get());
   GetTextMetricsW(dc, &big);
   SelectObject(dc, old);
-  y = sentence_y + big.tmHeight + Scale(14, dpi_);
-  if (!sentence->composition().empty()) {
-    y = Line(dc, Wide(sentence->composition()), x + Scale(60, dpi_), y, right, palette::kAccent);
+  y = sentence_y + big.tmHeight + Scale(10, dpi_);
+  // What the user committed so far, and the composition still open.
+  old = SelectObject(dc, text_font_.get());
+  SetTextColor(dc, palette::kPrimaryText);
+  const std::wstring typed = Wide(typed_) + Wide(sentence->composition());
+  TextOutW(dc, x + Scale(60, dpi_), y, typed.c_str(), static_cast<int>(typed.size()));
+  SelectObject(dc, old);
+  if (!typed.empty()) shown_.push_back(typed);
+  y += big.tmHeight + Scale(14, dpi_);
+  const RomajiMatch hint = sentence->RomajiHint();
+  if (hint_mode_ != HintMode::kNever && hint.next != 0) {
+    y = Line(dc, Text(kTextRomajiHint, std::wstring(1, static_cast<wchar_t>(hint.next)), Wide(hint.spelling)), x, y,
+             right, palette::kAccent);
   }
   const std::string ime = context_.ime_name ? context_.ime_name() : std::string();
   if (!ime.empty()) {
@@ -1016,7 +1032,7 @@ void PracticeView::PaintResult(HDC dc, int x, int y, int right) {
     const RoundResult& r = *engine_->result();
     progress = r.progress;
     figures.push_back({Text(kTextAccuracyLabel), PerMilleText(r.figures.accuracy_x10)});
-    figures.push_back({Text(kTextWpmLabel), SpeedText(r.figures.wpm_x10, Lookup())});
+    figures.push_back({Text(kTextWpmLabel), std::to_wstring((r.figures.wpm_x10 + 5) / 10)});
     figures.push_back({Text(kTextTimeLabel), DurationText(r.figures.active_ms)});
   }
   if (progress) figures.push_back({Text(kTextXpLabel), Text(kTextXpGain, std::to_wstring(progress->xp.total))});

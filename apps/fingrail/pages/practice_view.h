@@ -164,6 +164,7 @@ class PracticeView : public PageView {
   std::vector<int32_t> trend_;
   bool japanese_result_ = false;
   bool japanese_running_ = false;
+  std::u16string typed_;  // the edit field's text in a Japanese round
 
   KeyboardPainter painter_;
   GdiObject text_font_;
