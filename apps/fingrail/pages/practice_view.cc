@@ -832,18 +832,32 @@ void PracticeView::PaintRunning(HDC dc, int x, int y, int right) {
   int line = 0;
   int cursor_line = 0;
   const int gap = Scale(12, dpi_);
+  std::vector<int> widths(round.items.size());
   for (size_t i = 0; i < round.items.size(); ++i) {
-    const std::wstring& label = round.items[i].label;
     SIZE extent = {};
-    GetTextExtentPoint32W(dc, label.c_str(), static_cast<int>(label.size()), &extent);
+    GetTextExtentPoint32W(dc, round.items[i].label.c_str(), static_cast<int>(round.items[i].label.size()), &extent);
+    widths[i] = extent.cx + Scale(1, dpi_);
+  }
+  const auto starts_word = [&](size_t i) {
+    return i == 0 || round.items[i].gap_before || round.items[i - 1].label == L" " || round.items[i].label == L" ";
+  };
+  for (size_t i = 0; i < round.items.size(); ++i) {
     if (round.items[i].gap_before) px += gap;
-    if (px + extent.cx > right && px > x) {
+    // Lines break between words, never inside one.
+    if (starts_word(i) && px > x) {
+      int word = widths[i];
+      for (size_t j = i + 1; j < round.items.size() && !starts_word(j); ++j) word += widths[j];
+      if (px + word > right && round.items[i].label != L" ") {
+        ++line;
+        px = x;
+      }
+    } else if (px + widths[i] > right && px > x) {
       ++line;
       px = x;
     }
     placed.push_back({i, px, line});
     if (i == round.cursor) cursor_line = line;
-    px += extent.cx + Scale(1, dpi_);
+    px += widths[i];
   }
   if (round.cursor >= round.items.size()) cursor_line = line;
   const int first_line = std::max(0, cursor_line - 1);

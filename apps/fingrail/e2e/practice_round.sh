@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# The real program driven from outside as a user would, on its own virtual display: start it with
+# the stand-in keyboard and a scratch database, choose a timed round, type through the X server,
+# then press "もう一度" and type the same text key by key with a few deliberate mistakes. The
+# outcome is read back from the database.
+#   practice_round.sh FINGRAIL_EXE ROUND_KEYS_TOOL SCREENSHOT_FOLDER
+set -euo pipefail
+exe="$1"
+round_keys="$2"
+shots="$3"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../../.." && pwd)"
+mkdir -p "$shots"
+export WINEPREFIX="${WINEPREFIX:-$root/build/windows/wineprefix}" WINEDEBUG=-all
+"$root/scripts/wine-prefix" >/dev/null
+
+scratch="$(mktemp -d)"
+display=""
+app=""
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  wineserver -k >/dev/null 2>&1 || true
+  [ -n "$display" ] && kill "$display" 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() { echo "e2e: $*" >&2; exit 1; }
+
+for n in $(seq 150 199); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  display=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  break
+done
+[ -n "$display" ] || fail "no free display"
+
+db="$scratch/e2e.db"
+windb="$(winepath -w "$db")"
+sql() { sqlite3 "$db" "$1"; }
+start() {
+  wine "$exe" --demo --db "$windb" >/dev/null 2>&1 &
+  app=$!
+  for _ in $(seq 1 120); do
+    win=$(xdotool search --name '^Fingrail$' 2>/dev/null | head -n 1 || true)
+    [ -n "$win" ] && return 0
+    sleep 0.5
+  done
+  fail "the window did not appear"
+}
+close() {
+  xdotool key --window "$win" alt+F4 2>/dev/null
+  for _ in $(seq 1 60); do kill -0 "$app" 2>/dev/null || { app=""; return 0; }; sleep 0.5; done
+  fail "the program did not end"
+}
+shot() { import -display "$DISPLAY" -window root "$shots/e2e-$1.png"; }
+# Waits until the SQL answers the expected value.
+await() {
+  for _ in $(seq 1 "$3"); do [ "$(sql "$1" 2>/dev/null || true)" = "$2" ] && return 0; sleep 1; done
+  fail "waited in vain for: $1 = $2 (got $(sql "$1" 2>/dev/null || true))"
+}
+
+# First start: the stand-in keyboard is registered in the scratch database. The user prefers the
+# home row and the timed minute.
+start
+sleep 3
+close
+sql "INSERT OR REPLACE INTO settings (key, value) VALUES ('practice.filter', 'home'), ('practice.length', 'seconds')"
+
+start
+sleep 3
+xdotool mousemove --window "$win" 60 72 click 1   # the practice tab
+sleep 1
+xdotool key --window "$win" Return                # start the chosen round
+sleep 1
+xdotool type --delay 150 "asdf jkl asdf"          # typing without looking at the text
+shot running
+# The minute of active time runs out by itself.
+await "SELECT COUNT(*) FROM sessions WHERE completed = 1" 1 90
+sleep 1
+shot first-result
+
+# "もう一度": the button beside the green "次の練習" in the result. Where that one is, the screen says.
+# The button's outline is the only long run of that green on a row left of the chart.
+read -r left top right bottom < <(convert "$shots/e2e-first-result.png" -crop 560x800+200+0 +repage txt:- |
+  awk -F'[,: ]+' '/#A3E635/ { n[$2]++; if (!($2 in lo) || $1 < lo[$2]) lo[$2] = $1; if ($1 > hi[$2]) hi[$2] = $1 }
+                   END { for (y in n) if (n[y] >= 40) { if (b == "" || y + 0 > b) b = y + 0; if (t == "" || y + 0 < t) t = y + 0 }
+                         if (b != "") print lo[b] + 200, t, hi[b] + 200, b }')
+geometry=$(xdotool getwindowgeometry --shell "$win")
+wx=$(echo "$geometry" | sed -n 's/^X=//p')
+wy=$(echo "$geometry" | sed -n 's/^Y=//p')
+xdotool mousemove --window "$win" $((right - wx + 30)) $((bottom - wy - 10)) click 1
+sleep 1
+
+seed=$(sql "SELECT seed FROM sessions ORDER BY id LIMIT 1")
+mapfile -t keys < <("$round_keys" "$seed" 1 home seconds60)
+[ "${#keys[@]}" -gt 20 ] || fail "no keys for seed $seed"
+mistakes=0
+typed=0
+for i in "${!keys[@]}"; do
+  key="${keys[$i]}"
+  if [ $((i % 40)) -eq 17 ]; then
+    wrong=q
+    [ "$key" = q ] && wrong=z
+    xdotool key --delay 0 "$wrong"
+    mistakes=$((mistakes + 1))
+    sleep 0.09
+  fi
+  xdotool key --delay 0 "$key"
+  typed=$((typed + 1))
+  sleep 0.09
+  # The minute may end before the text does; the round is then over.
+  [ $((i % 25)) -eq 0 ] && [ "$(sql "SELECT COUNT(*) FROM sessions WHERE completed = 1")" = 2 ] && break
+  [ $((i % 60)) -eq 30 ] && [ "$i" -lt 100 ] && shot second-running
+done
+await "SELECT COUNT(*) FROM sessions WHERE completed = 1" 2 90
+sleep 1
+shot second-result
+close
+
+second="SELECT %s FROM sessions ORDER BY id DESC LIMIT 1"
+correct=$(sql "$(printf "$second" correct)")
+strokes=$(sql "$(printf "$second" strokes)")
+errors=$((strokes - correct))
+events=$(sql "SELECT COUNT(*) FROM key_events WHERE session_id = (SELECT MAX(id) FROM sessions)")
+xp=$(sql "$(printf "$second" 'COALESCE(xp, 0)')")
+echo "e2e: seed $seed, typed $typed of ${#keys[@]} keys with $mistakes mistakes; stored $strokes strokes," \
+     "$correct correct, $events key events, $xp XP"
+[ "$correct" -ge $((typed * 9 / 10)) ] || fail "only $correct of $typed keys counted as correct"
+[ "$errors" -ge "$mistakes" ] || fail "$mistakes mistakes typed, $errors stored"
+[ "$events" = "$strokes" ] || fail "$events key events for $strokes strokes"
+[ "$xp" -gt 0 ] || fail "no XP"
+[ "$(sql "$(printf "$second" endpoint_kind)")" = usb_hid ] || fail "not attributed to the USB connection"
+echo "1 passed, 0 failed"
