@@ -223,6 +223,27 @@ TEST(KeymapSamples, HeavyPreprocessorUse) {
   EXPECT_EQ(keymap.conditional_layers[0].then_layer, 3);
 }
 
+// The common style of user configurations: key positions named by definitions, a layer left out
+// with "#if 0", the older "chosen" node, a quotation mark inside a layer's name.
+TEST(KeymapSamples, UserConfigWithNamedPositions) {
+  const std::string text = ReadSample("user_config.keymap");
+  const Keymap keymap = ParseKeymap(text);
+  ASSERT_TRUE(keymap.ok);
+  EXPECT_EQ(keymap.diagnostics, (Texts{LineOf(text, "chosen {") + " 行: v1 では読まない節 chosen"}));
+  ASSERT_EQ(keymap.layers.size(), 4u);
+  ExpectLayer(keymap, 0, "base_layer", "Base \"main\"", 42);
+  ExpectLayer(keymap, 1, "lower_layer", "Lower", 42);
+  ExpectLayer(keymap, 2, "raise_layer", "Raise", 42);
+  ExpectLayer(keymap, 3, "adjust_layer", "Adjust", 42);
+  EXPECT_EQ(keymap.layers[0].bindings[35], B("mo", {"1"}));
+  EXPECT_EQ(keymap.layers[1].bindings[40], B("mo", {"3"}));
+  EXPECT_EQ(keymap.layers[3].bindings[6], B("rgb_ug", {"RGB_TOG"}));
+  EXPECT_EQ(keymap.FindBehavior("hml")->hold_trigger_key_positions,
+            (std::vector<int>{6, 7, 8, 9, 10, 11, 18, 19, 20, 21, 22, 23, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39,
+                              40, 41}));
+  EXPECT_EQ(keymap.FindBehavior("hmr")->hold_trigger_key_positions.size(), 25u);
+}
+
 // Behaviours and layers made by helper macros cannot be read at all: nothing is invented.
 TEST(KeymapSamples, HelperMacroStyleIsReportedNotGuessed) {
   const std::string text = ReadSample("zmk_helpers.keymap");
