@@ -1,12 +1,16 @@
-// Reading the recommended keymap and finding the routes of every printable ASCII character, as
-// the program does when a keymap is loaded. Budget: 1 ms for the whole.
+// Reading a keymap and finding the routes of every printable ASCII character, as the program does
+// when a keymap is loaded. Budgets: 1 ms for the recommended keymap, 10 ms for a keymap of the 32
+// layers ZMK allows, 200 ms for the largest keymap file the program accepts.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "keyboard/key_routes.h"
 #include "keyboard/key_translator.h"
 #include "keyboard/keymap.h"
+#include "keyboard/keymap_source.h"
 #include "keyboard/physical_layout.h"
 #include "keyboard/testing/ostraval_model.h"
 
@@ -39,6 +43,90 @@ void BM_ReadKeymapAndRouteAllAscii(benchmark::State& state) {
   benchmark::DoNotOptimize(routes);
 }
 BENCHMARK(BM_ReadKeymapAndRouteAllAscii)->Unit(benchmark::kMicrosecond);
+
+// A keymap of up to `layers` layers of 42 keys in the common user style: key positions named by
+// definitions, home-row Shift keys limited to the other hand, symbols, transparent keys, and four
+// thumb keys on every layer that hold other layers (numbers below `links`), so that every layer
+// can be reached in many ways. No layer is added that would make the text longer than `max_bytes`.
+std::string GeneratedKeymap(int layers, int links, size_t max_bytes = SIZE_MAX) {
+  static const char* const kKeys[] = {"Q", "W", "E", "R", "T", "Y", "U", "I", "O", "P", "A", "S",
+                                      "D", "F", "G", "H", "J", "K", "L", "Z", "X", "C", "V", "B",
+                                      "N", "M", "N1", "N2", "N3", "N4", "N5", "N6", "N7", "N8", "N9", "N0",
+                                      "MINUS", "EQUAL", "LBKT", "RBKT", "SEMI", "SQT", "COMMA", "DOT", "SLASH"};
+  constexpr int kKeyCount = sizeof kKeys / sizeof kKeys[0];
+  std::string text =
+      "#include <behaviors.dtsi>\n#include <dt-bindings/zmk/keys.h>\n"
+      "#define KEYS_L 0 1 2 3 4 5 12 13 14 15 16 17 24 25 26 27 28\n"
+      "#define KEYS_R 6 7 8 9 10 11 18 19 20 21 22 23 29 30 31 32 33\n"
+      "#define THUMBS 34 35 36 37 38 39 40 41\n"
+      "/ {\n  behaviors {\n"
+      "    hml: hml { compatible = \"zmk,behavior-hold-tap\"; #binding-cells = <2>; bindings = <&kp>, <&kp>;\n"
+      "      hold-trigger-key-positions = <KEYS_R THUMBS>; };\n"
+      "    hmr: hmr { compatible = \"zmk,behavior-hold-tap\"; #binding-cells = <2>; bindings = <&kp>, <&kp>;\n"
+      "      hold-trigger-key-positions = <KEYS_L THUMBS>; };\n"
+      "  };\n  keymap {\n    compatible = \"zmk,keymap\";\n";
+  constexpr std::string_view kEnd = "  };\n};\n";
+  for (int layer = 0; layer < layers; ++layer) {
+    std::string node = "    layer_" + std::to_string(layer) + " {\n      display-name = \"L" + std::to_string(layer) +
+                       "\";\n      bindings = <\n";
+    for (int p = 0; p < 34; ++p) {
+      const int k = (p + layer * 5) % kKeyCount;
+      if (p == 15) {
+        node += " &hml LSHFT D";
+      } else if (p == 20) {
+        node += " &hmr RSHFT K";
+      } else if ((p + layer) % 7 == 0 && layer > 0) {
+        node += " &trans";
+      } else {
+        node += (layer % 2 == 1 ? " &kp LS(" : " &kp (") + std::string(kKeys[k]) + ")";
+      }
+      if (p == 11 || p == 23) node += "\n";
+    }
+    node += "\n";
+    for (int t = 0; t < 8; ++t) {
+      node += t % 2 == 0 ? " &mo " + std::to_string((layer * 3 + t * 5 + 1) % links) : " &kp SPACE";
+    }
+    node += "\n      >;\n    };\n";
+    if (text.size() + node.size() + kEnd.size() > max_bytes) break;
+    text += node;
+  }
+  return text + std::string(kEnd);
+}
+
+void ReadAndRouteAllAscii(benchmark::State& state, const std::string& text) {
+  size_t routes = 0;
+  for (auto _ : state) {
+    const Keymap keymap = ParseKeymap(text);
+    const CharRouteFinder finder(keymap, Layout(), HostKind::kJis);
+    for (wchar_t ch = 0x20; ch <= 0x7E; ++ch) routes += finder.Find(ch).size();
+  }
+  benchmark::DoNotOptimize(routes);
+  state.counters["bytes"] = static_cast<double>(text.size());
+  state.counters["diagnostics"] = static_cast<double>(ParseKeymap(text).diagnostics.size());
+}
+
+// Budget: 10 ms.
+void BM_ReadAndRouteThirtyTwoLayers(benchmark::State& state) {
+  static const std::string text = GeneratedKeymap(32, 32);
+  ReadAndRouteAllAscii(state, text);
+}
+BENCHMARK(BM_ReadAndRouteThirtyTwoLayers)->Unit(benchmark::kMicrosecond);
+
+// Budget: 200 ms. The file is as large as a keymap file may be; its layers past 32 are not read.
+void BM_ReadAndRouteLargestKeymapFile(benchmark::State& state) {
+  static const std::string text = GeneratedKeymap(100000, 40, kMaxKeymapFileBytes);
+  ReadAndRouteAllAscii(state, text);
+}
+BENCHMARK(BM_ReadAndRouteLargestKeymapFile)->Unit(benchmark::kMillisecond);
+
+// What the keymap page adds: the characters no route reaches, and which of them a latching
+// behaviour would reach, for a keymap that leaves many characters out.
+void BM_AsciiCoverageThirtyTwoLayers(benchmark::State& state) {
+  static const std::string text = GeneratedKeymap(32, 32);
+  const Keymap keymap = ParseKeymap(text);
+  for (auto _ : state) benchmark::DoNotOptimize(CheckAsciiCoverage(keymap, Layout()));
+}
+BENCHMARK(BM_AsciiCoverageThirtyTwoLayers)->Unit(benchmark::kMicrosecond);
 
 void BM_CharRoutesOneCallEach(benchmark::State& state) {
   const Keymap keymap = ParseKeymap(KeymapText());

@@ -99,7 +99,8 @@ BindingView DescribeBuiltIn(const Keymap& keymap, const Binding& binding, bool* 
     } else {
       return Unknown(binding);
     }
-  } else if (b == "out") {
+  } else if (b == "out" || b == "rgb_ug" || b == "ext_power" || b == "bl") {
+    // Output, lighting and power commands are known by their names ("OUT_USB", "RGB_TOG").
     if (p.empty()) return Unknown(binding);
     view.tap_label = Utf8ToWide(p[0]);
   } else {

@@ -79,13 +79,16 @@ std::optional<std::wstring> OutputAt(const Keymap& keymap, int layer, unsigned p
 
 std::optional<Keycode> TapKeycodeAt(const Keymap& keymap, int layer, unsigned position) {
   const std::optional<Binding> binding = EffectiveBinding(keymap, layer, position);
-  if (!binding) return std::nullopt;
-  const std::string& b = binding->behavior;
-  if (b == "kp") return ParamKeycode(*binding, 0);
-  if (b == "lt" || b == "mt") return ParamKeycode(*binding, 1);
+  return binding ? TapKeycode(keymap, *binding) : std::nullopt;
+}
+
+std::optional<Keycode> TapKeycode(const Keymap& keymap, const Binding& binding) {
+  const std::string& b = binding.behavior;
+  if (b == "kp") return ParamKeycode(binding, 0);
+  if (b == "lt" || b == "mt") return ParamKeycode(binding, 1);
   const Behavior* behavior = keymap.FindBehavior(b);
   if (behavior == nullptr) return std::nullopt;
-  if (behavior->kind == BehaviorKind::kHoldTap) return ParamKeycode(*binding, 1);
+  if (behavior->kind == BehaviorKind::kHoldTap) return ParamKeycode(binding, 1);
   if (!behavior->bindings.empty() && behavior->bindings[0].behavior == "kp") {
     return ParamKeycode(behavior->bindings[0], 0);
   }
@@ -117,10 +120,21 @@ ShiftKey FindShiftKey(const Keymap& keymap, const Binding& binding) {
   }
   const Behavior* behavior = keymap.FindBehavior(binding.behavior);
   if (IsUserHoldTap(behavior) && behavior->bindings[0].behavior == "kp") {
-    result.found = true;
+    result.found = !(behavior->hold_trigger_list_unread && behavior->hold_trigger_key_positions.empty());
     result.trigger_positions = behavior->hold_trigger_key_positions;
   }
   return result;
+}
+
+bool HoldsBefore(const Behavior* behavior, unsigned position) {
+  if (behavior == nullptr || behavior->kind != BehaviorKind::kHoldTap) return true;
+  const std::vector<int>& triggers = behavior->hold_trigger_key_positions;
+  if (triggers.empty()) return !behavior->hold_trigger_list_unread;
+  return std::find(triggers.begin(), triggers.end(), static_cast<int>(position)) != triggers.end();
+}
+
+bool IsStickyShift(const Binding& binding) {
+  return binding.behavior == "sk" && !binding.params.empty() && IsShiftName(binding.params[0]);
 }
 
 const char* BehaviorAt(const Keymap& keymap, int layer, unsigned position) {

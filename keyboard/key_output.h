@@ -20,6 +20,8 @@ std::optional<std::wstring> TapChar(const Keymap& keymap, const Binding& binding
 std::optional<std::wstring> OutputAt(const Keymap& keymap, int layer, unsigned position, bool shift,
                                      HostKind host);
 std::optional<Keycode> TapKeycodeAt(const Keymap& keymap, int layer, unsigned position);
+// The keycode a tap of the binding sends, as TapKeycodeAt gives it for a key.
+std::optional<Keycode> TapKeycode(const Keymap& keymap, const Binding& binding);
 // The modifiers the key holds (0 = none).
 uint8_t HoldModifiersAt(const Keymap& keymap, int layer, unsigned position);
 
@@ -28,7 +30,13 @@ struct ShiftKey {
   // Empty: Shift for any key. Otherwise Shift only before these positions.
   std::vector<int> trigger_positions;
 };
+// A hold-tap whose trigger list could not be read at all is no Shift key: it may hold only
+// before keys of the other hand, and offering it for any key would be a guess.
 ShiftKey FindShiftKey(const Keymap& keymap, const Binding& binding);
+// Whether a hold-tap holds its modifier before a tap at `position` (true for anything else).
+bool HoldsBefore(const Behavior* behavior, unsigned position);
+// "&sk LSHFT": a sticky Shift, which routes do not use but which can still reach a character.
+bool IsStickyShift(const Binding& binding);
 
 // "kp", "layer", "hold_tap", "sticky", "caps_word", "mod_morph" or "other".
 const char* BehaviorAt(const Keymap& keymap, int layer, unsigned position);

@@ -1,98 +1,65 @@
 #include "keyboard/key_routes.h"
 
 #include <algorithm>
+#include <bit>
 #include <optional>
+#include <unordered_set>
 
 #include "keyboard/binding_view.h"
 #include "keyboard/key_output.h"
 #include "keyboard/layer_access.h"
+#include "platform/utf.h"
 
 namespace fg {
 namespace {
 
+// A hand holds at most this many layer keys at once.
+constexpr size_t kMaxHeldLayerKeys = 3;
+// Ways past the first key are kept per highest layer up to this many, cheapest first, so that a
+// keymap whose every layer reaches every other stays linear in layers x positions.
+constexpr int kMaxChainsPerLayer = 4;
+
 bool Visible(const PhysicalLayout& layout, unsigned position) {
   return position < layout.keys.size() && !layout.keys[position].hidden;
-}
-
-// The first momentary key on layer 0 for `target` that the hand can reach.
-std::optional<unsigned> BaseHoldFor(const std::vector<LayerAccess>& ways, const PhysicalLayout& layout) {
-  for (const LayerAccess& way : ways) {
-    if (way.kind == AccessKind::kMomentary && way.layer == 0 && Visible(layout, way.position)) return way.position;
-  }
-  return std::nullopt;
-}
-
-std::vector<LayerReach> Reaches(const Keymap& keymap, const PhysicalLayout& layout, bool conditional) {
-  std::vector<LayerReach> reaches = {{0, {}}};
-  std::vector<std::vector<LayerAccess>> ways(keymap.layers.size());
-  for (size_t g = 1; g < keymap.layers.size(); ++g) ways[g] = WaysToLayer(keymap, static_cast<int>(g));
-  for (size_t g = 1; g < keymap.layers.size(); ++g) {
-    for (const LayerAccess& way : ways[g]) {
-      if (way.kind == AccessKind::kMomentary && way.layer == 0 && Visible(layout, way.position)) {
-        reaches.push_back({static_cast<int>(g), {way.position}});
-      } else if (conditional && way.kind == AccessKind::kConditional) {
-        LayerReach reach{static_cast<int>(g), {}};
-        bool all = true;
-        for (int if_layer : way.if_layers) {
-          const std::optional<unsigned> hold =
-              if_layer > 0 && static_cast<size_t>(if_layer) < ways.size() ? BaseHoldFor(ways[if_layer], layout)
-                                                                          : std::nullopt;
-          if (!hold) {
-            all = false;
-            break;
-          }
-          reach.held.push_back(*hold);
-        }
-        if (all) reaches.push_back(std::move(reach));
-      }
-    }
-  }
-  return reaches;
 }
 
 bool Contains(const std::vector<unsigned>& list, unsigned value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-int HeldCost(const PhysicalLayout& layout, const std::vector<unsigned>& held) {
-  int cost = 0;
-  for (unsigned p : held) cost += FingerCost(layout, p);
-  return cost;
+LayerMask Bit(int layer) { return LayerMask{1} << layer; }
+
+int TopLayer(LayerMask active) { return std::bit_width(active) - 1; }
+
+// A total order, so that the ranking never depends on the order routes were found in.
+bool RouteBefore(const KeyRoute& a, const KeyRoute& b) {
+  if (a.cost != b.cost) return a.cost < b.cost;
+  if (a.layer != b.layer) return a.layer < b.layer;
+  if (a.position != b.position) return a.position < b.position;
+  return a.hold_positions < b.hold_positions;
 }
 
-void SortRoutes(std::vector<KeyRoute>& routes) {
-  std::sort(routes.begin(), routes.end(), [](const KeyRoute& a, const KeyRoute& b) {
-    if (a.cost != b.cost) return a.cost < b.cost;
-    if (a.layer != b.layer) return a.layer < b.layer;
-    if (a.position != b.position) return a.position < b.position;
-    return a.hold_positions < b.hold_positions;
-  });
-}
+void SortRoutes(std::vector<KeyRoute>& routes) { std::sort(routes.begin(), routes.end(), RouteBefore); }
 
 uint8_t FoldSides(uint8_t mods) { return static_cast<uint8_t>((mods | (mods >> 4)) & 0x0F); }
 
-std::optional<uint16_t> PlainUsageAt(const Keymap& keymap, int layer, unsigned position) {
-  const std::optional<Keycode> code = TapKeycodeAt(keymap, layer, position);
+// The one character of a tap, or 0 when it types nothing or more than one.
+wchar_t OneChar(const std::optional<std::wstring>& text) { return text && text->size() == 1 ? (*text)[0] : 0; }
+
+std::optional<uint16_t> PlainUsage(const std::optional<Keycode>& code) {
   if (!code || KeycodePage(*code) != kPageKeyboard || KeycodeMods(*code) != 0) return std::nullopt;
   return KeycodeId(*code);
 }
 
-// Every key whose tap sends `usage`, over the reaches; `usage_at(layer, position)` says what a
-// key sends and `count(layer)` how many keys a layer has.
-template <typename UsageAt, typename Count>
-std::vector<KeyRoute> RoutesToUsage(const std::vector<LayerReach>& reaches, const PhysicalLayout& layout,
-                                    uint16_t usage, UsageAt usage_at, Count count) {
-  std::vector<KeyRoute> routes;
-  for (const LayerReach& reach : reaches) {
-    for (unsigned j = 0; j < count(reach.layer); ++j) {
-      if (!Visible(layout, j) || Contains(reach.held, j) || usage_at(reach.layer, j) != usage) continue;
-      const int cost = 10 * static_cast<int>(reach.held.size()) + (reach.layer == 0 ? 10 : 13) +
-                       FingerCost(layout, j) + HeldCost(layout, reach.held);
-      routes.push_back({reach.layer, j, reach.held, false, cost});
-    }
+// The name a latching step is reported by: the behaviour for toggles, moves and sticky layers,
+// the tap-dance itself for a layer reached by tapping twice.
+std::string LatchName(AccessKind kind, const Binding& binding) {
+  switch (kind) {
+    case AccessKind::kToggle: return "tog";
+    case AccessKind::kTo: return "to";
+    case AccessKind::kSticky: return "sl";
+    default: return binding.behavior;
   }
-  SortRoutes(routes);
-  return routes;
 }
 
 }  // namespace
@@ -111,78 +78,227 @@ int FingerCost(const PhysicalLayout& layout, unsigned position) {
 }
 
 CharRouteFinder::CharRouteFinder(const Keymap& keymap, const PhysicalLayout& layout, HostKind host)
-    : layout_(layout) {
+    : CharRouteFinder(keymap, layout, host, false) {}
+
+CharRouteFinder CharRouteFinder::WithLatches(const Keymap& keymap, const PhysicalLayout& layout, HostKind host) {
+  return CharRouteFinder(keymap, layout, host, true);
+}
+
+CharRouteFinder::CharRouteFinder(const Keymap& keymap, const PhysicalLayout& layout, HostKind host, bool latches)
+    : layout_(layout), latches_(latches) {
   if (keymap.layers.empty()) return;
-  reaches_ = Reaches(keymap, layout, /*conditional=*/true);
-  usage_reaches_ = Reaches(keymap, layout, /*conditional=*/false);
-  keys_.resize(keymap.layers.size());
-  for (size_t layer = 0; layer < keymap.layers.size(); ++layer) {
-    keys_[layer].resize(keymap.layers[layer].bindings.size());
-    for (unsigned p = 0; p < keys_[layer].size(); ++p) {
-      const std::optional<Binding> binding = EffectiveBinding(keymap, static_cast<int>(layer), p);
-      if (!binding) continue;
+  ReadKeys(keymap, host);
+  FindReaches();
+}
+
+// What each layer's own binding does at each position; transparency is resolved per reach.
+void CharRouteFinder::ReadKeys(const Keymap& keymap, HostKind host) {
+  const size_t layers = std::min(keymap.layers.size(), kMaxLayers);
+  keys_.resize(layers);
+  for (size_t layer = 0; layer < layers; ++layer) {
+    const std::vector<Binding>& bindings = keymap.layers[layer].bindings;
+    keys_[layer].resize(bindings.size());
+    for (size_t p = 0; p < bindings.size(); ++p) {
+      const Binding& binding = bindings[p];
       Key& key = keys_[layer][p];
-      key.plain = TapChar(keymap, *binding, false, host);
-      key.shifted = TapChar(keymap, *binding, true, host);
-      key.shift = FindShiftKey(keymap, *binding);
-      key.usage = PlainUsageAt(keymap, static_cast<int>(layer), p);
+      if (binding.behavior == "trans") {
+        key.transparent = true;
+        continue;
+      }
+      key.plain = OneChar(TapChar(keymap, binding, false, host));
+      key.shifted = OneChar(TapChar(keymap, binding, true, host));
+      key.shift = FindShiftKey(keymap, binding);
+      key.usage = PlainUsage(TapKeycode(keymap, binding));
+      for (const LayerStep& step : LayerStepsOf(keymap, binding)) {
+        if (step.target < 0 || static_cast<size_t>(step.target) >= layers) continue;
+        if (step.kind == AccessKind::kMomentary) {
+          if (key.momentary < 0) key.momentary = step.target;
+        } else if (latches_ && step.kind != AccessKind::kConditional) {
+          key.latches.emplace_back(step, LatchName(step.kind, binding));
+        }
+      }
+      key.sticky_shift = latches_ && IsStickyShift(binding);
+    }
+  }
+  for (const ConditionalLayer& conditional : keymap.conditional_layers) {
+    LayerMask if_layers = 0;
+    bool valid = conditional.then_layer >= 0 && static_cast<size_t>(conditional.then_layer) < layers;
+    for (int layer : conditional.if_layers) {
+      valid = valid && layer >= 0 && static_cast<size_t>(layer) < layers;
+      if (valid) if_layers |= Bit(layer);
+    }
+    if (valid) conditionals_.emplace_back(if_layers, Bit(conditional.then_layer));
+  }
+}
+
+// A conditional layer comes on while all its if-layers are on; one may switch on another.
+LayerMask CharRouteFinder::WithConditionals(LayerMask active) const {
+  for (size_t round = 0; round <= conditionals_.size(); ++round) {
+    LayerMask next = active;
+    for (const auto& [if_layers, then_layer] : conditionals_) {
+      if ((active & if_layers) == if_layers) next |= then_layer;
+    }
+    if (next == active) break;
+    active = next;
+  }
+  return active;
+}
+
+// Which layer's binding each position meets, and which keys hold Shift there.
+void CharRouteFinder::Prepare(LayerReach* reach) const {
+  reach->layer = TopLayer(reach->active);
+  const unsigned positions = static_cast<unsigned>(layout_.keys.size());
+  reach->source.assign(positions, -1);
+  for (unsigned p = 0; p < positions; ++p) {
+    // ZMK looks from the highest active layer down, passing over transparent keys.
+    for (LayerMask rest = reach->active; rest != 0;) {
+      const int layer = TopLayer(rest);
+      rest &= ~Bit(layer);
+      if (p >= keys_[layer].size()) break;
+      if (!keys_[layer][p].transparent) {
+        reach->source[p] = layer;
+        break;
+      }
+    }
+    if (reach->source[p] < 0 || !Visible(layout_, p) || Contains(reach->held, p)) continue;
+    const Key& key = keys_[reach->source[p]][p];
+    if (key.shift.found || key.sticky_shift) reach->shifts.push_back(p);
+  }
+}
+
+// From the base layer, every layer key the layers already on offer, up to three held at once.
+// The first key's ways are all kept (two thumb keys for one layer are two routes); past it the
+// cheapest way to each set of layers, a few per highest layer.
+void CharRouteFinder::FindReaches() {
+  LayerReach base;
+  Prepare(&base);
+  reaches_.push_back(std::move(base));
+  std::unordered_set<LayerMask> seen = {1};
+  std::vector<int> chains(keys_.size(), 0);
+  std::vector<size_t> frontier = {0};
+  for (size_t depth = 1; depth <= kMaxHeldLayerKeys && !frontier.empty(); ++depth) {
+    std::vector<LayerReach> candidates;
+    for (const size_t from_index : frontier) {
+      const LayerReach& from = reaches_[from_index];
+      for (unsigned p = 0; p < from.source.size(); ++p) {
+        if (from.source[p] < 0 || !Visible(layout_, p) || Contains(from.held, p)) continue;
+        const Key& key = keys_[from.source[p]][p];
+        const int step_cost = 10 + FingerCost(layout_, p);
+        const auto add = [&](LayerMask active, bool held, const std::string& via) {
+          active = WithConditionals(active);
+          if (active == from.active) return;
+          LayerReach next;
+          next.active = active;
+          next.held = from.held;
+          if (held) next.held.push_back(p);
+          next.cost = from.cost + step_cost;
+          next.via = from.via.empty() ? via : from.via;
+          candidates.push_back(std::move(next));
+        };
+        if (key.momentary >= 0) add(from.active | Bit(key.momentary), true, "");
+        for (const auto& [step, name] : key.latches) {
+          if (step.kind == AccessKind::kTo) {
+            add(1 | Bit(step.target), false, name);
+          } else {
+            add(from.active | Bit(step.target), step.kind == AccessKind::kTapDance, name);
+          }
+        }
+      }
+    }
+    // Cheapest first; a way without latches before one with them, which only matters when no
+    // way without them exists.
+    std::stable_sort(candidates.begin(), candidates.end(), [](const LayerReach& a, const LayerReach& b) {
+      if (a.via.empty() != b.via.empty()) return a.via.empty();
+      if (a.cost != b.cost) return a.cost < b.cost;
+      return a.held < b.held;
+    });
+    frontier.clear();
+    for (LayerReach& candidate : candidates) {
+      const bool first_key = depth == 1 && candidate.via.empty();
+      const bool new_state = seen.insert(candidate.active).second;
+      if (!new_state && !first_key) continue;
+      const int top = TopLayer(candidate.active);
+      if (!first_key) {
+        if (chains[top] == kMaxChainsPerLayer) continue;
+        ++chains[top];
+      }
+      Prepare(&candidate);
+      if (new_state) frontier.push_back(reaches_.size());
+      reaches_.push_back(std::move(candidate));
+    }
+  }
+}
+
+template <typename Add>
+void CharRouteFinder::Collect(wchar_t ch, Add add) const {
+  if (ch == 0) return;
+  for (const LayerReach& reach : reaches_) {
+    const int base = reach.layer == 0 ? 10 : 13;
+    for (unsigned h = 0; h < reach.source.size(); ++h) {
+      if (reach.source[h] < 0 || !Visible(layout_, h) || Contains(reach.held, h)) continue;
+      const Key& key = keys_[reach.source[h]][h];
+      if (key.plain == ch) {
+        add(KeyRoute{reach.layer, h, reach.held, false, reach.cost + base + FingerCost(layout_, h)}, reach.via);
+      }
+      if (key.shifted != ch) continue;
+      for (const unsigned j : reach.shifts) {
+        if (j == h) continue;
+        const Key& shift = keys_[reach.source[j]][j];
+        const std::vector<int>& triggers = shift.shift.trigger_positions;
+        const bool held_shift = shift.shift.found && (triggers.empty() || std::find(triggers.begin(), triggers.end(),
+                                                                                      static_cast<int>(h)) != triggers.end());
+        if (!held_shift && !shift.sticky_shift) continue;
+        std::vector<unsigned> held = reach.held;
+        held.push_back(j);
+        const int cost = reach.cost + 10 + FingerCost(layout_, j) + base + 2 + FingerCost(layout_, h);
+        add(KeyRoute{reach.layer, h, std::move(held), true, cost},
+            held_shift || !reach.via.empty() ? reach.via : std::string("sk"));
+      }
     }
   }
 }
 
 std::vector<KeyRoute> CharRouteFinder::Find(wchar_t ch) const {
   std::vector<KeyRoute> routes;
-  const std::wstring wanted(1, ch);
-  for (const LayerReach& reach : reaches_) {
-    const std::vector<Key>& keys = keys_[reach.layer];
-    const int base = reach.layer == 0 ? 10 : 13;
-    for (unsigned h = 0; h < keys.size(); ++h) {
-      if (!Visible(layout_, h) || Contains(reach.held, h)) continue;
-      const Key& key = keys[h];
-      if (key.plain == wanted) {
-        routes.push_back({reach.layer, h, reach.held, false,
-                          10 * static_cast<int>(reach.held.size()) + base + FingerCost(layout_, h) +
-                              HeldCost(layout_, reach.held)});
-      }
-      if (key.shifted != wanted) continue;
-      for (unsigned j = 0; j < keys.size(); ++j) {
-        if (j == h || !Visible(layout_, j) || Contains(reach.held, j)) continue;
-        const ShiftKey& shift = keys[j].shift;
-        if (!shift.found) continue;
-        if (!shift.trigger_positions.empty() &&
-            std::find(shift.trigger_positions.begin(), shift.trigger_positions.end(), static_cast<int>(h)) ==
-                shift.trigger_positions.end()) {
-          continue;
-        }
-        std::vector<unsigned> held = reach.held;
-        held.push_back(j);
-        const int cost =
-            10 * static_cast<int>(held.size()) + base + 2 + FingerCost(layout_, h) + HeldCost(layout_, held);
-        routes.push_back({reach.layer, h, std::move(held), true, cost});
-      }
-    }
-  }
+  Collect(ch, [&](KeyRoute route, const std::string&) { routes.push_back(std::move(route)); });
   SortRoutes(routes);
   return routes;
+}
+
+std::optional<std::string> CharRouteFinder::LatchFor(wchar_t ch) const {
+  std::optional<KeyRoute> best;
+  std::string best_via;
+  Collect(ch, [&](KeyRoute route, const std::string& via) {
+    if (best && !RouteBefore(route, *best)) return;
+    best = std::move(route);
+    best_via = via;
+  });
+  if (!best) return std::nullopt;
+  return best_via;
 }
 
 std::vector<KeyRoute> CharRoutes(const Keymap& keymap, const PhysicalLayout& layout, wchar_t ch, HostKind host) {
   return CharRouteFinder(keymap, layout, host).Find(ch);
 }
 
+// Keys without a character are looked for on the base layer and on layers one key away.
 std::vector<KeyRoute> CharRouteFinder::FindUsage(uint16_t usage) const {
-  return RoutesToUsage(
-      usage_reaches_, layout_, usage,
-      [this](int layer, unsigned p) { return keys_[layer][p].usage; },
-      [this](int layer) { return static_cast<unsigned>(keys_[layer].size()); });
+  std::vector<KeyRoute> routes;
+  for (const LayerReach& reach : reaches_) {
+    if (reach.held.size() > 1 || !reach.via.empty()) continue;
+    const int base = reach.layer == 0 ? 10 : 13;
+    for (unsigned j = 0; j < reach.source.size(); ++j) {
+      if (reach.source[j] < 0 || !Visible(layout_, j) || Contains(reach.held, j)) continue;
+      if (keys_[reach.source[j]][j].usage != usage) continue;
+      routes.push_back({reach.layer, j, reach.held, false, reach.cost + base + FingerCost(layout_, j)});
+    }
+  }
+  SortRoutes(routes);
+  return routes;
 }
 
 std::vector<KeyRoute> UsageRoutes(const Keymap& keymap, const PhysicalLayout& layout, uint16_t usage) {
-  if (keymap.layers.empty()) return {};
-  return RoutesToUsage(
-      Reaches(keymap, layout, /*conditional=*/false), layout, usage,
-      [&](int layer, unsigned p) { return PlainUsageAt(keymap, layer, p); },
-      [&](int layer) { return static_cast<unsigned>(keymap.layers[layer].bindings.size()); });
+  return CharRouteFinder(keymap, layout, HostKind::kJis).FindUsage(usage);
 }
 
 std::vector<KeyRoute> ComboRoutes(const Keymap& keymap, const PhysicalLayout& layout, uint8_t mods, wchar_t ch,
@@ -196,11 +312,7 @@ std::vector<KeyRoute> ComboRoutes(const Keymap& keymap, const PhysicalLayout& la
     if (!Visible(layout, c) || OutputAt(keymap, 0, c, false, host) != text) continue;
     for (unsigned i = 0; i < base.size(); ++i) {
       if (i == c || !Visible(layout, i) || FoldSides(HoldModifiersAt(keymap, 0, i)) != wanted) continue;
-      const Behavior* behavior = keymap.FindBehavior(base[i].behavior);
-      if (behavior && behavior->kind == BehaviorKind::kHoldTap && !behavior->hold_trigger_key_positions.empty()) {
-        const auto& triggers = behavior->hold_trigger_key_positions;
-        if (std::find(triggers.begin(), triggers.end(), static_cast<int>(c)) == triggers.end()) continue;
-      }
+      if (!HoldsBefore(keymap.FindBehavior(base[i].behavior), c)) continue;
       routes.push_back({0, c, {i}, false, 20 + FingerCost(layout, c) + FingerCost(layout, i)});
     }
   }
@@ -208,13 +320,47 @@ std::vector<KeyRoute> ComboRoutes(const Keymap& keymap, const PhysicalLayout& la
   return routes;
 }
 
-std::wstring UntypableAscii(const Keymap& keymap, const PhysicalLayout& layout) {
-  const CharRouteFinder finder(keymap, layout, HostKind::kJis);
+AsciiCoverage CheckAsciiCoverage(const Keymap& keymap, const PhysicalLayout& layout) {
+  AsciiCoverage coverage;
   std::wstring missing;
-  for (wchar_t ch = 0x20; ch <= 0x7E; ++ch) {
-    if (finder.Find(ch).empty()) missing += ch;
+  {
+    const CharRouteFinder finder(keymap, layout, HostKind::kJis);
+    for (wchar_t ch = 0x20; ch <= 0x7E; ++ch) {
+      if (finder.Find(ch).empty()) missing += ch;
+    }
   }
-  return missing;
+  if (missing.empty()) return coverage;
+  const CharRouteFinder latches = CharRouteFinder::WithLatches(keymap, layout, HostKind::kJis);
+  for (const wchar_t ch : missing) {
+    const std::optional<std::string> via = latches.LatchFor(ch);
+    if (!via || via->empty()) {
+      coverage.untypable += ch;
+      continue;
+    }
+    auto group = std::find_if(coverage.latch_only.begin(), coverage.latch_only.end(),
+                              [&](const LatchOnlyChars& g) { return g.behavior == *via; });
+    if (group == coverage.latch_only.end()) group = coverage.latch_only.insert(group, {*via, L""});
+    group->chars += ch;
+  }
+  return coverage;
+}
+
+std::wstring UntypableAscii(const Keymap& keymap, const PhysicalLayout& layout) {
+  return CheckAsciiCoverage(keymap, layout).untypable;
+}
+
+std::vector<std::string> LatchOnlyDiagnostics(const Keymap& keymap, const PhysicalLayout& layout) {
+  std::vector<std::string> diagnostics;
+  for (const LatchOnlyChars& group : CheckAsciiCoverage(keymap, layout).latch_only) {
+    std::wstring chars;
+    for (const wchar_t ch : group.chars) {
+      if (!chars.empty()) chars += L' ';
+      chars += ch == L' ' ? std::wstring(L"空白") : std::wstring(1, ch);
+    }
+    diagnostics.push_back(".keymap: &" + group.behavior + " でしか打てない字 " + WideToUtf8(chars) +
+                          "（打ち方の案内には出さない）");
+  }
+  return diagnostics;
 }
 
 std::vector<std::string> KeyCountDiagnostics(const Keymap& keymap, const PhysicalLayout& layout) {

@@ -12,6 +12,7 @@
 #include "keyboard/key_labels.h"
 #include "keyboard/key_output.h"
 #include "keyboard/keymap.h"
+#include "keyboard/layer_access.h"
 #include "keyboard/physical_layout.h"
 
 namespace fg {
@@ -29,14 +30,24 @@ struct KeyRoute {
 // Effort of a finger: thumbs are free, pinkies dear, the inner index columns a stretch.
 int FingerCost(const PhysicalLayout& layout, unsigned position);
 
-// A layer and the keys held to reach it from the base layer.
+// Layers switched on at once, one bit per layer, as ZMK keeps its layer state.
+using LayerMask = uint32_t;
+
+// A state of the layers and the layer keys held to get there from the base layer, in the order
+// they are pressed; each key does what the layers already on make of it.
 struct LayerReach {
-  int layer = 0;
+  int layer = 0;                 // the highest layer on: its keys are met first
   std::vector<unsigned> held;
+  LayerMask active = 1;          // layer 0 is always on
+  int cost = 0;                  // what holding `held` costs
+  std::string via;               // the latching behaviour the way needs ("tog", "sl"), or empty
+  std::vector<int> source;       // per position, the layer whose binding a press meets, or -1
+  std::vector<unsigned> shifts;  // positions that hold Shift here, not held already
 };
 
-// Answers many characters against one keymap: the reaches and the characters of every reachable
-// key are worked out once. Holds references: the keymap and layout must outlive it.
+// Answers many characters against one keymap: the reaches and the characters of every key are
+// worked out once, in time that grows with layers x positions. Holds references: the keymap and
+// layout must outlive it.
 class CharRouteFinder {
  public:
   CharRouteFinder(const Keymap& keymap, const PhysicalLayout& layout, HostKind host);
@@ -44,17 +55,39 @@ class CharRouteFinder {
   // The same answers as UsageRoutes, from what was worked out once.
   std::vector<KeyRoute> FindUsage(uint16_t usage) const;
 
+  // Routes may also tap toggles, moves and sticky layers and use sticky Shift keys; only to tell
+  // a character that needs them from one that cannot be typed at all.
+  static CharRouteFinder WithLatches(const Keymap& keymap, const PhysicalLayout& layout, HostKind host);
+  // The latching behaviour the cheapest route to `ch` needs ("" when it needs none); nothing
+  // when there is no route.
+  std::optional<std::string> LatchFor(wchar_t ch) const;
+
  private:
   struct Key {
-    std::optional<std::wstring> plain;
-    std::optional<std::wstring> shifted;
+    wchar_t plain = 0;    // the one character a tap types, or 0
+    wchar_t shifted = 0;  // the same with Shift held
+    bool transparent = false;
     ShiftKey shift;
+    bool sticky_shift = false;
     std::optional<uint16_t> usage;  // a plain keyboard-page key without modifiers
+    int momentary = -1;             // the layer held while the key is held, or -1
+    std::vector<std::pair<LayerStep, std::string>> latches;  // with latches only: steps and names
   };
+
+  CharRouteFinder(const Keymap& keymap, const PhysicalLayout& layout, HostKind host, bool latches);
+  void ReadKeys(const Keymap& keymap, HostKind host);
+  void FindReaches();
+  void Prepare(LayerReach* reach) const;
+  LayerMask WithConditionals(LayerMask active) const;
+  // Calls `add(route, via)` for every route to `ch`.
+  template <typename Add>
+  void Collect(wchar_t ch, Add add) const;
+
   const PhysicalLayout& layout_;
+  bool latches_ = false;
+  std::vector<std::pair<LayerMask, LayerMask>> conditionals_;  // if-layers, then-layer
+  std::vector<std::vector<Key>> keys_;                          // by layer and position
   std::vector<LayerReach> reaches_;
-  std::vector<LayerReach> usage_reaches_;  // without conditional layers
-  std::vector<std::vector<Key>> keys_;
 };
 
 // `ch` is one UTF-16 unit.
@@ -64,8 +97,23 @@ std::vector<KeyRoute> UsageRoutes(const Keymap& keymap, const PhysicalLayout& la
 // A character typed with Ctrl, Alt or GUI held (`mods` as in a keycode's modifier byte).
 std::vector<KeyRoute> ComboRoutes(const Keymap& keymap, const PhysicalLayout& layout, uint8_t mods, wchar_t ch,
                                   HostKind host);
-// The printable ASCII characters a JIS host cannot get from this keymap, in code order.
+// Printable ASCII characters that routes cannot reach, told apart by what would reach them.
+struct LatchOnlyChars {
+  std::string behavior;  // "sk", "sl", "tog", "to", or the name of a tap-dance
+  std::wstring chars;    // in code order
+};
+struct AsciiCoverage {
+  std::wstring untypable;  // no key of the keymap gives them, in code order
+  std::vector<LatchOnlyChars> latch_only;  // reached only through a latching behaviour
+};
+AsciiCoverage CheckAsciiCoverage(const Keymap& keymap, const PhysicalLayout& layout);
+
+// The printable ASCII characters a JIS host cannot get from this keymap at all, in code order.
+// A character reached only through a sticky key, a sticky layer, a toggle or a move is not among
+// them: LatchOnlyDiagnostics tells about it.
 std::wstring UntypableAscii(const Keymap& keymap, const PhysicalLayout& layout);
+// One diagnostic per latching behaviour that alone reaches some printable ASCII characters.
+std::vector<std::string> LatchOnlyDiagnostics(const Keymap& keymap, const PhysicalLayout& layout);
 
 // One diagnostic per layer whose binding count differs from the number of keys.
 std::vector<std::string> KeyCountDiagnostics(const Keymap& keymap, const PhysicalLayout& layout);

@@ -14,12 +14,15 @@
 namespace fg {
 
 // One key's action: "&kp LS(N2)" is behavior "kp" with the single parameter "LS(N2)". Parameters
-// stay text; keycodes and numbers are parsed where a question needs them.
+// stay text (after the preprocessor's substitutions); keycodes and numbers are parsed where a
+// question needs them.
 struct Binding {
   std::string behavior;
   std::vector<std::string> params;
+  int line = 0;  // where "&behavior" was written; 0 when not read from a text
 
-  bool operator==(const Binding&) const = default;
+  // Two bindings are the same action wherever they were written.
+  bool operator==(const Binding& other) const { return behavior == other.behavior && params == other.params; }
 };
 
 struct Layer {
@@ -38,6 +41,9 @@ struct Behavior {
   uint8_t mods = 0;
   uint8_t keep_mods = 0;
   std::vector<int> hold_trigger_key_positions;
+  // Some words of "hold-trigger-key-positions" could not be read: the real list holds more
+  // positions than the one above, and when that one is empty it is not "any key".
+  bool hold_trigger_list_unread = false;
   bool hold_trigger_on_release = false;
   std::string flavor;
   int tapping_term_ms = 0;
@@ -79,13 +85,18 @@ struct Keymap {
 
 using Definitions = std::vector<std::pair<std::string, std::string>>;
 
+// ZMK keeps the active layers in one 32-bit state; layers past that are not read.
+inline constexpr size_t kMaxLayers = 32;
+
 // Reads keymap source text (UTF-8). Never throws: everything it cannot read becomes a diagnostic.
+// Diagnostics are in line order; those without a line come last.
 Keymap ParseKeymap(std::string_view text);
 
 // A whole number 0..100000 after substituting definitions and stripping enclosing parentheses.
 std::optional<int> ParseNumber(std::string_view text, const Definitions& definitions);
 
-// The word's value after following definitions, at most 8 replacements deep.
+// The word's value after following definitions, at most 8 replacements deep. A name defined
+// twice has its last value, as with the preprocessor.
 std::string ResolveDefinition(std::string_view word, const Definitions& definitions);
 
 }  // namespace fg

@@ -16,11 +16,17 @@ std::optional<BehaviorKind> KindOf(std::string_view compatible) {
   return std::nullopt;
 }
 
-uint8_t ReadMods(const KeymapNode& node, std::string_view name, std::vector<std::string>* diagnostics) {
+// "<(MOD_LSFT|MOD_RSFT)>", also when a definition stands for the whole or a part of it.
+uint8_t ReadMods(const KeymapNode& node, std::string_view name, const DefinitionTable& definitions,
+                 std::vector<std::string>* diagnostics) {
   const NodeProperty* property = node.FindProperty(name);
   if (property == nullptr) return 0;
   const std::string_view text = property->values.empty() ? std::string_view() : property->values[0].text;
-  const std::optional<uint8_t> mods = ParseMods(text);
+  std::string expanded;
+  std::vector<CellWord> words;
+  for (const CellWord& word : SplitCellWordsAt(text, property->line)) definitions.Expand(word, &words);
+  for (const CellWord& word : words) expanded += (expanded.empty() ? "" : " ") + word.text;
+  const std::optional<uint8_t> mods = ParseMods(expanded);
   if (!mods) {
     diagnostics->push_back(AtLine(property->line, "修飾が読めない " + std::string(text)));
     return 0;
@@ -71,10 +77,12 @@ std::optional<Behavior> ReadBehavior(const KeymapNode& node, const DefinitionTab
   }
   behavior.kind = *kind;
   behavior.bindings = ParseBindings(node.FindProperty("bindings"), definitions, diagnostics);
-  behavior.mods = ReadMods(node, "mods", diagnostics);
-  behavior.keep_mods = ReadMods(node, "keep-mods", diagnostics);
+  behavior.mods = ReadMods(node, "mods", definitions, diagnostics);
+  behavior.keep_mods = ReadMods(node, "keep-mods", definitions, diagnostics);
+  bool complete = true;
   behavior.hold_trigger_key_positions =
-      ParseNumberList(node.FindProperty("hold-trigger-key-positions"), definitions, diagnostics);
+      ParseNumberList(node.FindProperty("hold-trigger-key-positions"), definitions, diagnostics, &complete);
+  behavior.hold_trigger_list_unread = !complete;
   behavior.hold_trigger_on_release = node.FindProperty("hold-trigger-on-release") != nullptr;
   if (const NodeProperty* flavor = node.FindProperty("flavor"); flavor && !flavor->values.empty()) {
     behavior.flavor = flavor->values[0].text;

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
+#include <map>
 
 namespace fg {
 namespace {
@@ -56,9 +58,12 @@ class Lexer {
     // Editors on Windows like to start UTF-8 files with a byte-order mark; it carries no meaning.
     if (text_.starts_with("\xEF\xBB\xBF")) pos_ = 3;
     while (pos_ < text_.size()) {
-      if (!Step()) break;
+      if (!(Skipping() ? StepSkipped() : Step())) break;
     }
     out_.end_line = line_;
+    for (const Conditional& open : conditionals_) {
+      out_.diagnostics.push_back(AtLine(open.line, "閉じない条件 " + open.directive));
+    }
     return std::move(out_);
   }
 
@@ -117,6 +122,34 @@ class Lexer {
       return true;
     }
     ReportUnreadable();
+    return true;
+  }
+
+  // Inside a block that is left out only comments, newlines and directives count: a "#endif"
+  // inside a comment must not close the block, and nested blocks must be tracked.
+  bool StepSkipped() {
+    const char c = text_[pos_];
+    if (c == '\n') {
+      ++line_;
+      at_line_start_ = true;
+      ++pos_;
+      return true;
+    }
+    if (IsKeymapSpace(c)) {
+      ++pos_;
+      return true;
+    }
+    if (c == '/' && At(pos_ + 1) == '/') {
+      SkipToLineEnd();
+      return true;
+    }
+    if (c == '/' && At(pos_ + 1) == '*') return SkipBlockComment();
+    if (c == '#' && at_line_start_ && DirectiveAt()) {
+      ReadDirective();
+      return true;
+    }
+    at_line_start_ = false;
+    ++pos_;
     return true;
   }
 
@@ -181,48 +214,139 @@ class Lexer {
   }
 
   void HandleDirective(std::string_view directive) {
-    if (directive.starts_with("#include")) {
-      const std::string_view argument = TrimKeymapSpace(directive.substr(8));
+    const std::string_view keyword = DirectiveKeyword(directive);
+    const std::string_view argument = TrimKeymapSpace(directive.substr(1 + keyword.size()));
+    if (keyword == "if" || keyword == "ifdef" || keyword == "ifndef") return OpenConditional(keyword, argument, directive);
+    if (keyword == "elif" || keyword == "else" || keyword == "endif") return ContinueConditional(keyword, argument, directive);
+    if (Skipping()) return;
+    if (keyword == "include") {
       const bool accepted = argument == "<behaviors.dtsi>" ||
                             (argument.size() > 20 && argument.starts_with("<dt-bindings/zmk/") &&
                              argument.ends_with(".h>"));
       if (!accepted) Diagnose("読めない #include " + std::string(argument));
       return;
     }
-    if (directive.starts_with("#define")) {
-      const std::string_view rest = TrimKeymapSpace(directive.substr(7));
-      size_t name_end = 0;
-      while (name_end < rest.size() && !IsKeymapSpace(rest[name_end])) ++name_end;
-      const std::string_view name = rest.substr(0, name_end);
-      if (name.empty()) {
-        Diagnose("読めない前処理 " + std::string(directive));
-        return;
-      }
-      const size_t paren = name.find('(');
-      if (paren != std::string_view::npos) {
-        Diagnose("読めない #define（引数つき） " + std::string(name));
-        out_.macro_functions.emplace_back(name.substr(0, paren));
-        return;
-      }
-      out_.definitions.emplace_back(std::string(name),
-                                    std::string(TrimKeymapSpace(rest.substr(name_end))));
-      return;
-    }
+    if (keyword == "define") return Define(argument, directive);
     Diagnose("読めない前処理 " + std::string(directive));
   }
 
-  // Newlines inside strings are counted so that later line numbers stay right.
-  bool ReadString() {
-    const size_t close = text_.find('"', pos_ + 1);
-    if (close == std::string_view::npos) {
-      Diagnose("閉じない文字列");
-      return false;
+  // The word after "#": "ifdef" of "#ifdef NAME", "include" of "#include<x.h>".
+  static std::string_view DirectiveKeyword(std::string_view directive) {
+    size_t end = 1;
+    while (end < directive.size() && directive[end] >= 'a' && directive[end] <= 'z') ++end;
+    return directive.substr(1, end - 1);
+  }
+
+  void Define(std::string_view rest, std::string_view directive) {
+    size_t name_end = 0;
+    while (name_end < rest.size() && !IsKeymapSpace(rest[name_end])) ++name_end;
+    const std::string_view name = rest.substr(0, name_end);
+    if (name.empty()) {
+      Diagnose("読めない前処理 " + std::string(directive));
+      return;
     }
+    const size_t paren = name.find('(');
+    if (paren != std::string_view::npos) {
+      Diagnose("読めない #define（引数つき） " + std::string(name));
+      out_.macro_functions.emplace_back(name.substr(0, paren));
+      defined_.emplace(name.substr(0, paren), std::string());
+      return;
+    }
+    std::string value(TrimKeymapSpace(rest.substr(name_end)));
+    // The preprocessor lets a later definition replace an earlier one; saying so helps when the
+    // second one was not meant.
+    const auto [earlier, added] = defined_.emplace(std::string(name), value);
+    if (!added) {
+      if (earlier->second != value) Diagnose("二度目の #define " + std::string(name) + "（後の値を使う）");
+      earlier->second = value;
+    }
+    out_.definitions.emplace_back(std::string(name), std::move(value));
+  }
+
+  // A block is kept only while every enclosing block is kept.
+  bool Skipping() const { return !conditionals_.empty() && !conditionals_.back().taking; }
+
+  void OpenConditional(std::string_view keyword, std::string_view argument, std::string_view directive) {
+    Conditional block;
+    block.line = line_;
+    block.directive = std::string(directive);
+    block.outer_taking = !Skipping();
+    if (block.outer_taking) block.taking = Decide(keyword, argument, directive);
+    block.taken = block.taking;
+    conditionals_.push_back(std::move(block));
+  }
+
+  void ContinueConditional(std::string_view keyword, std::string_view argument, std::string_view directive) {
+    if (conditionals_.empty()) {
+      Diagnose("対になる #if が無い " + std::string(directive));
+      return;
+    }
+    Conditional& block = conditionals_.back();
+    if (keyword == "endif") {
+      conditionals_.pop_back();
+      return;
+    }
+    if (block.seen_else) {
+      if (block.outer_taking) Diagnose("#else の後の " + std::string(directive));
+      block.taking = false;
+      return;
+    }
+    if (keyword == "else") {
+      block.seen_else = true;
+      block.taking = block.outer_taking && !block.taken;
+    } else {
+      block.taking = block.outer_taking && !block.taken && Decide("if", argument, directive);
+    }
+    block.taken = block.taken || block.taking;
+  }
+
+  // "#if" with a number, "#ifdef" and "#ifndef" with a name this file defines are decided as the
+  // preprocessor would. Anything else may depend on headers or on the build, so it is read as if
+  // untrue (or, for "#ifndef", as if the name were not defined) and the user is told.
+  bool Decide(std::string_view keyword, std::string_view argument, std::string_view directive) {
+    if (keyword == "if") {
+      std::string_view number = argument;
+      while (number.size() >= 2 && number.front() == '(' && number.back() == ')') {
+        number = TrimKeymapSpace(number.substr(1, number.size() - 2));
+      }
+      if (!number.empty() && number.size() <= 9 && number.find_first_not_of("0123456789") == std::string_view::npos) {
+        return number.find_first_not_of('0') != std::string_view::npos;
+      }
+    } else if (!argument.empty() && argument.find_first_of(" \t(") == std::string_view::npos &&
+               defined_.count(argument) != 0) {
+      return keyword == "ifdef";
+    }
+    const bool taken = keyword == "ifndef" && argument.find_first_of(" \t(") == std::string_view::npos;
+    Diagnose("決められない条件 " + std::string(directive) +
+             (taken ? "（成り立つものとして読んだので、違うかもしれない）"
+                    : "（成り立たないものとして読んだので、違うかもしれない）"));
+    return taken;
+  }
+
+  // Newlines inside strings are counted so that later line numbers stay right. A backslash
+  // escapes the next character, so "Base \"main\"" is one string.
+  bool ReadString() {
     const int line = line_;
-    CountLines(pos_ + 1, close);
-    Emit(TokenKind::kString, std::string(text_.substr(pos_ + 1, close - pos_ - 1)), line);
-    pos_ = close + 1;
-    return true;
+    std::string value;
+    for (size_t i = pos_ + 1; i < text_.size(); ++i) {
+      char c = text_[i];
+      if (c == '"') {
+        Emit(TokenKind::kString, std::move(value), line);
+        pos_ = i + 1;
+        return true;
+      }
+      if (c == '\\' && i + 1 < text_.size()) {
+        c = text_[++i];
+        if (c == 'n') c = '\n';
+        if (c == 't') c = '\t';
+        if (c == 'r') c = '\r';
+      }
+      if (text_[i] == '\n') ++line_;
+      value += c;
+    }
+    line_ = line;
+    Diagnose("閉じない文字列");
+    return false;
   }
 
   // A cell list keeps its text, but its comments become spaces: a row comment holding "&" or ">"
@@ -249,8 +373,13 @@ class Lexer {
           Diagnose("閉じないコメント");
           return false;
         }
-        CountLines(i, close);
         cells += ' ';
+        for (size_t j = i; j < close; ++j) {
+          if (text_[j] == '\n') {
+            ++line_;
+            cells += '\n';
+          }
+        }
         i = close + 2;
         continue;
       }
@@ -306,11 +435,22 @@ class Lexer {
 
   static constexpr int kMaxUnreadableReports = 100;
 
+  struct Conditional {
+    int line = 0;
+    std::string directive;
+    bool outer_taking = true;  // every enclosing block is kept
+    bool taking = false;       // the current branch is kept
+    bool taken = false;        // some branch so far was kept
+    bool seen_else = false;
+  };
+
   std::string_view text_;
   size_t pos_ = 0;
   int unreadable_reports_ = 0;
   int line_ = 1;
   bool at_line_start_ = true;
+  std::vector<Conditional> conditionals_;
+  std::map<std::string, std::string, std::less<>> defined_;  // name -> last value, for #ifdef
   LexedKeymap out_;
 };
 

@@ -1,7 +1,7 @@
 // The lexical layer of the keymap reader: keymap source text becomes tokens, the preprocessor
-// lines it understands become definitions, and everything it cannot read becomes a line-numbered
-// diagnostic. Comments are dropped everywhere, also inside cell lists, where real keymaps put
-// their row comments.
+// lines it understands become definitions, conditional blocks it can decide are kept or skipped,
+// and everything it cannot read becomes a line-numbered diagnostic. Comments are dropped
+// everywhere, also inside cell lists, where real keymaps put their row comments.
 #ifndef FINGRAIL_KEYBOARD_KEYMAP_LEXER_H_
 #define FINGRAIL_KEYBOARD_KEYMAP_LEXER_H_
 
@@ -15,8 +15,9 @@ namespace fg {
 
 enum class TokenKind : int {
   kWord = 0,         // letters, digits and # & + , - . / @ _ ("&kp", "/", "#binding-cells")
-  kString = 1,       // text between quotation marks, without them
-  kCells = 2,        // text between < and >, without them, comments replaced by spaces
+  kString = 1,       // text between quotation marks, without them, escapes read
+  kCells = 2,        // text between < and >, without them, comments replaced by white space that
+                     // keeps their newlines, so that a word's line can still be counted
   kPunctuation = 3,  // one of { } ; = : ,
 };
 
@@ -32,7 +33,7 @@ struct Token {
 
 struct LexedKeymap {
   std::vector<Token> tokens;
-  Definitions definitions;                    // "#define NAME VALUE", in text order
+  Definitions definitions;                    // "#define NAME VALUE", in text order, outside skipped blocks
   std::vector<std::string> macro_functions;   // names of "#define NAME(...)", which are not expanded
   std::vector<std::string> diagnostics;
   int end_line = 1;  // the line where reading ended: the last line, or where an unclosed item began

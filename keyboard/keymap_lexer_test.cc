@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,7 +85,10 @@ TEST(KeymapLexer, DefinitionsAreRecordedInOrder) {
                                             {"LONG", "1    2"},
                                             {"BASE", "5"}}));
   EXPECT_EQ(Describe(lexed), (Tokens{"w:after@9"}));
-  EXPECT_TRUE(lexed.diagnostics.empty());
+  // The second BASE replaces the first, as with the preprocessor, and the user is told.
+  EXPECT_EQ(lexed.diagnostics, (Texts{"8 行: 二度目の #define BASE（後の値を使う）"}));
+  // The same value again is no news.
+  EXPECT_TRUE(LexKeymap("#define X 1\n#define X 1\n").diagnostics.empty());
 }
 
 TEST(KeymapLexer, DirectivesGiveTheirDiagnostics) {
@@ -100,11 +104,7 @@ TEST(KeymapLexer, DirectivesGiveTheirDiagnostics) {
       {"#include <dt-bindings/zmk/keys.dtsi>", {"1 行: 読めない #include <dt-bindings/zmk/keys.dtsi>"}},
       {"\n#define F(x) x", {"2 行: 読めない #define（引数つき） F(x)"}},
       {"#define F(a, b) \\\n  a b\n#define G 1", {"1 行: 読めない #define（引数つき） F(a,"}},
-      {"#ifdef MAC", {"1 行: 読めない前処理 #ifdef MAC"}},
-      {"#ifndef MAC // why", {"1 行: 読めない前処理 #ifndef MAC"}},
-      {"#if 0\n#elif 1\n#else\n#endif\n#undef X",
-       {"1 行: 読めない前処理 #if 0", "2 行: 読めない前処理 #elif 1", "3 行: 読めない前処理 #else",
-        "4 行: 読めない前処理 #endif", "5 行: 読めない前処理 #undef X"}},
+      {"#if 0\n#elif 1\n#else\n#endif\n#undef X", {"5 行: 読めない前処理 #undef X"}},
       {"#define", {"1 行: 読めない前処理 #define"}},
   };
   for (const auto& c : cases) {
@@ -116,6 +116,64 @@ TEST(KeymapLexer, FunctionLikeDefinitionsAreNotRecordedButRemembered) {
   const LexedKeymap lexed = LexKeymap("#define HRM(m,k) &hm m k\n#define X 1");
   EXPECT_EQ(lexed.definitions, (Definitions{{"X", "1"}}));
   EXPECT_EQ(lexed.macro_functions, (std::vector<std::string>{"HRM"}));
+}
+
+// Blocks the preprocessor would leave out are left out: their definitions, layers and includes
+// do not exist. What cannot be decided from the file alone is read as untrue (or, for #ifndef,
+// as true) and reported, so the user knows the read may be wrong.
+TEST(KeymapLexer, ConditionalBlocksAreHonoured) {
+  const struct {
+    const char* name;
+    std::string text;
+    Tokens tokens;
+    Texts diagnostics;
+  } cases[] = {
+      {"if 0 with else", "a\n#if 0\nb\n#include \"x.h\"\n#else\nc\n#endif\nd", {"w:a@1", "w:c@6", "w:d@8"}, {}},
+      {"if 1 and parentheses", "#if (1)\na\n#else\nb\n#endif", {"w:a@2"}, {}},
+      {"ifdef of a name defined above", "#define MAC\n#ifdef MAC\na\n#else\nb\n#endif", {"w:a@3"}, {}},
+      {"ifndef of a name defined above", "#define MAC 1\n#ifndef MAC\na\n#else\nb\n#endif", {"w:b@5"}, {}},
+      {"function-like names count as defined", "#define F(x) x\n#ifdef F\na\n#endif",
+       {"w:a@3"}, {"1 行: 読めない #define（引数つき） F(x)"}},
+      {"nested blocks inside a skipped one", "#if 0\n#ifdef X\na\n#else\nb\n#endif\nc\n#else\nd\n#endif",
+       {"w:d@9"}, {}},
+      {"elif after a kept branch", "#if 1\na\n#elif defined(X)\nb\n#else\nc\n#endif", {"w:a@2"}, {}},
+      {"a directive inside a comment does not end the block", "#if 0\n/*\n#endif\n*/ a\n#endif\nb", {"w:b@6"}, {}},
+      {"names from elsewhere", "#ifdef CONFIG_ZMK_MOUSE\na\n#endif\n#ifndef HOST\nb\n#endif",
+       {"w:b@5"},
+       {"1 行: 決められない条件 #ifdef CONFIG_ZMK_MOUSE（成り立たないものとして読んだので、違うかもしれない）",
+        "4 行: 決められない条件 #ifndef HOST（成り立つものとして読んだので、違うかもしれない）"}},
+      {"expressions", "#if defined(MAC) && 1\na\n#elif X > 2\nb\n#else\nc\n#endif",
+       {"w:c@6"},
+       {"1 行: 決められない条件 #if defined(MAC) && 1（成り立たないものとして読んだので、違うかもしれない）",
+        "3 行: 決められない条件 #elif X > 2（成り立たないものとして読んだので、違うかもしれない）"}},
+      {"unbalanced", "#endif\n#else\na\n#if 1\n#else\n#else\nb\n#endif\n#if 0\n",
+       {"w:a@3"},
+       {"1 行: 対になる #if が無い #endif", "2 行: 対になる #if が無い #else", "6 行: #else の後の #else",
+        "9 行: 閉じない条件 #if 0"}},
+  };
+  for (const auto& c : cases) {
+    const LexedKeymap lexed = LexKeymap(c.text);
+    EXPECT_EQ(Describe(lexed), c.tokens) << c.name;
+    EXPECT_EQ(lexed.diagnostics, c.diagnostics) << c.name;
+  }
+  // Definitions inside a block left out are not made.
+  const LexedKeymap lexed = LexKeymap("#if 0\n#define A 1\n#else\n#define A 2\n#endif\n");
+  EXPECT_EQ(lexed.definitions, (Definitions{{"A", "2"}}));
+  EXPECT_TRUE(lexed.diagnostics.empty());
+}
+
+TEST(KeymapLexer, StringsReadTheirEscapes) {
+  const LexedKeymap lexed = LexKeymap("\"Base \\\"main\\\"\" \"a\\\\\" \"tab\\t\\\nx\" y");
+  EXPECT_EQ(Describe(lexed), (Tokens{"s:Base \"main\"@1", "s:a\\@1", "s:tab\t\nx@1", "w:y@2"}));
+  EXPECT_TRUE(lexed.diagnostics.empty());
+  EXPECT_EQ(LexKeymap("\"open \\\"").diagnostics, (Texts{"1 行: 閉じない文字列"}));
+}
+
+// A cell list keeps the newlines of its comments, so that each word's line can be counted.
+TEST(KeymapLexer, CellListsKeepTheLinesOfTheirComments) {
+  const LexedKeymap lexed = LexKeymap("<&kp A /* one\ntwo */ &kp B // three\n &kp C>");
+  ASSERT_EQ(lexed.tokens.size(), 1u);
+  EXPECT_EQ(std::count(lexed.tokens[0].text.begin(), lexed.tokens[0].text.end(), '\n'), 2);
 }
 
 // A "#" only begins a directive at the start of a line and before one of the directive words.

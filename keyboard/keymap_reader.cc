@@ -7,6 +7,7 @@
 
 #include "keyboard/keymap.h"
 #include "keyboard/keymap_behaviors.h"
+#include "keyboard/keymap_checks.h"
 #include "keyboard/keymap_lexer.h"
 #include "keyboard/keymap_syntax.h"
 #include "keyboard/keymap_values.h"
@@ -22,7 +23,7 @@ Layer ReadLayer(const KeymapNode& node, const DefinitionTable& definitions,
   layer.name = node.name;
   layer.display_name = node.name;
   const NodeProperty* display = node.FindProperty("display-name");
-  if (display != nullptr && !display->values.empty() && !display->values[0].is_cells &&
+  if (display != nullptr && !display->values.empty() && display->values[0].is_string() &&
       !display->values[0].text.empty()) {
     layer.display_name = display->values[0].text;
   }
@@ -31,7 +32,8 @@ Layer ReadLayer(const KeymapNode& node, const DefinitionTable& definitions,
   return layer;
 }
 
-void ReadConditionalLayers(const KeymapNode& node, const DefinitionTable& definitions, Keymap* keymap) {
+void ReadConditionalLayers(const KeymapNode& node, const DefinitionTable& definitions, Keymap* keymap,
+                           KeymapFacts* facts) {
   for (const KeymapNode& child : node.children) {
     ConditionalLayer conditional;
     conditional.if_layers =
@@ -43,12 +45,32 @@ void ReadConditionalLayers(const KeymapNode& node, const DefinitionTable& defini
       continue;
     }
     conditional.then_layer = then[0];
+    for (int layer : conditional.if_layers) facts->layer_references.push_back({child.line, layer});
+    facts->layer_references.push_back({child.line, conditional.then_layer});
     keymap->conditional_layers.push_back(std::move(conditional));
   }
 }
 
+void CollectLabels(const KeymapNode& node, KeymapFacts* facts) {
+  for (const KeymapNode& child : node.children) {
+    if (!child.label.empty()) facts->labels.insert(child.label);
+    CollectLabels(child, facts);
+  }
+}
+
+void ReadLayers(const KeymapNode& node, const DefinitionTable& definitions, Keymap* keymap) {
+  for (const KeymapNode& child : node.children) {
+    if (keymap->layers.size() == kMaxLayers) {
+      keymap->diagnostics.push_back(AtLine(child.line, "レイヤーが " + std::to_string(kMaxLayers) +
+                                                           " を超える（ここから先のレイヤーは読まない）"));
+      return;
+    }
+    keymap->layers.push_back(ReadLayer(child, definitions, &keymap->diagnostics));
+  }
+}
+
 // Interprets the root's children in text order; true when a keymap node was among them.
-bool Interpret(const KeymapNode& root, const DefinitionTable& definitions, Keymap* keymap) {
+bool Interpret(const KeymapNode& root, const DefinitionTable& definitions, Keymap* keymap, KeymapFacts* facts) {
   bool found = false;
   for (const KeymapNode& child : root.children) {
     const std::string_view compatible = child.Compatible();
@@ -60,11 +82,9 @@ bool Interpret(const KeymapNode& root, const DefinitionTable& definitions, Keyma
       }
     } else if (compatible == "zmk,keymap") {
       found = true;
-      for (const KeymapNode& node : child.children) {
-        keymap->layers.push_back(ReadLayer(node, definitions, &keymap->diagnostics));
-      }
+      ReadLayers(child, definitions, keymap);
     } else if (compatible == "zmk,conditional-layers") {
-      ReadConditionalLayers(child, definitions, keymap);
+      ReadConditionalLayers(child, definitions, keymap, facts);
     } else {
       std::string message = "v1 では読まない節 " + child.name;
       if (!compatible.empty()) message += "（" + std::string(compatible) + "）";
@@ -83,11 +103,18 @@ Keymap Parse(std::string_view text) {
 
   KeymapNode root;
   root.name = "/";
-  if (!ParseKeymapSyntax(lexed.tokens, lexed.end_line, &root, &keymap.diagnostics)) return keymap;
+  if (!ParseKeymapSyntax(lexed.tokens, lexed.end_line, &root, &keymap.diagnostics)) {
+    SortDiagnosticsByLine(&keymap.diagnostics);
+    return keymap;
+  }
 
   const DefinitionTable definitions(keymap.definitions, lexed.macro_functions);
-  const bool found = Interpret(root, definitions, &keymap);
+  KeymapFacts facts;
+  CollectLabels(root, &facts);
+  const bool found = Interpret(root, definitions, &keymap, &facts);
   LinkMacrosToLayers(&keymap, definitions);
+  CheckKeymap(keymap, facts, &keymap.diagnostics);
+  SortDiagnosticsByLine(&keymap.diagnostics);
   if (!found) keymap.diagnostics.push_back("keymap の節（compatible = \"zmk,keymap\"）が無い");
   keymap.ok = found;
   return keymap;

@@ -10,10 +10,12 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-// A keymap node with one layer around the given layer body lines.
-std::string WithLayer(const std::string& before, const std::string& layer_body) {
-  return before + "/ {\n  keymap {\n    compatible = \"zmk,keymap\";\n    base {\n" + layer_body +
-         "    };\n  };\n};\n";
+// A keymap node with one layer around the given layer body lines, and `empty_layers` more
+// layers without bindings after it.
+std::string WithLayer(const std::string& before, const std::string& layer_body, int empty_layers = 0) {
+  std::string text = before + "/ {\n  keymap {\n    compatible = \"zmk,keymap\";\n    base {\n" + layer_body + "    };\n";
+  for (int i = 0; i < empty_layers; ++i) text += "    l" + std::to_string(i + 1) + " { };\n";
+  return text + "  };\n};\n";
 }
 
 TEST(KeymapReader, ReadsLayersInTextOrder) {
@@ -67,7 +69,7 @@ TEST(KeymapReader, InterpretationDiagnostics) {
        "/ {\n cond {\n  compatible = \"zmk,conditional-layers\";\n"
        "  two_then { if-layers = <1 2>; then-layer = <3 4>; };\n"
        "  no_if { then-layer = <3>; };\n"
-       "  word {\n if-layers = <1 X>;\n then-layer = <3>; };\n };\n};\n" + WithLayer("", ""),
+       "  word {\n if-layers = <1 X>;\n then-layer = <3>; };\n };\n};\n" + WithLayer("", "", 3),
        true,
        {"4 行: conditional layer が読めない two_then", "5 行: conditional layer が読めない no_if",
         "7 行: 数が読めない X"}},
@@ -109,7 +111,7 @@ TEST(KeymapReader, ConditionalLayersAndBehaviourFields) {
       "  };\n"
       "  cond { compatible = \"zmk,conditional-layers\"; tri { if-layers = <1 (2)>; then-layer = <3>; }; };\n"
       "};\n" +
-      WithLayer("", ""));
+      WithLayer("", "", 3));
   ASSERT_TRUE(keymap.ok);
   EXPECT_TRUE(keymap.diagnostics.empty());
   ASSERT_EQ(keymap.behaviors.size(), 3u);
@@ -163,8 +165,8 @@ const char kIndicatorBehaviors[] =
     "};\n";
 
 TEST(KeymapReader, LinksLayerMacrosToHoldTaps) {
-  const Keymap keymap =
-      ParseKeymap(WithLayer(kIndicatorBehaviors, "      bindings = <&lt1 SYMBOL SPACE &lt2 (2) RET &three 1 A>;\n"));
+  const Keymap keymap = ParseKeymap(
+      WithLayer(kIndicatorBehaviors, "      bindings = <&lt1 SYMBOL SPACE &lt2 (2) RET &three 1 A>;\n", 2));
   ASSERT_TRUE(keymap.ok);
   EXPECT_TRUE(keymap.diagnostics.empty());
   ASSERT_EQ(keymap.layer_indicators.size(), 2u);
@@ -181,10 +183,11 @@ TEST(KeymapReader, LinksLayerMacrosToHoldTaps) {
 
 // A use of such a hold-tap must name the macro's layer; a missing parameter names none.
 TEST(KeymapReader, LayerTapThroughAMacroMustNameItsLayer) {
-  const Keymap keymap = ParseKeymap(WithLayer(kIndicatorBehaviors, "      bindings = <&lt1 2 SPACE &lt2 X &lt1>;\n"));
+  const Keymap keymap =
+      ParseKeymap(WithLayer(kIndicatorBehaviors, "      bindings = <&lt1 2 SPACE &lt2 X &lt1>;\n", 2));
   ASSERT_TRUE(keymap.ok);
-  EXPECT_EQ(keymap.diagnostics, (Texts{"lt1 の段（2）が macro の段（1）と違う", "lt2 の段（X）が macro の段（2）と違う",
-                                       "lt1 の段（）が macro の段（1）と違う"}));
+  EXPECT_EQ(keymap.diagnostics, (Texts{"28 行: レイヤーの番号が読めない X", "lt1 の段（2）が macro の段（1）と違う",
+                                       "lt2 の段（X）が macro の段（2）と違う", "lt1 の段（）が macro の段（1）と違う"}));
 }
 
 // Macro steps without the parameter they need give no layer and no key, and no out-of-range read.
@@ -197,9 +200,9 @@ TEST(KeymapReader, MacroStepsWithMissingParametersAreIgnored) {
       "  d { compatible = \"zmk,behavior-macro\"; bindings = <&macro_press &mo 3>; };\n"
       "  ht { compatible = \"zmk,behavior-hold-tap\"; bindings = <&d>, <&kp>; };\n"
       "}; };\n",
-      "      bindings = <&ht 3 A &kp &lt 1>;\n"));
+      "      bindings = <&ht 3 A &kp &lt 1>;\n", 3));
   ASSERT_TRUE(keymap.ok);
-  EXPECT_TRUE(keymap.diagnostics.empty());
+  EXPECT_EQ(keymap.diagnostics, (Texts{"3 行: レイヤーの番号が読めない -1"}));
   for (const char* name : {"a", "b", "c"}) {
     EXPECT_FALSE(keymap.FindBehavior(name)->macro_layer) << name;
     EXPECT_EQ(keymap.FindBehavior(name)->macro_key, "") << name;
@@ -213,11 +216,12 @@ TEST(KeymapReader, MacroStepsWithMissingParametersAreIgnored) {
 }
 
 TEST(KeymapReader, EdgeCases) {
-  // An ifdef is reported, and the lines up to its endif are still read.
+  // An ifdef of a name the file does not define is read as untrue, and the user is told.
   Keymap keymap = ParseKeymap(WithLayer("#ifdef MAC\n#define COPY 1\n#endif\n", "      bindings = <&kp A>;\n"));
   EXPECT_TRUE(keymap.ok);
-  EXPECT_EQ(keymap.diagnostics, (Texts{"1 行: 読めない前処理 #ifdef MAC", "3 行: 読めない前処理 #endif"}));
-  EXPECT_EQ(keymap.definitions, (Definitions{{"COPY", "1"}}));
+  EXPECT_EQ(keymap.diagnostics,
+            (Texts{"1 行: 決められない条件 #ifdef MAC（成り立たないものとして読んだので、違うかもしれない）"}));
+  EXPECT_TRUE(keymap.definitions.empty());
 
   // A reference node setting another behaviour's options reads silently and is not used.
   keymap = ParseKeymap(WithLayer("&sk {\n  release-after-ms = <900>;\n};\n", ""));
@@ -277,6 +281,114 @@ TEST(KeymapReader, SyntaxErrorsStopTheReading) {
   EXPECT_TRUE(keymap.layers.empty());
   EXPECT_EQ(keymap.diagnostics, (Texts{"7 行: ; が無い"}));
   EXPECT_EQ(keymap.definitions, (Definitions{{"BASE", "0"}}));
+}
+
+// "#define KEYS_R 6 7 8 ..." used inside a trigger list is the common way to write one; the list
+// is what the preprocessor makes of it. A list that still cannot be read says so.
+TEST(KeymapReader, DefinitionsExpandInsideTriggerLists) {
+  const Keymap keymap = ParseKeymap(WithLayer(
+      "#define KEYS_R 6 7 8\n#define THUMBS 10 (11)\n"
+      "/ { behaviors {\n"
+      "  both { compatible = \"zmk,behavior-hold-tap\"; bindings = <&kp>, <&kp>;\n"
+      "    hold-trigger-key-positions = <KEYS_R THUMBS>; };\n"
+      "  part { compatible = \"zmk,behavior-hold-tap\"; bindings = <&kp>, <&kp>;\n"
+      "    hold-trigger-key-positions = <KEYS_R\n      KEYS_LEFT>; };\n"
+      "  none { compatible = \"zmk,behavior-hold-tap\"; bindings = <&kp>, <&kp>;\n"
+      "    hold-trigger-key-positions = <KEYS_LEFT>; };\n"
+      "}; };\n",
+      ""));
+  ASSERT_TRUE(keymap.ok);
+  EXPECT_EQ(keymap.diagnostics, (Texts{"8 行: 数が読めない KEYS_LEFT", "10 行: 数が読めない KEYS_LEFT"}));
+  const Behavior& both = *keymap.FindBehavior("both");
+  EXPECT_EQ(both.hold_trigger_key_positions, (std::vector<int>{6, 7, 8, 10, 11}));
+  EXPECT_FALSE(both.hold_trigger_list_unread);
+  EXPECT_EQ(keymap.FindBehavior("part")->hold_trigger_key_positions, (std::vector<int>{6, 7, 8}));
+  EXPECT_TRUE(keymap.FindBehavior("part")->hold_trigger_list_unread);
+  EXPECT_TRUE(keymap.FindBehavior("none")->hold_trigger_key_positions.empty());
+  EXPECT_TRUE(keymap.FindBehavior("none")->hold_trigger_list_unread);
+}
+
+// A layer inside "#if 0" is no layer: the layers after it keep their numbers. A name defined
+// twice has its last value, as the preprocessor gives it.
+TEST(KeymapReader, ConditionalBlocksAndRedefinitionsAsThePreprocessorSeesThem) {
+  const Keymap keymap = ParseKeymap(
+      "#define GAMING\n"
+      "#define NAV 5\n"
+      "#define NAV 2\n"
+      "/ {\n"
+      "  keymap {\n"
+      "    compatible = \"zmk,keymap\";\n"
+      "    base { bindings = <&mo NAV &kp A>; };\n"
+      "#if 0\n"
+      "    old { bindings = <&kp B &kp B>; };\n"
+      "#endif\n"
+      "#ifdef GAMING\n"
+      "    game { bindings = <&kp C &kp C>; };\n"
+      "#else\n"
+      "    work { bindings = <&kp D &kp D>; };\n"
+      "#endif\n"
+      "#ifndef GAMING\n"
+      "    other { };\n"
+      "#endif\n"
+      "    nav { bindings = <&trans &kp E>; };\n"
+      "  };\n"
+      "};\n");
+  ASSERT_TRUE(keymap.ok);
+  EXPECT_EQ(keymap.diagnostics, (Texts{"3 行: 二度目の #define NAV（後の値を使う）"}));
+  ASSERT_EQ(keymap.layers.size(), 3u);
+  EXPECT_EQ(keymap.layers[1].name, "game");
+  EXPECT_EQ(keymap.layers[2].name, "nav");
+  EXPECT_EQ(keymap.layers[0].bindings[0], (Binding{"mo", {"2"}}));
+}
+
+// Older configurations set the scan matrix in a "chosen" node with a plain reference, and a
+// display name may hold escaped quotes; neither may stop the reading.
+TEST(KeymapReader, ValidDevicetreeIsNeverFatal) {
+  const Keymap keymap = ParseKeymap(
+      "/ {\n"
+      "  chosen {\n"
+      "    zmk,kscan = &kscan0;\n"
+      "    zmk,matrix_transform = &default_transform;\n"
+      "  };\n"
+      "  keymap {\n"
+      "    compatible = \"zmk,keymap\";\n"
+      "    base {\n"
+      "      display-name = \"Base \\\"main\\\"\";\n"
+      "      bindings = &kscan0;\n"
+      "      sensor-bindings = /bits/ 8 <1>;\n"
+      "    };\n"
+      "    second { display-name = &label; bindings = <&kp A>; };\n"
+      "  };\n"
+      "};\n");
+  ASSERT_TRUE(keymap.ok);
+  EXPECT_EQ(keymap.diagnostics, (Texts{"2 行: v1 では読まない節 chosen", "10 行: bindings に < > の外の参照 &kscan0",
+                                       "11 行: 値が読めない sensor-bindings"}));
+  ASSERT_EQ(keymap.layers.size(), 2u);
+  EXPECT_EQ(keymap.layers[0].display_name, "Base \"main\"");
+  EXPECT_EQ(keymap.layers[1].display_name, "second");
+  EXPECT_EQ(keymap.layers[1].bindings, (std::vector<Binding>{{"kp", {"A"}}}));
+}
+
+// Diagnostics come in line order, whichever stage found them, and a word inside a bindings list
+// is reported on its own line.
+TEST(KeymapReader, DiagnosticsAreInLineOrder) {
+  const Keymap keymap = ParseKeymap(
+      "/ {\n"
+      "  keymap {\n"
+      "    compatible = \"zmk,keymap\";\n"
+      "    base {\n"
+      "      bindings = <\n"
+      "        &kp A &kp B\n"
+      "        &kp NOPE /* a comment\n"
+      "        over lines */ &nothing\n"
+      "      >;\n"
+      "    };\n"
+      "  };\n"
+      "  late { };\n"
+      "};\n"
+      "#include \"mine.h\"\n");
+  EXPECT_EQ(keymap.diagnostics, (Texts{"7 行: 読めないキーコード NOPE", "8 行: 定義の無い behavior &nothing",
+                                       "12 行: v1 では読まない節 late", "14 行: 読めない #include \"mine.h\""}));
 }
 
 TEST(KeymapReader, DeepNestingIsReportedNotRecursed) {

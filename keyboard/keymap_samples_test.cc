@@ -92,9 +92,9 @@ TEST(KeymapSamples, Split34WithCombosAndNamedLayers) {
   const auto& base = keymap.layers[0].bindings;
   EXPECT_EQ(base[9], B("kp", {"SQT"}));
   EXPECT_EQ(base[13], B("kp", {"T"}));
-  EXPECT_EQ(base[30], B("lt", {"NAV", "SPACE"}));  // layer names stay text; numbers are read on demand
-  EXPECT_EQ(ParseNumber(base[30].params[0], keymap.definitions), 1);
-  EXPECT_EQ(base[33], B("lt", {"SYM", "BSPC"}));
+  // Layer names are replaced by the numbers they stand for, as the preprocessor does.
+  EXPECT_EQ(base[30], B("lt", {"1", "SPACE"}));
+  EXPECT_EQ(base[33], B("lt", {"2", "BSPC"}));
   // One cell list per row.
   const auto& nav = keymap.layers[1].bindings;
   EXPECT_EQ(nav[3], B("kp", {"LA(TAB)"}));
@@ -116,8 +116,7 @@ TEST(KeymapSamples, ManyBehaviours) {
   ASSERT_TRUE(keymap.ok);
   EXPECT_TRUE(keymap.intent_jis);
   EXPECT_EQ(keymap.diagnostics,
-            (Texts{LineOf(text, "hold-trigger-key-positions = <RIGHT") + " 行: 数が読めない RIGHT_HAND_KEYS",
-                   LineOf(text, "mods = <(MOD_LSFT|MOD_SHIFT)>") + " 行: 修飾が読めない (MOD_LSFT|MOD_SHIFT)",
+            (Texts{LineOf(text, "mods = <(MOD_LSFT|MOD_SHIFT)>") + " 行: 修飾が読めない (MOD_LSFT|MOD_SHIFT)",
                    LineOf(text, "skq: sticky") + " 行: 読めない behavior skq（zmk,behavior-sticky-key）",
                    LineOf(text, "cw_us: caps") + " 行: 読めない behavior cw_us（zmk,behavior-caps-word）",
                    "lt_sym の段（2）が macro の段（1）と違う"}));
@@ -147,7 +146,10 @@ TEST(KeymapSamples, ManyBehaviours) {
   for (const Behavior& behavior : keymap.behaviors) names.push_back(behavior.name);
   EXPECT_EQ(names, (Texts{"hm", "hm_r", "comma_morph", "bspc_del", "dot_morph", "td_quote", "sym_ind", "lt_sym", "email"}));
   const Behavior& hm = *keymap.FindBehavior("hm");
-  EXPECT_TRUE(hm.hold_trigger_key_positions.empty());  // the multi-word definition is not guessed at
+  // The list is a definition of several numbers, expanded where it is used.
+  EXPECT_EQ(hm.hold_trigger_key_positions,
+            (std::vector<int>{6, 7, 8, 9, 10, 11, 18, 19, 20, 21, 22, 23, 30, 31, 32, 33, 34, 35, 39, 40, 41}));
+  EXPECT_FALSE(hm.hold_trigger_list_unread);
   EXPECT_EQ(hm.tapping_term_ms, 190);
   EXPECT_EQ(hm.flavor, "tap-preferred");
   EXPECT_EQ(keymap.FindBehavior("hm_r")->tapping_term_ms, 220);
@@ -168,26 +170,26 @@ TEST(KeymapSamples, HeavyPreprocessorUse) {
   const std::string text = ReadSample("macros_heavy.keymap");
   const Keymap keymap = ParseKeymap(text);
   ASSERT_TRUE(keymap.ok);
-  const std::string bindings_line = LineOf(text, "bindings = <\n  &kp TAB   &kp Q");
+  // Each unexpanded macro call is reported on its own line, the row of the home-row keys.
+  const std::string home_row = LineOf(text, "&kp LCTRL HRM(LGUI, A)");
   EXPECT_EQ(keymap.diagnostics,
             (Texts{LineOf(text, "#include \"") + " 行: 読めない #include \"helpers/key_positions.h\"",
                    LineOf(text, "#define HRM") + " 行: 読めない #define（引数つき） HRM(mod,key)",
                    LineOf(text, "#define MAKE") + " 行: 読めない #define（引数つき） MAKE_HOLD_TAP(NAME,",
-                   LineOf(text, "#ifdef") + " 行: 読めない前処理 #ifdef CONFIG_ZMK_MOUSE",
-                   LineOf(text, "#endif") + " 行: 読めない前処理 #endif",
-                   LineOf(text, "#if defined") + " 行: 読めない前処理 #if defined(HOST_MAC)",
-                   LineOf(text, "#else") + " 行: 読めない前処理 #else",
-                   LineOf(text, "#endif\n\n/ {") + " 行: 読めない前処理 #endif",
+                   LineOf(text, "#ifdef") + " 行: 決められない条件 #ifdef CONFIG_ZMK_MOUSE" +
+                       "（成り立たないものとして読んだので、違うかもしれない）",
+                   LineOf(text, "#if defined") + " 行: 決められない条件 #if defined(HOST_MAC)" +
+                       "（成り立たないものとして読んだので、違うかもしれない）",
                    LineOf(text, "macros {") + " 行: v1 では読まない節 macros",
-                   bindings_line + " 行: 引数つき #define は読めない HRM(LGUI, A)",
-                   bindings_line + " 行: 引数つき #define は読めない HRM(LALT, S)",
-                   bindings_line + " 行: 引数つき #define は読めない HRM(LSHFT, D)",
-                   bindings_line + " 行: 引数つき #define は読めない HRM(LCTRL, F)"}));
-  // The trailing comment of "#define ADJUST 3" is not part of its value; both branches of the
-  // #if are recorded and the first wins.
+                   home_row + " 行: 引数つき #define は読めない HRM(LGUI, A)",
+                   home_row + " 行: 引数つき #define は読めない HRM(LALT, S)",
+                   home_row + " 行: 引数つき #define は読めない HRM(LSHFT, D)",
+                   home_row + " 行: 引数つき #define は読めない HRM(LCTRL, F)"}));
+  // The trailing comment of "#define ADJUST 3" is not part of its value. Blocks that depend on
+  // names from outside the file are read as untrue: the #else branch, and no mouse layer.
   EXPECT_EQ(ParseNumber("ADJUST", keymap.definitions), 3);
-  EXPECT_EQ(ResolveDefinition("U_UND", keymap.definitions), "&kp LG(Z)");
-  EXPECT_EQ(ResolveDefinition("MOUSE_LAYER", keymap.definitions), "4");
+  EXPECT_EQ(ResolveDefinition("U_UND", keymap.definitions), "&kp LC(Z)");
+  EXPECT_EQ(ResolveDefinition("MOUSE_LAYER", keymap.definitions), "MOUSE_LAYER");
   for (const auto& [name, value] : keymap.definitions) EXPECT_EQ(name.find('('), std::string::npos) << name;
 
   ASSERT_EQ(keymap.layers.size(), 4u);
@@ -198,19 +200,19 @@ TEST(KeymapSamples, HeavyPreprocessorUse) {
   EXPECT_EQ(base[11], B("kp", {"BSPC"}));
   EXPECT_EQ(base[12], B("kp", {"LCTRL"}));
   EXPECT_EQ(base[13], B("kp", {"G"}));
-  EXPECT_EQ(base[33], B("mo", {"LOWER"}));
+  EXPECT_EQ(base[33], B("mo", {"1"}));
   ExpectLayer(keymap, 1, "lower_layer", "Lower", 42);
   ExpectLayer(keymap, 2, "raise_layer", "Raise", 42);
   ExpectLayer(keymap, 3, "adjust_layer", "Adjust", 42);
   // Definitions that stand for whole bindings read as those bindings.
   const auto& lower = keymap.layers[1].bindings;
   EXPECT_EQ(lower[0], B("trans"));
-  EXPECT_EQ(lower[13], B("kp", {"LG(Z)"}));
+  EXPECT_EQ(lower[13], B("kp", {"LC(Z)"}));
   EXPECT_EQ(lower[14], B("kp", {"LC(C)"}));
   EXPECT_EQ(lower[15], B("kp", {"LC(V)"}));
   EXPECT_EQ(lower[16], B("none"));
   EXPECT_EQ(lower[18], B("kp", {"LEFT"}));
-  EXPECT_EQ(lower[40], B("mo", {"ADJUST"}));
+  EXPECT_EQ(lower[40], B("mo", {"3"}));
   EXPECT_EQ(keymap.layers[2].bindings[23], B("kp", {"GRAVE"}));
   EXPECT_EQ(keymap.layers[3].bindings[12], B("sys_reset"));
   EXPECT_EQ(keymap.layers[3].bindings[41], B("trans"));
@@ -219,6 +221,27 @@ TEST(KeymapSamples, HeavyPreprocessorUse) {
   ASSERT_EQ(keymap.conditional_layers.size(), 1u);
   EXPECT_EQ(keymap.conditional_layers[0].if_layers, (std::vector<int>{1, 2}));
   EXPECT_EQ(keymap.conditional_layers[0].then_layer, 3);
+}
+
+// The common style of user configurations: key positions named by definitions, a layer left out
+// with "#if 0", the older "chosen" node, a quotation mark inside a layer's name.
+TEST(KeymapSamples, UserConfigWithNamedPositions) {
+  const std::string text = ReadSample("user_config.keymap");
+  const Keymap keymap = ParseKeymap(text);
+  ASSERT_TRUE(keymap.ok);
+  EXPECT_EQ(keymap.diagnostics, (Texts{LineOf(text, "chosen {") + " 行: v1 では読まない節 chosen"}));
+  ASSERT_EQ(keymap.layers.size(), 4u);
+  ExpectLayer(keymap, 0, "base_layer", "Base \"main\"", 42);
+  ExpectLayer(keymap, 1, "lower_layer", "Lower", 42);
+  ExpectLayer(keymap, 2, "raise_layer", "Raise", 42);
+  ExpectLayer(keymap, 3, "adjust_layer", "Adjust", 42);
+  EXPECT_EQ(keymap.layers[0].bindings[35], B("mo", {"1"}));
+  EXPECT_EQ(keymap.layers[1].bindings[40], B("mo", {"3"}));
+  EXPECT_EQ(keymap.layers[3].bindings[6], B("rgb_ug", {"RGB_TOG"}));
+  EXPECT_EQ(keymap.FindBehavior("hml")->hold_trigger_key_positions,
+            (std::vector<int>{6, 7, 8, 9, 10, 11, 18, 19, 20, 21, 22, 23, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39,
+                              40, 41}));
+  EXPECT_EQ(keymap.FindBehavior("hmr")->hold_trigger_key_positions.size(), 25u);
 }
 
 // Behaviours and layers made by helper macros cannot be read at all: nothing is invented.
@@ -232,9 +255,9 @@ TEST(KeymapSamples, HelperMacroStyleIsReportedNotGuessed) {
   const std::string layer = LineOf(text, "ZMK_LAYER(");
   EXPECT_EQ(keymap.diagnostics,
             (Texts{LineOf(text, "#include \"") + " 行: 読めない #include \"zmk-helpers/helper.h\"",
-                   hold_tap + " 行: 読めない字 (", LineOf(text, ")\n\nZMK_LAYER") + " 行: 読めない字 )",
-                   layer + " 行: 読めない字 (", std::to_string(std::stoi(layer) + 2) + " 行: 読めない字 )",
-                   hold_tap + " 行: 一番上に読めない物 ZMK_HOLD_TAP"}));
+                   hold_tap + " 行: 読めない字 (", hold_tap + " 行: 一番上に読めない物 ZMK_HOLD_TAP",
+                   LineOf(text, ")\n\nZMK_LAYER") + " 行: 読めない字 )", layer + " 行: 読めない字 (",
+                   std::to_string(std::stoi(layer) + 2) + " 行: 読めない字 )"}));
   EXPECT_EQ(keymap.definitions, (Definitions{{"DEF", "0"}, {"NAV", "1"}}));
 }
 

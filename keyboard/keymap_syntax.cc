@@ -1,5 +1,6 @@
 #include "keyboard/keymap_syntax.h"
 
+#include <optional>
 #include <utility>
 
 namespace fg {
@@ -14,7 +15,7 @@ const NodeProperty* KeymapNode::FindProperty(std::string_view property_name) con
 
 std::string_view KeymapNode::Compatible() const {
   const NodeProperty* compatible = FindProperty("compatible");
-  if (compatible == nullptr || compatible->values.empty() || compatible->values[0].is_cells) return {};
+  if (compatible == nullptr || compatible->values.empty() || !compatible->values[0].is_string()) return {};
   return compatible->values[0].text;
 }
 
@@ -108,17 +109,38 @@ class Parser {
     if (Take('=')) {
       do {
         const Token* value = Current();
-        if (value == nullptr ||
-            (value->kind != TokenKind::kCells && value->kind != TokenKind::kString)) {
-          return Fail("値が読めない " + property.name);
-        }
-        property.values.push_back(PropertyValue{value->kind == TokenKind::kCells, value->text});
+        const std::optional<ValueKind> kind = value ? KindOf(*value) : std::nullopt;
+        if (!kind) return SkipProperty(property);
+        property.values.push_back(PropertyValue{*kind, value->text, value->line});
         ++index_;
       } while (Take(','));
     }
     if (!Take(';')) return Fail("; が無い");
     node->properties.push_back(std::move(property));
     return true;
+  }
+
+  static std::optional<ValueKind> KindOf(const Token& token) {
+    if (token.kind == TokenKind::kCells) return ValueKind::kCells;
+    if (token.kind == TokenKind::kString) return ValueKind::kString;
+    if (token.kind == TokenKind::kWord && token.text.size() >= 2 && token.text[0] == '&') return ValueKind::kReference;
+    return std::nullopt;
+  }
+
+  // Devicetree has value forms no keymap question needs (byte strings, "/bits/"); such a property
+  // is passed over to its ";". A brace before that means the text is broken, not just unusual.
+  bool SkipProperty(const NodeProperty& property) {
+    const size_t start = index_;
+    while (const Token* token = Current()) {
+      if (token->Is('{') || token->Is('}')) break;
+      ++index_;
+      if (token->Is(';')) {
+        diagnostics_->push_back(AtLine(property.line, "値が読めない " + property.name));
+        return true;
+      }
+    }
+    index_ = start;
+    return Fail("値が読めない " + property.name);
   }
 
   const std::vector<Token>& tokens_;

@@ -11,9 +11,19 @@
 
 namespace fg {
 
+enum class ValueKind : int {
+  kCells = 0,      // written between < and >
+  kString = 1,     // written between quotation marks
+  kReference = 2,  // a label written alone, as in "zmk,kscan = &kscan0;"
+};
+
 struct PropertyValue {
-  bool is_cells = false;  // written between < and >; otherwise a string
-  std::string text;       // the raw text between the delimiters
+  ValueKind kind = ValueKind::kCells;
+  std::string text;  // the raw text between the delimiters; a reference with its "&"
+  int line = 0;      // where the value began
+
+  bool is_cells() const { return kind == ValueKind::kCells; }
+  bool is_string() const { return kind == ValueKind::kString; }
 };
 
 struct NodeProperty {
@@ -42,7 +52,8 @@ inline constexpr int kMaxNodeDepth = 32;
 
 // Reads the tokens into the children of `root` ("/ { ... };" blocks merge into it; reference
 // nodes are read and dropped). False after the first syntax error, which is added to
-// `diagnostics`; errors at the end of the tokens carry `end_line`.
+// `diagnostics`; errors at the end of the tokens carry `end_line`. A property whose value is none
+// of the three kinds is left out with a diagnostic, and the reading goes on after its ";".
 bool ParseKeymapSyntax(const std::vector<Token>& tokens, int end_line, KeymapNode* root,
                        std::vector<std::string>* diagnostics);
 

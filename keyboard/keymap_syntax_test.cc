@@ -27,7 +27,7 @@ TEST(KeymapSyntax, ReadsNodesPropertiesAndLabels) {
       "/ {\n"
       "  lbl: first {\n"
       "    flag;\n"
-      "    cells = <1 2>, \"text\", <>;\n"
+      "    cells = <1 2>, \"text\",\n      <>;\n"
       "    inner { x = <3>; };\n"
       "  };\n"
       "};\n"
@@ -47,15 +47,16 @@ TEST(KeymapSyntax, ReadsNodesPropertiesAndLabels) {
   const NodeProperty& cells = first.properties[1];
   EXPECT_EQ(cells.line, 4);
   ASSERT_EQ(cells.values.size(), 3u);
-  EXPECT_TRUE(cells.values[0].is_cells);
+  EXPECT_EQ(cells.values[0].kind, ValueKind::kCells);
   EXPECT_EQ(cells.values[0].text, "1 2");
-  EXPECT_FALSE(cells.values[1].is_cells);
+  EXPECT_EQ(cells.values[1].kind, ValueKind::kString);
   EXPECT_EQ(cells.values[1].text, "text");
   EXPECT_EQ(cells.values[2].text, "");
+  EXPECT_EQ(cells.values[2].line, 5);
   ASSERT_EQ(first.children.size(), 1u);
   EXPECT_EQ(first.children[0].name, "inner");
   EXPECT_EQ(parsed.root.children[1].name, "second");
-  EXPECT_EQ(parsed.root.children[1].line, 9);
+  EXPECT_EQ(parsed.root.children[1].line, 10);
 }
 
 TEST(KeymapSyntax, FindPropertyTakesTheLastAndCompatibleOnlyAString) {
@@ -80,8 +81,8 @@ TEST(KeymapSyntax, ErrorsStopTheReadingWithTheirLine) {
       {"/ {\n  a {\n", {"3 行: 節の中に読めない物"}},
       {"/ {\n  a: ;\n};", {"2 行: label の後に節の名前が無い"}},
       {"/ {\n  a: b = <1>;\n};", {"2 行: label の後に { が無い"}},
-      {"/ {\n  p = x;\n};", {"2 行: 値が読めない p"}},
-      {"/ {\n  p = <1>,;\n};", {"2 行: 値が読めない p"}},
+      {"/ {\n  p = x }; q = <1>;\n};", {"2 行: 値が読めない p"}},
+      {"/ {\n  p = [00\n", {"2 行: 読めない字 [", "2 行: 値が読めない p"}},
       {"/ {\n  p = <1>\n};", {"3 行: ; が無い"}},
       {"/ {\n  p q;\n};", {"2 行: ; が無い"}},
       {"/ { }\n/ { };", {"2 行: ; が無い"}},
@@ -92,6 +93,40 @@ TEST(KeymapSyntax, ErrorsStopTheReadingWithTheirLine) {
     EXPECT_FALSE(parsed.ok) << c.text;
     EXPECT_EQ(parsed.diagnostics, c.diagnostics) << c.text;
   }
+}
+
+// Valid devicetree the keymap does not need must not end the reading: a label written alone
+// ("zmk,kscan = &kscan0;", common in older configurations) is a value, escaped quotes stay in
+// their string, and value forms the reader has no use for are passed over with a diagnostic.
+TEST(KeymapSyntax, UnneededDevicetreeIsReadOrPassedOver) {
+  const Parsed parsed = Parse(
+      "/ {\n"
+      "  chosen {\n"
+      "    zmk,kscan = &kscan0;\n"
+      "    zmk,matrix-transform = &default_transform, &other;\n"
+      "  };\n"
+      "  node {\n"
+      "    display-name = \"Base \\\"main\\\" \\\\ end\";\n"
+      "    bytes = x y\n"
+      "      z;\n"
+      "    p = <1>,;\n"
+      "    after = <2>;\n"
+      "  };\n"
+      "};\n");
+  ASSERT_TRUE(parsed.ok);
+  EXPECT_EQ(parsed.diagnostics, (std::vector<std::string>{"8 行: 値が読めない bytes", "10 行: 値が読めない p"}));
+  ASSERT_EQ(parsed.root.children.size(), 2u);
+  const KeymapNode& chosen = parsed.root.children[0];
+  ASSERT_EQ(chosen.properties.size(), 2u);
+  EXPECT_EQ(chosen.properties[0].name, "zmk,kscan");
+  EXPECT_EQ(chosen.properties[0].values[0].kind, ValueKind::kReference);
+  EXPECT_EQ(chosen.properties[0].values[0].text, "&kscan0");
+  EXPECT_EQ(chosen.properties[1].values.size(), 2u);
+  const KeymapNode& node = parsed.root.children[1];
+  ASSERT_EQ(node.properties.size(), 2u);
+  EXPECT_EQ(node.properties[0].values[0].text, "Base \"main\" \\ end");
+  EXPECT_EQ(node.properties[1].name, "after");
+  EXPECT_EQ(node.properties[1].line, 11);
 }
 
 std::string Nested(int depth) {

@@ -1,5 +1,6 @@
 #include "keyboard/keymap_values.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace fg {
@@ -7,94 +8,78 @@ namespace {
 
 constexpr int kMaxDefinitionDepth = 8;
 constexpr int kMaxNumber = 100000;
+// Definitions that double at every level could make a small file expand into millions of words;
+// no real keymap comes near this.
+constexpr size_t kMaxExpandedWords = 100000;
 
-// Appends the words of one cell list to the bindings. Words that come from a definition's value
-// are not looked up again, so a definition that names itself cannot loop.
+// Appends the words of cell lists to the bindings, definitions expanded.
 class BindingReader {
  public:
-  BindingReader(const NodeProperty& property, const DefinitionTable& definitions,
-                std::vector<Binding>* bindings, std::vector<std::string>* diagnostics)
-      : property_(property), definitions_(definitions), bindings_(bindings), diagnostics_(diagnostics) {}
+  BindingReader(const DefinitionTable& definitions, std::vector<Binding>* bindings,
+                std::vector<std::string>* diagnostics)
+      : definitions_(definitions), bindings_(bindings), diagnostics_(diagnostics) {}
 
-  void Read(std::string_view cells) {
-    for (std::string& word : SplitCellWords(cells)) {
-      if (word[0] != '&' && definitions_.IsMacroCall(word)) {
-        Diagnose("引数つき #define は読めない " + word);
+  void Read(std::string_view cells, int first_line) {
+    for (CellWord& word : SplitCellWordsAt(cells, first_line)) {
+      if (word.text[0] == '&') {
+        Add(std::move(word));
         continue;
       }
-      const std::string_view value = word[0] == '&' ? std::string_view() : definitions_.Resolve(word);
-      if (value != word && TrimKeymapSpace(value).starts_with('&')) {
-        for (std::string& expanded : SplitCellWords(value)) Add(std::move(expanded));
-      } else {
-        Add(std::move(word));
-      }
+      expanded_.clear();
+      const bool whole = definitions_.Expand(word, &expanded_);
+      for (CellWord& part : expanded_) Add(std::move(part));
+      if (!whole) diagnostics_->push_back(AtLine(word.line, "#define の展開が大きすぎる " + word.text));
     }
   }
 
  private:
-  void Diagnose(std::string_view message) { diagnostics_->push_back(AtLine(property_.line, message)); }
+  void Diagnose(int line, std::string_view message) { diagnostics_->push_back(AtLine(line, message)); }
 
-  void Add(std::string word) {
-    if (word[0] == '&') {
+  void Add(CellWord word) {
+    if (word.text[0] == '&') {
       // A lone "&" names no behaviour: its key cannot be read, and the words after it are its
       // parameters, which must not be handed to the binding before it.
-      skipping_ = word.size() == 1;
+      skipping_ = word.text.size() == 1;
       if (skipping_) {
-        Diagnose("& の後に behavior が無い");
+        Diagnose(word.line, "& の後に behavior が無い");
         return;
       }
-      bindings_->push_back(Binding{word.substr(1), {}});
+      bindings_->push_back(Binding{word.text.substr(1), {}, word.line});
+      return;
+    }
+    if (definitions_.IsMacroCall(word.text)) {
+      Diagnose(word.line, "引数つき #define は読めない " + word.text);
       return;
     }
     if (skipping_) return;
     if (bindings_->empty()) {
-      Diagnose("& の前に引数 " + word);
+      Diagnose(word.line, "& の前に引数 " + word.text);
       return;
     }
-    bindings_->back().params.push_back(std::move(word));
+    bindings_->back().params.push_back(std::move(word.text));
   }
 
-  const NodeProperty& property_;
   const DefinitionTable& definitions_;
   std::vector<Binding>* bindings_;
   std::vector<std::string>* diagnostics_;
+  std::vector<CellWord> expanded_;
   bool skipping_ = false;
 };
 
-void SplitPlain(std::string_view text, std::vector<std::string>* words) {
+void SplitPlain(std::string_view text, int line, std::vector<CellWord>* words) {
   size_t i = 0;
   while (i < text.size()) {
-    while (i < text.size() && IsKeymapSpace(text[i])) ++i;
+    while (i < text.size() && IsKeymapSpace(text[i])) {
+      if (text[i] == '\n') ++line;
+      ++i;
+    }
     const size_t start = i;
     while (i < text.size() && !IsKeymapSpace(text[i])) ++i;
-    if (i > start) words->emplace_back(text.substr(start, i - start));
+    if (i > start) words->push_back(CellWord{std::string(text.substr(start, i - start)), line});
   }
 }
 
-}  // namespace
-
-DefinitionTable::DefinitionTable(const Definitions& definitions,
-                                 const std::vector<std::string>& macro_functions) {
-  for (const auto& [name, value] : definitions) values_.emplace(name, value);  // keeps the first
-  for (const std::string& name : macro_functions) macro_functions_.insert(name);
-}
-
-std::string_view DefinitionTable::Resolve(std::string_view word) const {
-  for (int depth = 0; depth < kMaxDefinitionDepth; ++depth) {
-    const auto found = values_.find(word);
-    if (found == values_.end()) break;
-    word = found->second;
-  }
-  return word;
-}
-
-bool DefinitionTable::IsMacroCall(std::string_view word) const {
-  const size_t paren = word.find('(');
-  return paren != std::string_view::npos && macro_functions_.find(word.substr(0, paren)) != macro_functions_.end();
-}
-
-std::optional<int> ParseNumber(std::string_view text, const DefinitionTable& definitions) {
-  text = definitions.Resolve(text);
+std::optional<int> ParseDigits(std::string_view text) {
   while (text.size() >= 2 && text.front() == '(' && text.back() == ')') {
     text = text.substr(1, text.size() - 2);
   }
@@ -108,7 +93,61 @@ std::optional<int> ParseNumber(std::string_view text, const DefinitionTable& def
   return value;
 }
 
+}  // namespace
+
+DefinitionTable::DefinitionTable(const Definitions& definitions,
+                                 const std::vector<std::string>& macro_functions) {
+  for (const auto& [name, value] : definitions) values_.insert_or_assign(name, value);  // keeps the last
+  for (const std::string& name : macro_functions) macro_functions_.insert(name);
+}
+
+std::string_view DefinitionTable::Resolve(std::string_view word) const {
+  for (int depth = 0; depth < kMaxDefinitionDepth; ++depth) {
+    const auto found = values_.find(word);
+    if (found == values_.end()) break;
+    word = found->second;
+  }
+  return word;
+}
+
+bool DefinitionTable::Expand(const CellWord& word, std::vector<CellWord>* out) const {
+  std::vector<std::string_view> active;
+  const size_t before = out->size();
+  return ExpandInto(word, 0, &active, out) && out->size() - before <= kMaxExpandedWords;
+}
+
+bool DefinitionTable::ExpandInto(const CellWord& word, int depth, std::vector<std::string_view>* active,
+                                 std::vector<CellWord>* out) const {
+  const auto found = depth < kMaxDefinitionDepth ? values_.find(word.text) : values_.end();
+  if (found == values_.end() || std::find(active->begin(), active->end(), found->first) != active->end()) {
+    out->push_back(word);
+    return true;
+  }
+  active->push_back(found->first);
+  bool whole = true;
+  for (const CellWord& part : SplitCellWordsAt(found->second, word.line)) {
+    if (out->size() > kMaxExpandedWords || !ExpandInto(CellWord{part.text, word.line}, depth + 1, active, out)) {
+      whole = false;
+      break;
+    }
+  }
+  active->pop_back();
+  return whole;
+}
+
+bool DefinitionTable::IsMacroCall(std::string_view word) const {
+  const size_t paren = word.find('(');
+  return paren != std::string_view::npos && macro_functions_.find(word.substr(0, paren)) != macro_functions_.end();
+}
+
+std::optional<int> ParseNumber(std::string_view text, const DefinitionTable& definitions) {
+  return ParseDigits(definitions.Resolve(text));
+}
+
 std::optional<int> ParseNumber(std::string_view text, const Definitions& definitions) {
+  // The model asks this for every layer key; most parameters are plain numbers already.
+  if (const std::optional<int> plain = ParseDigits(text)) return plain;
+  if (definitions.empty()) return std::nullopt;
   return ParseNumber(text, DefinitionTable(definitions));
 }
 
@@ -116,25 +155,38 @@ std::string ResolveDefinition(std::string_view word, const Definitions& definiti
   return std::string(DefinitionTable(definitions).Resolve(word));
 }
 
-std::vector<std::string> SplitCellWords(std::string_view cells) {
-  std::vector<std::string> words;
+std::vector<CellWord> SplitCellWordsAt(std::string_view cells, int first_line) {
+  std::vector<CellWord> words;
+  int line = first_line;
   size_t i = 0;
   while (i < cells.size()) {
-    while (i < cells.size() && IsKeymapSpace(cells[i])) ++i;
+    while (i < cells.size() && IsKeymapSpace(cells[i])) {
+      if (cells[i] == '\n') ++line;
+      ++i;
+    }
     if (i == cells.size()) break;
     const size_t start = i;
     int depth = 0;
+    int newlines = 0;
     while (i < cells.size() && (depth > 0 || !IsKeymapSpace(cells[i]))) {
       if (cells[i] == '(') ++depth;
       if (cells[i] == ')' && depth > 0) --depth;
+      if (cells[i] == '\n') ++newlines;
       ++i;
     }
     if (depth > 0) {
-      SplitPlain(cells.substr(start), &words);
+      SplitPlain(cells.substr(start), line, &words);
       break;
     }
-    words.emplace_back(cells.substr(start, i - start));
+    words.push_back(CellWord{std::string(cells.substr(start, i - start)), line});
+    line += newlines;
   }
+  return words;
+}
+
+std::vector<std::string> SplitCellWords(std::string_view cells) {
+  std::vector<std::string> words;
+  for (CellWord& word : SplitCellWordsAt(cells, 1)) words.push_back(std::move(word.text));
   return words;
 }
 
@@ -143,28 +195,39 @@ std::vector<Binding> ParseBindings(const NodeProperty* property, const Definitio
   std::vector<Binding> bindings;
   if (property == nullptr) return bindings;
   // One reader for all values: a binding's parameters may continue in the next cell list.
-  BindingReader reader(*property, definitions, &bindings, diagnostics);
+  BindingReader reader(definitions, &bindings, diagnostics);
   for (const PropertyValue& value : property->values) {
-    if (!value.is_cells) {
-      diagnostics->push_back(AtLine(property->line, "bindings に文字列"));
-      continue;
+    if (value.kind == ValueKind::kString) {
+      diagnostics->push_back(AtLine(value.line, "bindings に文字列"));
+    } else if (value.kind == ValueKind::kReference) {
+      diagnostics->push_back(AtLine(value.line, "bindings に < > の外の参照 " + value.text));
+    } else {
+      reader.Read(value.text, value.line);
     }
-    reader.Read(value.text);
   }
   return bindings;
 }
 
 std::vector<int> ParseNumberList(const NodeProperty* property, const DefinitionTable& definitions,
-                                 std::vector<std::string>* diagnostics) {
+                                 std::vector<std::string>* diagnostics, bool* complete) {
   std::vector<int> numbers;
+  if (complete != nullptr) *complete = true;
   if (property == nullptr) return numbers;
+  const auto fail = [&](int line, std::string_view message) {
+    diagnostics->push_back(AtLine(line, message));
+    if (complete != nullptr) *complete = false;
+  };
+  std::vector<CellWord> expanded;
   for (const PropertyValue& value : property->values) {
-    for (const std::string& word : SplitCellWords(value.text)) {
-      const std::optional<int> number = ParseNumber(word, definitions);
-      if (number) {
-        numbers.push_back(*number);
-      } else {
-        diagnostics->push_back(AtLine(property->line, "数が読めない " + word));
+    for (const CellWord& word : SplitCellWordsAt(value.text, value.line)) {
+      expanded.clear();
+      if (!definitions.Expand(word, &expanded)) fail(word.line, "#define の展開が大きすぎる " + word.text);
+      for (const CellWord& part : expanded) {
+        if (const std::optional<int> number = ParseNumber(part.text, definitions)) {
+          numbers.push_back(*number);
+        } else {
+          fail(part.line, "数が読めない " + part.text);
+        }
       }
     }
   }

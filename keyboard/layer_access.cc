@@ -9,36 +9,41 @@ namespace {
 
 constexpr int kMaxDepth = 4;
 
-std::optional<AccessKind> Classify(const Keymap& keymap, const Binding& binding, int target, int depth) {
-  if (depth > kMaxDepth) return std::nullopt;
+void CollectSteps(const Keymap& keymap, const Binding& binding, int depth, bool in_tap_dance,
+                  std::vector<LayerStep>* steps) {
+  if (depth > kMaxDepth) return;
   const std::string& b = binding.behavior;
-  const auto names_target = [&] {
-    if (binding.params.empty()) return false;
+  std::optional<AccessKind> kind;
+  if (b == "lt" || b == "mo") kind = AccessKind::kMomentary;
+  if (b == "tog") kind = AccessKind::kToggle;
+  if (b == "to") kind = AccessKind::kTo;
+  if (b == "sl") kind = AccessKind::kSticky;
+  if (kind) {
+    if (binding.params.empty()) return;
     const std::optional<int> layer = ParseNumber(binding.params[0], keymap.definitions);
-    return layer && *layer == target;
-  };
-  if (b == "lt" || b == "mo") return names_target() ? std::optional(AccessKind::kMomentary) : std::nullopt;
-  if (b == "tog") return names_target() ? std::optional(AccessKind::kToggle) : std::nullopt;
-  if (b == "to") return names_target() ? std::optional(AccessKind::kTo) : std::nullopt;
-  if (b == "sl") return names_target() ? std::optional(AccessKind::kSticky) : std::nullopt;
-
+    if (layer) steps->push_back({in_tap_dance ? AccessKind::kTapDance : *kind, *layer});
+    return;
+  }
   const Behavior* behavior = keymap.FindBehavior(b);
-  if (behavior == nullptr) return std::nullopt;
+  if (behavior == nullptr) return;
   if (behavior->kind == BehaviorKind::kHoldTap && behavior->bindings.size() == 2) {
     for (size_t i = 0; i < 2; ++i) {
       Binding inner{behavior->bindings[i].behavior, {}};
       if (i < binding.params.size()) inner.params.push_back(binding.params[i]);
-      if (auto kind = Classify(keymap, inner, target, depth + 1)) return kind;
+      CollectSteps(keymap, inner, depth + 1, in_tap_dance, steps);
     }
   } else if (behavior->kind == BehaviorKind::kTapDance) {
-    for (const Binding& inner : behavior->bindings) {
-      if (Classify(keymap, inner, target, depth + 1)) return AccessKind::kTapDance;
-    }
+    for (const Binding& inner : behavior->bindings) CollectSteps(keymap, inner, depth + 1, true, steps);
   }
-  return std::nullopt;
 }
 
 }  // namespace
+
+std::vector<LayerStep> LayerStepsOf(const Keymap& keymap, const Binding& binding) {
+  std::vector<LayerStep> steps;
+  CollectSteps(keymap, binding, 0, false, &steps);
+  return steps;
+}
 
 std::vector<LayerAccess> WaysToLayer(const Keymap& keymap, int target) {
   std::vector<LayerAccess> ways;
@@ -46,8 +51,10 @@ std::vector<LayerAccess> WaysToLayer(const Keymap& keymap, int target) {
     if (static_cast<int>(layer) == target) continue;
     const std::vector<Binding>& bindings = keymap.layers[layer].bindings;
     for (size_t position = 0; position < bindings.size(); ++position) {
-      if (auto kind = Classify(keymap, bindings[position], target, 0)) {
-        ways.push_back({*kind, static_cast<int>(layer), static_cast<unsigned>(position), {}});
+      for (const LayerStep& step : LayerStepsOf(keymap, bindings[position])) {
+        if (step.target != target) continue;
+        ways.push_back({step.kind, static_cast<int>(layer), static_cast<unsigned>(position), {}});
+        break;
       }
     }
   }

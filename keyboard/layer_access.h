@@ -26,6 +26,14 @@ struct LayerAccess {
   std::vector<int> if_layers;  // conditional only
 };
 
+// A layer a binding enters and how: a layer-tap holds one, a tap-dance may reach several.
+struct LayerStep {
+  AccessKind kind = AccessKind::kMomentary;
+  int target = 0;
+};
+// The binding's own steps (no transparency resolved), in the order its parts are tried.
+std::vector<LayerStep> LayerStepsOf(const Keymap& keymap, const Binding& binding);
+
 // Every way into `target`, keys first in layer and position order, then conditional layers.
 std::vector<LayerAccess> WaysToLayer(const Keymap& keymap, int target);
 
