@@ -68,17 +68,7 @@ class KeyboardJourney : public ::testing::Test {
     options_.list_raw_keyboards = [] { return std::vector<DeviceHandle>{kOstravalUsb, kLaptop}; };
     options_.now_ms = [this] { return now_; };
   }
-  void Save(MainWindow& window, const std::wstring& name) {
-    for (int dpi : {96, 144}) {
-      RECT r;
-      GetWindowRect(window.hwnd(), &r);
-      SendMessageW(window.hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&r));
-      const int scale = dpi / 48;
-      EXPECT_FALSE(fg::testing::SavePng(fg::testing::Render(window, 1280 * scale / 2, 800 * scale / 2),
-                                        name + L"-" + std::to_wstring(dpi) + L"dpi")
-                       .empty());
-    }
-  }
+  void Save(MainWindow& window, const std::wstring& name) { EXPECT_TRUE(fg::testing::SaveAtBothDpis(window, name)); }
   fg::testing::ScratchFolder dir_;
   std::unique_ptr<Database> db_;
   MainWindowOptions options_;

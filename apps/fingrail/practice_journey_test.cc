@@ -70,21 +70,7 @@ class PracticeJourney : public ::testing::Test {
   void TypeItem(const DrillItem& item) {
     if (item.kind == DrillItemKind::kChar) Type(item.ch);
   }
-  void Save(const std::wstring& name) {
-    for (int dpi : {96, 144}) {
-      RECT r;
-      GetWindowRect(window_.hwnd(), &r);
-      SendMessageW(window_.hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&r));
-      const int scale = dpi / 48;
-      EXPECT_FALSE(fg::testing::SavePng(fg::testing::Render(window_, 1280 * scale / 2, 800 * scale / 2),
-                                        L"practice-" + name + L"-" + std::to_wstring(dpi) + L"dpi")
-                       .empty());
-    }
-    RECT r;
-    GetWindowRect(window_.hwnd(), &r);
-    SendMessageW(window_.hwnd(), WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&r));
-    Render();
-  }
+  void Save(const std::wstring& name) { EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"practice-" + name)); }
   int64_t Count(const char* sql) {
     sqlite3* raw = nullptr;
     int64_t n = -1;

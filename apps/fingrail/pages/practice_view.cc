@@ -653,6 +653,16 @@ bool PracticeView::OnClick(POINT p) {
   return false;
 }
 
+int PracticeView::RoundHeader(HDC dc, const std::wstring& text, int x, int y, int right) {
+  HGDIOBJ old = SelectObject(dc, title_font_.get());
+  SetTextColor(dc, palette::kPrimaryText);
+  TextOutW(dc, x, y, text.c_str(), static_cast<int>(text.size()));
+  shown_.push_back(text);
+  SelectObject(dc, old);
+  stop_button_ = Button(dc, Text(kTextStop), right - Scale(90, dpi_), y, palette::kKeyOutline);
+  return y;
+}
+
 int PracticeView::Line(HDC dc, const std::wstring& text, int x, int y, int right, COLORREF colour) {
   if (text.empty()) return y;
   shown_.push_back(text);
@@ -801,14 +811,8 @@ void PracticeView::PaintRunning(HDC dc, int x, int y, int right) {
                                     : Text(kTextProgress, std::to_wstring(round.cursor), std::to_wstring(round.items.size()));
   const std::wstring figures = AccuracyText(round.correct, round.correct + round.errors, Lookup()) + L"    " +
                                SpeedText(WpmX10(round.correct, TypedSpan(round)), Lookup());
-  HGDIOBJ old = SelectObject(dc, title_font_.get());
-  SetTextColor(dc, palette::kPrimaryText);
-  const std::wstring top = progress + L"    " + figures;
-  TextOutW(dc, x, y, top.c_str(), static_cast<int>(top.size()));
-  shown_.push_back(top);
-  SelectObject(dc, old);
-  stop_button_ = Button(dc, Text(kTextStop), right - Scale(90, dpi_), y, palette::kKeyOutline);
-  y += Scale(34, dpi_);
+  y = RoundHeader(dc, progress + L"    " + figures, x, y, right) + Scale(34, dpi_);
+  HGDIOBJ old = nullptr;
   const double fraction = limit > 0 ? std::min(1.0, static_cast<double>(active) / static_cast<double>(limit))
                           : round.items.empty() ? 1.0
                                                 : static_cast<double>(round.cursor) / static_cast<double>(round.items.size());
@@ -931,14 +935,8 @@ void PracticeView::PaintJapanese(HDC dc, int x, int y, int right) {
   // Under a second of typing says nothing about speed yet.
   const std::wstring speed =
       Text(kTextCharsPerMinute, std::to_wstring(active >= 1000 ? static_cast<int64_t>(c.correct) * 60000 / active : 0));
-  HGDIOBJ old = SelectObject(dc, title_font_.get());
-  SetTextColor(dc, palette::kPrimaryText);
-  const std::wstring top = progress + L"    " + speed;
-  TextOutW(dc, x, y, top.c_str(), static_cast<int>(top.size()));
-  shown_.push_back(top);
-  SelectObject(dc, old);
-  stop_button_ = Button(dc, Text(kTextStop), right - Scale(90, dpi_), y, palette::kKeyOutline);
-  y += Scale(40, dpi_);
+  y = RoundHeader(dc, progress + L"    " + speed, x, y, right) + Scale(40, dpi_);
+  HGDIOBJ old = nullptr;
 
   // The sentence with its readings above the words that have one.
   SetTextColor(dc, palette::kSecondaryText);

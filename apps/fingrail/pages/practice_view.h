@@ -139,6 +139,8 @@ class PracticeView : public PageView {
   void PaintKeyboard(HDC dc);
   void PaintTrend(HDC dc, const RECT& box);
   int Line(HDC dc, const std::wstring& text, int x, int y, int right, COLORREF colour);
+  // The line of a running round's figures with the stop button at its right.
+  int RoundHeader(HDC dc, const std::wstring& text, int x, int y, int right);
   RECT Button(HDC dc, const std::wstring& text, int x, int y, COLORREF outline, bool filled = false,
               bool enabled = true);
 

@@ -26,6 +26,9 @@ Picture RenderWith(const std::function<void(HDC, const RECT&)>& draw, int width,
 Picture Render(MainWindow& window, int width, int height);
 // Writes `name`.png into the screenshot folder; returns the path written, empty on failure.
 std::wstring SavePng(const Picture& picture, const std::wstring& name);
+// Saves the window as `name`-96dpi and `name`-144dpi (1280x800 scaled), and leaves it at 96 DPI;
+// false when a picture could not be written.
+bool SaveAtBothDpis(MainWindow& window, const std::wstring& name);
 
 }  // namespace fg::testing
 
