@@ -607,23 +607,32 @@ void MainWindow::Paint() {
       rects = {client};  // a new buffer holds nothing yet
     }
     if (rects.empty() || rects.size() > 24) rects = {ps.rcPaint};
-    for (const RECT& r : rects) PaintRect(screen, client, r);
+    PaintRects(screen, client, rects);
   }
   EndPaint(hwnd_, &ps);
 }
 
-void MainWindow::PaintRect(HDC target, const RECT& client, const RECT& rect) {
-  RECT r;
-  if (!IntersectRect(&r, &rect, &client)) return;
-  HRGN clip = CreateRectRgnIndirect(&r);
+void MainWindow::PaintRects(HDC target, const RECT& client, const std::vector<RECT>& rects) {
+  // One pass over the page for all the rectangles, clipped to exactly them.
+  HRGN clip = CreateRectRgn(0, 0, 0, 0);
+  RECT bounds = {};
+  for (const RECT& r : rects) {
+    HRGN part = CreateRectRgnIndirect(&r);
+    CombineRgn(clip, clip, part, RGN_OR);
+    DeleteObject(part);
+    UnionRect(&bounds, &bounds, &r);
+  }
   SelectClipRgn(back_dc_, clip);
-  if (practice_) practice_->set_clip(r);
-  clip_ = r;
+  if (practice_) practice_->set_clip(rects);
+  IntersectRect(&clip_, &bounds, &client);
   Render(back_dc_, client);
   clip_ = {};
+  if (practice_) practice_->set_clip({});
   SelectClipRgn(back_dc_, nullptr);
-  if (clip) DeleteObject(clip);
-  BitBlt(target, r.left, r.top, r.right - r.left, r.bottom - r.top, back_dc_, r.left, r.top, SRCCOPY);
+  DeleteObject(clip);
+  for (const RECT& r : rects) {
+    BitBlt(target, r.left, r.top, r.right - r.left, r.bottom - r.top, back_dc_, r.left, r.top, SRCCOPY);
+  }
 }
 
 void MainWindow::LayoutPages(const RECT& client) {

@@ -154,7 +154,7 @@ class MainWindow {
   void UpdateDpi(int dpi);
   void ColourTitleBar(bool active);
   void Paint();
-  void PaintRect(HDC target, const RECT& client, const RECT& rect);
+  void PaintRects(HDC target, const RECT& client, const std::vector<RECT>& rects);
   void LayoutPages(const RECT& client);
   void PaintProblem(HDC dc, const RECT& client);
   void PaintPages(HDC dc, const RECT& client);

@@ -691,7 +691,6 @@ void PracticeView::Paint(HDC dc) {
   filter_buttons_.clear();
   start_button_ = stop_button_ = length_button_ = register_button_ = {};
   result_buttons_ = {};
-  if (clip_.right <= clip_.left) clip_ = area_;
   const int x = area_.left + Scale(24, dpi_);
   const int right = area_.right - Scale(24, dpi_);
   const int y = area_.top + Scale(20, dpi_);
@@ -705,7 +704,7 @@ void PracticeView::Paint(HDC dc) {
     PaintIdle(dc, x, y, right);
   }
   PaintKeyboard(dc);
-  clip_ = {};
+  clips_.clear();
 }
 
 void PracticeView::PaintIdle(HDC dc, int x, int y, int right) {
@@ -1168,8 +1167,15 @@ void PracticeView::PaintTrend(HDC dc, const RECT& box) {
 
 void PracticeView::PaintKeyboard(HDC dc) {
   if (!context_.renderer || !context_.layout || !context_.layout->ok) return;
-  if (!Overlaps(clip_, painter_.drawn())) return;
-  painter_.Paint(dc, dpi_, [this](unsigned p) { return VisualFor(p); }, *context_.renderer, &clip_);
+  const KeyVisualFunction visual = [this](unsigned p) { return VisualFor(p); };
+  if (clips_.empty()) {
+    painter_.Paint(dc, dpi_, visual, *context_.renderer);
+    return;
+  }
+  // One small bind per changed key: what a bind costs follows the pixels it covers.
+  for (const RECT& clip : clips_) {
+    if (Overlaps(clip, painter_.drawn())) painter_.Paint(dc, dpi_, visual, *context_.renderer, &clip);
+  }
 }
 
 }  // namespace fg

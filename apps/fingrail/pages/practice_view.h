@@ -55,8 +55,8 @@ class PracticeView : public PageView {
   void Paint(HDC dc) override;
   bool OnClick(POINT p) override;
   void SetActive(bool active) override;
-  // The part of the page a paint must cover; the window sets it before each paint.
-  void set_clip(const RECT& clip) { clip_ = clip; }
+  // The parts of the page a paint must cover; the window sets them before each paint (empty: all).
+  void set_clip(std::vector<RECT> clips) { clips_ = std::move(clips); }
 
   // A counted keystroke of the selected keyboard (endpoint kind 0 USB, 1 Bluetooth).
   void OnKey(const KeyEvent& e, int endpoint_kind);
@@ -173,7 +173,7 @@ class PracticeView : public PageView {
   GdiObject small_font_;
   GdiObject title_font_;
   HWND field_ = nullptr;
-  RECT clip_ = {};
+  std::vector<RECT> clips_;
   RECT keyboard_area_ = {};
   RECT round_band_ = {};  // text, progress, hint and ignored lines of a running round
   std::array<RECT, 6> stage_buttons_ = {};

@@ -58,9 +58,17 @@ void KeyboardPainter::Paint(HDC dc, int dpi, const KeyVisualFunction& key_visual
   RECT bound = drawn_;
   if (clip && !IntersectRect(&bound, &drawn_, clip)) return;
   const float u = static_cast<float>(fit_.unit);
-  ComPtr<IDWriteTextFormat> normal = Format(renderer.dwrite(), DWRITE_FONT_WEIGHT_NORMAL, std::max(0.27f * u, 8.0f));
-  ComPtr<IDWriteTextFormat> bold = Format(renderer.dwrite(), DWRITE_FONT_WEIGHT_BOLD, std::max(0.3f * u, 8.0f));
-  ComPtr<IDWriteTextFormat> small = Format(renderer.dwrite(), DWRITE_FONT_WEIGHT_NORMAL, std::max(0.19f * u, 7.0f));
+  // Text formats look fonts up, which costs more than drawing a few keys: made once per key size.
+  if (u != format_unit_ || renderer.dwrite() != format_factory_) {
+    normal_ = Format(renderer.dwrite(), DWRITE_FONT_WEIGHT_NORMAL, std::max(0.27f * u, 8.0f));
+    bold_ = Format(renderer.dwrite(), DWRITE_FONT_WEIGHT_BOLD, std::max(0.3f * u, 8.0f));
+    small_ = Format(renderer.dwrite(), DWRITE_FONT_WEIGHT_NORMAL, std::max(0.19f * u, 7.0f));
+    format_unit_ = u;
+    format_factory_ = renderer.dwrite();
+  }
+  IDWriteTextFormat* normal = normal_.Get();
+  IDWriteTextFormat* bold = bold_.Get();
+  IDWriteTextFormat* small = small_.Get();
   if (!normal || !bold || !small || !renderer.Begin(dc, bound)) return;
   ID2D1DCRenderTarget* target = renderer.target();
 
@@ -152,11 +160,11 @@ void KeyboardPainter::Paint(HDC dc, int dpi, const KeyVisualFunction& key_visual
       legends_.push_back(s);
     };
     if (v.badge > 0) {
-      text(std::to_wstring(v.badge), small.Get(), D2D1::RectF(left + 2, top, left + 0.32f * h, top + 0.32f * h),
+      text(std::to_wstring(v.badge), small, D2D1::RectF(left + 2, top, left + 0.32f * h, top + 0.32f * h),
            v.emphasis ? palette::kWhite : palette::kAccent);
     }
     if (!v.corner.empty()) {
-      text(v.corner, small.Get(), D2D1::RectF(cx + 0.05f * w, top, right - 2, top + 0.32f * h),
+      text(v.corner, small, D2D1::RectF(cx + 0.05f * w, top, right - 2, top + 0.32f * h),
            palette::kSecondaryText);
     }
     const COLORREF label_colour = v.emphasis                ? palette::kWhite
@@ -164,7 +172,7 @@ void KeyboardPainter::Paint(HDC dc, int dpi, const KeyVisualFunction& key_visual
                                                             : palette::kPrimaryText;
     if (!v.label.empty()) {
       const float box_bottom = v.sublabel.empty() ? bottom : cy + 0.1f * h;
-      text(v.label, v.emphasis ? bold.Get() : normal.Get(), D2D1::RectF(left, top, right, box_bottom), label_colour);
+      text(v.label, v.emphasis ? bold : normal, D2D1::RectF(left, top, right, box_bottom), label_colour);
     }
     if (!v.sublabel.empty()) {
       const bool under = !v.label.empty();
@@ -172,7 +180,7 @@ void KeyboardPainter::Paint(HDC dc, int dpi, const KeyVisualFunction& key_visual
                          : v.sublabel_accent ? palette::kAccent
                          : under             ? palette::kSecondaryText
                                              : label_colour;
-      text(v.sublabel, under ? small.Get() : normal.Get(),
+      text(v.sublabel, under ? small : normal,
            D2D1::RectF(left, under ? cy + 0.05f * h : top, right, bottom), c);
     }
   }

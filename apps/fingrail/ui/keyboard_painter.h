@@ -56,6 +56,11 @@ class KeyboardPainter {
   KeyboardFit fit_;
   RECT drawn_ = {};  // the part of the fitted area the keyboard covers
   std::vector<std::wstring> legends_;
+  Microsoft::WRL::ComPtr<IDWriteTextFormat> normal_;
+  Microsoft::WRL::ComPtr<IDWriteTextFormat> bold_;
+  Microsoft::WRL::ComPtr<IDWriteTextFormat> small_;
+  float format_unit_ = 0;
+  IDWriteFactory* format_factory_ = nullptr;
 };
 
 }  // namespace fg
