@@ -70,11 +70,11 @@ sql "INSERT OR REPLACE INTO settings (key, value) VALUES ('practice.filter', 'ho
 
 start
 sleep 3
-xdotool mousemove --window "$win" 60 72 click 1   # the practice tab
+xdotool mousemove --window "$win" 60 72 click 1 2>/dev/null   # the practice tab
 sleep 1
-xdotool key --window "$win" Return                # start the chosen round
+xdotool key --window "$win" Return 2>/dev/null                # start the chosen round
 sleep 1
-xdotool type --delay 150 "asdf jkl asdf"          # typing without looking at the text
+xdotool type --delay 150 "asdf jkl asdf" 2>/dev/null          # typing without looking at the text
 shot running
 # The minute of active time runs out by itself.
 await "SELECT COUNT(*) FROM sessions WHERE completed = 1" 1 90
@@ -90,7 +90,7 @@ read -r left top right bottom < <(convert "$shots/e2e-first-result.png" -crop 56
 geometry=$(xdotool getwindowgeometry --shell "$win")
 wx=$(echo "$geometry" | sed -n 's/^X=//p')
 wy=$(echo "$geometry" | sed -n 's/^Y=//p')
-xdotool mousemove --window "$win" $((right - wx + 30)) $((bottom - wy - 10)) click 1
+xdotool mousemove --window "$win" $((right - wx + 30)) $((bottom - wy - 10)) click 1 2>/dev/null
 sleep 1
 
 seed=$(sql "SELECT seed FROM sessions ORDER BY id LIMIT 1")
@@ -103,11 +103,11 @@ for i in "${!keys[@]}"; do
   if [ $((i % 40)) -eq 17 ]; then
     wrong=q
     [ "$key" = q ] && wrong=z
-    xdotool key --delay 0 "$wrong"
+    xdotool key --delay 0 "$wrong" 2>/dev/null
     mistakes=$((mistakes + 1))
     sleep 0.09
   fi
-  xdotool key --delay 0 "$key"
+  xdotool key --delay 0 "$key" 2>/dev/null
   typed=$((typed + 1))
   sleep 0.09
   # The minute may end before the text does; the round is then over.

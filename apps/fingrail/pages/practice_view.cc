@@ -402,15 +402,28 @@ void PracticeView::Invalidate(const RECT& r) {
 void PracticeView::InvalidateAll() {
   invalidated_.clear();
   Invalidate(area_);
+  painted_looks_ = Looks();
   if (changed) changed();
 }
 
-void PracticeView::InvalidateAfterKey(const std::array<KeyLook, 64>& before) {
-  invalidated_.clear();
-  const std::array<KeyLook, 64> after = Looks();
-  for (size_t p = 0; p < after.size(); ++p) {
-    if (before[p] != after[p]) Invalidate(painter_.KeyBounds(static_cast<unsigned>(p)));
+bool PracticeView::InvalidateChangedKeys() {
+  // Compared with what was last painted, not with the moment before: a flash that runs out
+  // between two events must be repainted too, and a neighbour redrawn inside another key's
+  // rectangle must never keep half of an old look.
+  const std::array<KeyLook, 64> now = Looks();
+  bool any = false;
+  for (size_t p = 0; p < now.size(); ++p) {
+    if (painted_looks_[p] == now[p]) continue;
+    Invalidate(painter_.KeyBounds(static_cast<unsigned>(p)));
+    any = true;
   }
+  painted_looks_ = now;
+  return any;
+}
+
+void PracticeView::InvalidateAfterKey() {
+  invalidated_.clear();
+  InvalidateChangedKeys();
   Invalidate(round_band_);
 }
 
@@ -419,7 +432,6 @@ void PracticeView::OnKey(const KeyEvent& e, int endpoint_kind) {
     japanese_->OnKey(e, endpoint_kind, e.time_ms);
     return;
   }
-  const std::array<KeyLook, 64> before = Looks();
   const int layer_before = ShownLayer();
   const RoundState state_before = engine_->state();
   engine_->HandleKey(e, endpoint_kind, now_ms_());
@@ -438,9 +450,10 @@ void PracticeView::OnKey(const KeyEvent& e, int endpoint_kind) {
     invalidated_.clear();
     Invalidate(keyboard_area_);
     Invalidate(round_band_);
+    painted_looks_ = Looks();
     return;
   }
-  InvalidateAfterKey(before);
+  InvalidateAfterKey();
 }
 
 void PracticeView::OnLayerSignal(int number, bool down) {
@@ -489,7 +502,6 @@ bool PracticeView::OnKeyDown(UINT vk) {
 
 void PracticeView::Tick() {
   const int64_t now = context_.monotonic_ms();
-  const std::array<KeyLook, 64> before = Looks();
   const RoundState state_before = engine_->state();
   engine_->Tick(now, now_ms_());
   if (japanese_running_ && japanese_->Tick(now, now_ms_())) EndJapanese();
@@ -499,13 +511,10 @@ void PracticeView::Tick() {
     return;
   }
   if (engine_->state() != RoundState::kRunning && !japanese_running_ && ++ticks_ % 10 == 0) RefreshFlags(true);
-  if (Looks() != before) {
-    InvalidateAfterKey(before);
-  } else if (engine_->state() == RoundState::kRunning || japanese_running_) {
-    // The clock of a round moves on its own.
-    invalidated_.clear();
-    Invalidate(round_band_);
-  }
+  invalidated_.clear();
+  InvalidateChangedKeys();
+  // The clock of a round moves on its own.
+  if (engine_->state() == RoundState::kRunning || japanese_running_) Invalidate(round_band_);
 }
 
 void PracticeView::Deactivated() {

@@ -126,7 +126,9 @@ class PracticeView : public PageView {
   KeyVisual VisualFor(unsigned position) const;
   int ShownLayer() const;
   // Repaints what a keystroke changed: the keys whose look changed and the lines of the round.
-  void InvalidateAfterKey(const std::array<KeyLook, 64>& before);
+  void InvalidateAfterKey();
+  // Invalidates the keys whose look differs from the last paint; true when there were any.
+  bool InvalidateChangedKeys();
   void InvalidateAll();
   void Invalidate(const RECT& r);
   void CreateImeField();
@@ -185,6 +187,7 @@ class PracticeView : public PageView {
   std::array<RECT, 3> result_buttons_ = {};
   std::vector<std::wstring> shown_;
   std::vector<RECT> invalidated_;
+  std::array<KeyLook, 64> painted_looks_ = {};
 };
 
 }  // namespace fg
