@@ -12,7 +12,7 @@ HINSTANCE Self() { return GetModuleHandleW(nullptr); }
 
 TEST(LoadText, EveryTextOfTheResourceEqualsItsSource) {
   const std::vector<TextEntry> texts = ReadTextTableSource(FINGRAIL_SOURCE_DIR "/resources/texts.tsv");
-  ASSERT_EQ(texts.size(), 700u);
+  ASSERT_EQ(texts.size(), 702u);
   for (const TextEntry& t : texts) {
     // Each placeholder filled with itself leaves the stored text exactly as it is.
     EXPECT_EQ(WideToUtf8(LoadText(Self(), t.id, L"%1", L"%2", L"%3")), t.text) << t.id;

@@ -662,6 +662,26 @@ TEST_F(FlashFlowTest, TheSelfTestWritesAtOnceOnItsOwnThread) {
   EXPECT_EQ(notes_->count, 0);
 }
 
+TEST_F(FlashFlowTest, AShelfHashThatIsNoRealHashNeverMatches) {
+  // Whatever a broken row says, no file is looked up under it and nothing is written.
+  for (const char* sha : {"", "ABC", "0000000000000000000000000000000000000000000000000000000000000000"}) {
+    SCOPED_TRACE(sha);
+    Statement* s = db_->Prepare("UPDATE firmware_images SET uf2_sha256 = ?1 WHERE id = ?2");
+    ASSERT_NE(s, nullptr);
+    s->Reset();
+    s->BindText(1, sha);
+    s->BindInt64(2, left_image_);
+    ASSERT_TRUE(s->Run());
+    auto flow = Flow();
+    ToDriveAttached(*flow, Side::kLeft, left_image_, left_drive_);
+    EXPECT_FALSE(flow->conditions()->Passed(4));
+    EXPECT_FALSE(flow->Write());
+    EXPECT_EQ(flow->message().text_id, 3810);
+    EXPECT_FALSE(left_drive_.written());
+    EXPECT_TRUE(flow->Cancel());
+  }
+}
+
 TEST_F(FlashFlowTest, AnImageWithoutAReadableShelfFileIsRefusedAtReview) {
   ASSERT_TRUE(DeleteFileAt(ImageFile(right_image_)));
   auto flow = Flow();
