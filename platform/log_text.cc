@@ -139,10 +139,10 @@ std::wstring EscapeControlCharacters(std::wstring_view text) {
 
 std::wstring ComposeLogLine(const LocalTime& time, std::wstring_view message,
                             const std::optional<std::wstring>& profile) {
-  std::wstring line = FormatLocalMinute(time) + L"  ";
-  line += message;
-  if (profile) line = MaskUserProfile(line, *profile);
-  return EscapeControlCharacters(line);
+  // Only the message can hold a path: the time stamp is ours, and stays as written whatever the
+  // profile variable says.
+  const std::wstring masked = profile ? MaskUserProfile(message, *profile) : std::wstring(message);
+  return FormatLocalMinute(time) + L"  " + EscapeControlCharacters(masked);
 }
 
 std::wstring ShortText(std::string_view utf8) {

@@ -43,7 +43,7 @@ std::wstring MaskUserProfile(std::wstring_view text, std::wstring_view profile);
 std::wstring EscapeControlCharacters(std::wstring_view text);
 
 // The line as written to the file (without its line end): the local minute, two spaces, the
-// message; the profile masked, control characters escaped.
+// message with the profile masked and control characters escaped.
 std::wstring ComposeLogLine(const LocalTime& time, std::wstring_view message,
                             const std::optional<std::wstring>& profile);
 
