@@ -23,8 +23,13 @@ DriveRecheck RecheckBootloaderDrive(const std::wstring& root, std::string_view s
   char text[16];
   std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(number));
   if (volume_serial != text) return {false, "volume_changed"};
-  wchar_t volume[260] = {};
-  if (!GetVolumeNameForVolumeMountPointW(path.c_str(), volume, 260)) return {false, "no_volume"};
+  // The scan hands over the volume path itself; a drive letter is turned into one.
+  std::wstring volume = path;
+  if (volume.rfind(L"\\\\?\\Volume{", 0) != 0) {
+    wchar_t name[260] = {};
+    if (!GetVolumeNameForVolumeMountPointW(path.c_str(), name, 260)) return {false, "no_volume"};
+    volume = name;
+  }
 
   const std::string wanted = NormalizeIdentity(serial);
   bool below_bootloader = false;

@@ -235,6 +235,11 @@ void FlashFlow::OnTick() {
       return;
     case WriteState::kWriting: {
       if (!worker_) return;
+      // A result whose message never arrived is taken here, before it could look like a stall.
+      if (worker_->done()) {
+        OnWriterFinished();
+        return;
+      }
       const uint64_t written = worker_->control().written();
       if (written != last_written_bytes_) {
         last_written_bytes_ = written;

@@ -608,6 +608,22 @@ TEST_F(FlashFlowTest, AWriteTheSystemNeverReleasesIsGivenUpAndItsLateResultDropp
   for (int i = 0; i < 1000 && !script_.finished->load(); ++i) std::this_thread::sleep_for(5ms);
 }
 
+TEST_F(FlashFlowTest, AResultWhoseMessageWasLostIsTakenOnTheNextTick) {
+  FlashFlowOptions options = Options();
+  options.notify = nullptr;  // the window's message never comes
+  FlashFlow flow(options);
+  ToDriveAttached(flow, Side::kLeft, left_image_, left_drive_);
+  ASSERT_TRUE(flow.Write());
+  for (int i = 0; i < 2000 && flow.progress().written < flow.progress().total; ++i) std::this_thread::sleep_for(5ms);
+  for (int i = 0; i < 2000 && flow.state() == S::kWriting; ++i) {
+    std::this_thread::sleep_for(5ms);
+    now_ += 1000;
+    flow.OnTick();
+  }
+  EXPECT_EQ(flow.state(), S::kWaitingForDriveGone);
+  EXPECT_FALSE(flow.progress().stalled);
+}
+
 TEST_F(FlashFlowTest, ARecordTheDatabaseRefusesChangesNothingAndSaysSo) {
   auto flow = Flow();
   ToWaitingForReturn(*flow, Side::kLeft, left_image_, left_drive_);
