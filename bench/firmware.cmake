@@ -1,2 +1,4 @@
 fg_add_benchmark(bench_firmware ${CMAKE_CURRENT_LIST_DIR}/firmware_bench.cc)
 target_link_libraries(bench_firmware PRIVATE fg_firmware fg_firmware_fixtures)
+fg_add_benchmark(bench_shelf ${CMAKE_CURRENT_LIST_DIR}/shelf_bench.cc)
+target_link_libraries(bench_shelf PRIVATE fg_firmware_shelf fg_firmware_fixtures)

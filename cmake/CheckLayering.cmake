@@ -2,7 +2,9 @@ cmake_minimum_required(VERSION 3.21)
 # Run as a test: cmake -DROOT=<source dir> -P CheckLayering.cmake
 # Fails when a source file includes a module above its own: the libraries' link order catches
 # calls, this catches header-only uses (inline functions, types) that the linker never sees.
-# Each rule: folder, then the project folders its files may include.
+# Each rule: folder, then the project folders its files may include; an entry "!folder" refuses a
+# folder that an entry before it would allow. A file follows the rule of the deepest folder that
+# holds it, so firmware/shelf has its own rule and not the firmware core's.
 set(_rules
   "practice/text|platform practice/text"
   "practice/drills|platform keyboard practice/text practice/drills"
@@ -11,20 +13,48 @@ set(_rules
   "platform|platform"
   "storage|platform storage"
   "keyboard|platform storage keyboard"
-  "firmware|platform firmware"
-  "devices|platform storage keyboard firmware devices")
+  "firmware|platform firmware !firmware/shelf !firmware/flashing !firmware/win32"
+  "devices|platform storage keyboard firmware devices !firmware/shelf !firmware/flashing !firmware/win32"
+  "firmware/shelf|platform storage firmware !firmware/flashing !firmware/win32"
+  "firmware/flashing|platform storage keyboard firmware devices !firmware/win32"
+  "firmware/win32|platform storage keyboard firmware devices")
 set(_project_folders apps bench devices firmware fuzz insights keyboard platform practice storage)
+set(_rule_folders "")
+foreach(_rule IN LISTS _rules)
+  string(REGEX MATCH "^[^|]+" _folder "${_rule}")
+  list(APPEND _rule_folders "${_folder}")
+endforeach()
 set(_faults "")
 foreach(_rule IN LISTS _rules)
   string(REPLACE "|" ";" _parts "${_rule}")
   list(GET _parts 0 _folder)
   list(GET _parts 1 _allowed)
   string(REPLACE " " ";" _allowed "${_allowed}")
+  set(_denied "")
+  foreach(_a IN LISTS _allowed)
+    if(_a MATCHES "^!(.*)")
+      list(APPEND _denied "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  list(FILTER _allowed EXCLUDE REGEX "^!")
   file(GLOB_RECURSE _files "${ROOT}/${_folder}/*.h" "${ROOT}/${_folder}/*.cc")
   foreach(_file IN LISTS _files)
+    # A deeper folder with a rule of its own judges this file.
+    file(RELATIVE_PATH _rel "${ROOT}" "${_file}")
+    set(_deeper FALSE)
+    foreach(_other IN LISTS _rule_folders)
+      string(LENGTH "${_other}" _other_length)
+      string(LENGTH "${_folder}" _folder_length)
+      if(_other_length GREATER _folder_length AND _rel MATCHES "^${_other}/")
+        set(_deeper TRUE)
+      endif()
+    endforeach()
+    if(_deeper)
+      continue()
+    endif()
     file(STRINGS "${_file}" _includes REGEX "^#include [\"<]")
     foreach(_line IN LISTS _includes)
-      if(_line MATCHES "^#include \"([a-z_]+(/[a-z_]+)?)/")
+      if(_line MATCHES "^#include \"([a-z_]+(/[a-z0-9_]+)?)/")
         set(_target_dir "${CMAKE_MATCH_1}")
         string(REGEX MATCH "^[a-z_]+" _top "${_target_dir}")
         if(NOT _top IN_LIST _project_folders)
@@ -34,6 +64,11 @@ foreach(_rule IN LISTS _rules)
         foreach(_a IN LISTS _allowed)
           if(_target_dir STREQUAL _a OR _target_dir MATCHES "^${_a}/" OR _top STREQUAL _a)
             set(_ok TRUE)
+          endif()
+        endforeach()
+        foreach(_d IN LISTS _denied)
+          if(_target_dir STREQUAL _d OR _target_dir MATCHES "^${_d}/")
+            set(_ok FALSE)
           endif()
         endforeach()
         if(NOT _ok)

@@ -25,7 +25,8 @@ bool LogAndCommit(Database& db, Transaction& transaction, FlashLogKind kind, con
   return detail && AppendFlashLog(db, kind, keyboard, side, *detail, now) && transaction.Commit();
 }
 
-// The return state written into an endpoint's facts and logged, inside the caller's transaction.
+}  // namespace
+
 bool WriteReturnState(Database& db, const DeviceEndpoint& endpoint, ReturnState state, std::string_view reason,
                       int64_t now) {
   EndpointFacts facts = ReadFacts(endpoint.facts);
@@ -41,8 +42,6 @@ bool WriteReturnState(Database& db, const DeviceEndpoint& endpoint, ReturnState 
   const std::optional<std::string> text = detail.Write();
   return text && AppendFlashLog(db, FlashLogKind::kEnroll, keyboard ? &*keyboard : nullptr, endpoint.side, *text, now);
 }
-
-}  // namespace
 
 std::string_view RegistrationVerdictName(RegistrationVerdict verdict) {
   switch (verdict) {

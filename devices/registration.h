@@ -71,6 +71,9 @@ std::string EnrollDetail(const RegistrationDecision& decision, const SeenEndpoin
 bool ConfirmNameChange(Database& db, const SeenEndpoint& seen, int64_t keyboard_id, int64_t now);
 // Reasons: "app_endpoint_back", "right_key_through_left", "right_key_through_another", "timeout".
 bool SetReturnState(Database& db, int64_t endpoint_id, ReturnState state, std::string_view reason, int64_t now);
+// The same for a loaded endpoint, inside the caller's transaction (the facts and the log record).
+bool WriteReturnState(Database& db, const DeviceEndpoint& endpoint, ReturnState state, std::string_view reason,
+                      int64_t now);
 
 enum class MoveOutcome { kMoved, kRefused, kWriteFailed };
 MoveOutcome MoveRightHalf(Database& db, int64_t endpoint_id, int64_t target_keyboard_id, int64_t now);

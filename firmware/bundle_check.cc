@@ -75,6 +75,33 @@ void CheckImage(Walk& walk, const ManifestTarget& target, std::string bytes, Bun
 
 }  // namespace
 
+int RejectTextId(RejectCode code) {
+  switch (code) {
+    case RejectCode::kNoManifest: return 3730;
+    case RejectCode::kManifestTooLarge:
+    case RejectCode::kTooManyTargets:
+    case RejectCode::kTooManyEntries:
+    case RejectCode::kFileTooLargeOrUnread:
+    case RejectCode::kTotalTooLarge: return 3734;
+    case RejectCode::kSchema: return 3731;
+    case RejectCode::kUnsafeName: return 3732;
+    case RejectCode::kOverlap: return 3733;
+    case RejectCode::kMissingFile: return 3735;
+    case RejectCode::kStrayImage: return 3736;
+    case RejectCode::kLink:
+    case RejectCode::kDirectory: return 3737;
+    case RejectCode::kFileHashMismatch:
+    case RejectCode::kAppHashMismatch: return 3738;
+    case RejectCode::kUf2Checks: return 3739;
+    case RejectCode::kContentMismatch: return 3740;
+    case RejectCode::kFingerprintUnreadable:
+    case RejectCode::kFingerprintMismatch: return 3741;
+    case RejectCode::kNotRegularFile: return 3826;
+    case RejectCode::kAmbiguousName: return 3827;
+  }
+  return 0;
+}
+
 BundleCheck CheckBundle(std::vector<BundleEntry> entries) {
   BundleCheck check;
   Walk walk(check);
@@ -82,15 +109,26 @@ BundleCheck CheckBundle(std::vector<BundleEntry> entries) {
   if (entries.size() > kBundleMaxEntries) walk.Add(RejectCode::kTooManyEntries, std::to_string(entries.size()));
 
   const BundleEntry* manifest_entry = nullptr;
+  bool manifest_ambiguous = false;
+  std::vector<std::string> lower_names;
   uint64_t total = 0;
   for (const BundleEntry& entry : entries) {
+    const std::string lower = AsciiLower(entry.name);
     if (entry.is_link) {
       walk.Add(RejectCode::kLink, entry.name);
     } else if (entry.is_directory) {
       walk.Add(RejectCode::kDirectory, entry.name);
-    } else if (AsciiLower(entry.name) == "manifest.json") {
+    } else if (lower == "manifest.json") {
+      manifest_ambiguous = manifest_ambiguous || manifest_entry != nullptr;
       manifest_entry = &entry;
     }
+    // Names are matched without case, so two entries that differ only in case would leave the
+    // verdict to the order the folder happens to list them in.
+    const auto earlier = std::find(lower_names.begin(), lower_names.end(), lower);
+    if (earlier != lower_names.end()) {
+      walk.Add(RejectCode::kAmbiguousName, entry.name, entries[earlier - lower_names.begin()].name);
+    }
+    lower_names.push_back(lower);
     total = entry.size > std::numeric_limits<uint64_t>::max() - total ? std::numeric_limits<uint64_t>::max()
                                                                       : total + entry.size;
   }
@@ -98,6 +136,12 @@ BundleCheck CheckBundle(std::vector<BundleEntry> entries) {
 
   if (manifest_entry == nullptr) {
     walk.Add(RejectCode::kNoManifest, "manifest.json");
+    return check;
+  }
+  // Which of two manifests is meant cannot be known; neither is read.
+  if (manifest_ambiguous) return check;
+  if (manifest_entry->not_regular) {
+    walk.Add(RejectCode::kNotRegularFile, manifest_entry->name);
     return check;
   }
   if (manifest_entry->size > kBundleMaxManifestBytes) {
@@ -165,19 +209,25 @@ BundleCheck CheckBundle(std::vector<BundleEntry> entries) {
     // The manifest's name is compared with the listed names and nothing else: it never becomes a
     // path, so whatever it says, only files of this folder can be meant.
     const std::string name = AsciiLower(target.file);
-    const auto found = std::find_if(entries.begin(), entries.end(),
-                                    [&](const BundleEntry& entry) { return AsciiLower(entry.name) == name; });
-    if (found == entries.end()) {
+    const auto found = std::find(lower_names.begin(), lower_names.end(), name);
+    if (found == lower_names.end()) {
       walk.Add(RejectCode::kMissingFile, target.file);
       continue;
     }
+    // Two files answer to the name (refused above): neither is analysed.
+    if (std::count(lower_names.begin(), lower_names.end(), name) > 1) continue;
+    const BundleEntry& entry = entries[found - lower_names.begin()];
     // A link or folder under the target's name was refused above and is never analysed.
-    if (found->is_link || found->is_directory) continue;
-    if (found->size > kBundleMaxImageBytes || found->bytes.size() != found->size) {
+    if (entry.is_link || entry.is_directory) continue;
+    if (entry.not_regular) {
+      walk.Add(RejectCode::kNotRegularFile, target.file);
+      continue;
+    }
+    if (entry.size > kBundleMaxImageBytes || entry.bytes.size() != entry.size) {
       walk.Add(RejectCode::kFileTooLargeOrUnread, target.file);
       continue;
     }
-    CheckImage(walk, target, found->bytes, check);
+    CheckImage(walk, target, entry.bytes, check);
   }
   check.manifest = std::move(validated.manifest);
   return check;

@@ -35,7 +35,12 @@ enum class RejectCode : int {
   kContentMismatch = 16,
   kFingerprintUnreadable = 17,
   kFingerprintMismatch = 18,
+  kNotRegularFile = 19,  // a pipe or device under the manifest's or an image's name
+  kAmbiguousName = 20,   // two entries whose names differ only in letter case
 };
+
+// The firmware page's text for the code (placeholders: %1 subject, %2 detail).
+int RejectTextId(RejectCode code);
 
 struct Reject {
   RejectCode code = RejectCode::kNoManifest;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
+#include "firmware/safe_file_name.h"
 #include "firmware/testing/bundle_fixture.h"
 
 namespace fg {
@@ -227,6 +229,36 @@ TEST(CheckBundle, EachBrokenBundleGivesItsReasons) {
        {{C::kFingerprintUnreadable, right, "modules[0].name"}}},
       {"fingerprint", [] { return WithRight([](FixtureTarget& t) { t.build_fingerprint = kOtherHash; }); },
        {{C::kFingerprintMismatch, right, ""}}},
+      // Pipes and devices are never read; the reason names what they are, not a hash or JSON fault.
+      {"manifest is a pipe",
+       [] {
+         std::vector<BundleEntry> e = GoodBundle().Entries();
+         BundleEntry* manifest = FindEntry(e, "manifest.json");
+         *manifest = BundleEntry{"manifest.json", false, false, 0, "", true};
+         return e;
+       },
+       {{C::kNotRegularFile, "manifest.json", ""}}},
+      {"image is a device",
+       [] {
+         std::vector<BundleEntry> e = GoodBundle().Entries();
+         *FindEntry(e, "ostraval_right.uf2") = BundleEntry{"ostraval_right.uf2", false, false, 0, "", true};
+         return e;
+       },
+       {{C::kNotRegularFile, right, ""}}},
+      {"an image twice in different case",
+       [] {
+         BundleFiles b = GoodBundle();
+         b.Put("OSTRAVAL_RIGHT.uf2", MakeImage(ImageRole::kPeripheral, "", 20));
+         return b.Entries();
+       },
+       {{C::kAmbiguousName, "OSTRAVAL_RIGHT.uf2", "ostraval_right.uf2"}}},
+      {"a second manifest in different case",
+       [] {
+         BundleFiles b = GoodBundle();
+         b.Put("Manifest.json", "not json");
+         return b.Entries();
+       },
+       {{C::kAmbiguousName, "Manifest.json", "manifest.json"}}},
   };
   for (const Case& c : cases) {
     const BundleCheck check = CheckBundle(c.make());
@@ -287,6 +319,33 @@ TEST(CheckBundle, ManifestNamesMatchListedNamesInAnyCase) {
   const BundleCheck check = CheckBundle(files.Entries());
   EXPECT_TRUE(check.importable());
   EXPECT_EQ(check.images.size(), 3u);
+}
+
+TEST(CheckBundle, NamesEqualWithoutCaseGiveTheSameVerdictInEitherOrder) {
+  // Whichever of the two files the folder lists first, the bundle is refused for the ambiguity and
+  // for nothing that depends on which file would have been read.
+  for (const char* second : {"manifest.JSON", "OSTRAVAL_LEFT.UF2"}) {
+    BundleFiles files = GoodBundle();
+    files.Put(second, "something else");
+    std::vector<BundleEntry> entries = files.Entries();
+    for (int order = 0; order < 2; ++order) {
+      if (order == 1) std::reverse(entries.begin(), entries.end());
+      const BundleCheck check = CheckBundle(entries);
+      ASSERT_EQ(check.rejects.size(), 1u) << second << " " << order;
+      EXPECT_EQ(check.rejects[0].code, C::kAmbiguousName) << second;
+      EXPECT_FALSE(check.importable());
+      for (const AcceptedImage& image : check.images) EXPECT_NE(AsciiLower(image.target.file), AsciiLower(second));
+    }
+  }
+}
+
+TEST(RejectTextId, EveryCodeHasItsText) {
+  EXPECT_EQ(RejectTextId(C::kNoManifest), 3730);
+  EXPECT_EQ(RejectTextId(C::kTotalTooLarge), 3734);
+  EXPECT_EQ(RejectTextId(C::kDirectory), 3737);
+  EXPECT_EQ(RejectTextId(C::kFingerprintMismatch), 3741);
+  EXPECT_EQ(RejectTextId(C::kNotRegularFile), 3826);
+  EXPECT_EQ(RejectTextId(C::kAmbiguousName), 3827);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ std::optional<std::vector<BundleEntry>> ReadBundleFolder(const std::wstring& fol
     if (readable) {
       FileBytes read = ReadListedFile(folder, item.name, item.size, kBundleMaxImageBytes);
       if (read.status == ReadStatus::kOk) entry.bytes = std::move(read.bytes);
+      entry.not_regular = read.status == ReadStatus::kNotRegular;
     }
     entries.push_back(std::move(entry));
   }

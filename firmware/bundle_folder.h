@@ -27,6 +27,8 @@ struct BundleEntry {
   // be, after the first kBundleMaxEntries entries, once the sizes so far pass the total limit, or
   // when the file no longer matched its listing. `bytes.size() == size` means it was read whole.
   std::string bytes;
+  // The name leads to a pipe, a device or a socket: it was not read, and never will be.
+  bool not_regular = false;
 };
 
 // Absent when the folder cannot be listed.

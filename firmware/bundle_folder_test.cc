@@ -4,9 +4,14 @@
 
 #include <filesystem>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "firmware/bundle_check.h"
 #include "firmware/testing/bundle_fixture.h"
 #include "platform/testing/scratch_folder.h"
+#include "platform/utf.h"
 
 namespace fg {
 namespace {
@@ -103,6 +108,24 @@ TEST(ReadBundleFolder, ReadsNothingAfterTheEntryLimit) {
     EXPECT_EQ((*entries)[i].bytes, i < kBundleMaxEntries ? "abc" : "") << i;
   }
 }
+
+#ifndef _WIN32
+TEST(ReadBundleFolder, APipeUnderAnImageOrManifestNameIsRefusedAsNoRegularFile) {
+  for (const char* name : {"ostraval_right.uf2", "manifest.json"}) {
+    ScratchFolder dir;
+    BundleFiles files = GoodBundle();
+    files.Remove(name);
+    ASSERT_TRUE(files.WriteTo(dir.path()));
+    ASSERT_EQ(mkfifo(fs::path(dir.File(fg::Utf8ToWide(name))).c_str(), 0600), 0);
+    // Listing and reading must not wait for a writer that never comes.
+    std::optional<std::vector<BundleEntry>> entries = ReadBundleFolder(dir.path());
+    ASSERT_TRUE(entries.has_value());
+    const BundleCheck check = CheckBundle(std::move(*entries));
+    const std::vector<Reject> expected = {{RejectCode::kNotRegularFile, name, ""}};
+    EXPECT_EQ(check.rejects, expected) << name;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace fg

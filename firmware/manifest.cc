@@ -1,11 +1,14 @@
 #include "firmware/manifest.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <exception>
 #include <set>
 #include <span>
 #include <utility>
 
+#include "firmware/repository_url.h"
 #include "platform/json_document.h"
 #include "platform/sha256.h"
 
@@ -242,6 +245,28 @@ void CheckTarget(Validator& v, yyjson_val* object, const std::string& path, Mani
   t.is_settings_reset = t.shield.find("settings_reset") != std::string::npos;
 }
 
+// The document written back compactly with one top-level string member replaced; numbers keep
+// the digits they were written with.
+std::optional<std::string> WithTopLevelString(const JsonDocument& doc, const char* key, const std::string& value) {
+  struct Free {
+    void operator()(yyjson_mut_doc* d) const { yyjson_mut_doc_free(d); }
+  };
+  std::unique_ptr<yyjson_mut_doc, Free> copy(doc.get() ? yyjson_doc_mut_copy(doc.get(), nullptr) : nullptr);
+  if (!copy) return std::nullopt;
+  yyjson_mut_val* root = yyjson_mut_doc_get_root(copy.get());
+  yyjson_mut_val* replacement = yyjson_mut_strncpy(copy.get(), value.data(), value.size());
+  if (!yyjson_mut_is_obj(root) || replacement == nullptr ||
+      !yyjson_mut_obj_replace(root, yyjson_mut_str(copy.get(), key), replacement)) {
+    return std::nullopt;
+  }
+  size_t length = 0;
+  char* text = yyjson_mut_write(copy.get(), 0, &length);
+  if (text == nullptr) return std::nullopt;
+  std::string out(text, length);
+  std::free(text);
+  return out;
+}
+
 ManifestResult Validate(std::string_view bytes) {
   ManifestResult result;
   const JsonDocument doc(bytes, JsonNumbers::kAsWritten);
@@ -286,6 +311,17 @@ ManifestResult Validate(std::string_view bytes) {
     return result;
   }
   m.text = std::string(bytes);
+  const std::string stripped = StripUrlUserInfo(m.ostraval_zmk_repo);
+  if (stripped != m.ostraval_zmk_repo) {
+    // The file as read holds the credentials: what is kept is the same manifest without them.
+    std::optional<std::string> text = WithTopLevelString(doc, "ostraval_zmk_repo", stripped);
+    if (!text) {
+      result.errors.push_back(SchemaError{kSchemaNotJsonPath, kSchemaNotJson});
+      return result;
+    }
+    m.text = std::move(*text);
+    m.ostraval_zmk_repo = stripped;
+  }
   result.manifest = std::move(m);
   return result;
 }

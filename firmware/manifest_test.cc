@@ -59,6 +59,24 @@ TEST(ValidateManifest, FingerprintInputsAreKeptAsCompactJson) {
   EXPECT_EQ(r.manifest->targets[0].fingerprint_inputs, RightTarget().fingerprint_inputs);
 }
 
+TEST(ValidateManifest, CredentialsInTheRepositoryAddressAreNeitherKeptNorStored) {
+  const std::string text = Replaced(ManifestText({LeftTarget(), RightTarget()}), "https://example.invalid/",
+                                    "https://taro:ghp_secret123@example.invalid/");
+  const ManifestResult r = ValidateManifest(text);
+  ASSERT_TRUE(r.manifest.has_value());
+  EXPECT_EQ(r.manifest->ostraval_zmk_repo, "https://example.invalid/ostraval-zmk");
+  // The kept text is the same manifest without them: it validates to the same record, and the
+  // numbers keep their digits.
+  EXPECT_EQ(r.manifest->text.find("ghp_secret123"), std::string::npos);
+  EXPECT_EQ(r.manifest->text.find("taro"), std::string::npos);
+  EXPECT_NE(r.manifest->text.find("\"format_version\":1"), std::string::npos);
+  const ManifestResult again = ValidateManifest(r.manifest->text);
+  ASSERT_TRUE(again.manifest.has_value());
+  EXPECT_EQ(again.manifest->text, r.manifest->text);
+  EXPECT_EQ(again.manifest->targets.size(), 2u);
+  EXPECT_EQ(again.manifest->targets[1].fingerprint_inputs, r.manifest->targets[1].fingerprint_inputs);
+}
+
 TEST(ValidateManifest, ReportsEveryProblemWithItsPath) {
   struct Case {
     std::string from, to;

@@ -77,10 +77,15 @@ Uf2Validation ValidateUf2(const ParsedUf2& parsed, uint32_t expected_start) {
     const uint32_t first = blocks.front().target_addr;
     if (first != expected_start) problems.Add(Uf2Problem::kStart);
     if (max_end > kAppAreaEnd) problems.Add(Uf2Problem::kEnd);
+    // The stack grows down and the core pushes before it stores: a stack pointer at the bottom of
+    // RAM would put the first push below it. The top of RAM itself is the usual initial value.
     const uint32_t stack_pointer = PayloadWord(blocks.front(), 0);
-    const uint64_t reset_handler = PayloadWord(blocks.front(), 1) & ~uint32_t{1};
-    const bool stack_ok = stack_pointer >= kRamStart && stack_pointer <= kRamEnd;
-    const bool reset_ok = reset_handler >= first && reset_handler + 1 <= max_end;
+    const bool stack_ok = stack_pointer > kRamStart && stack_pointer <= kRamEnd;
+    // Cortex-M runs Thumb code only: a reset vector without bit 0 set faults at every start, and
+    // the half could then only be recovered through its bootloader.
+    const uint32_t reset_vector = PayloadWord(blocks.front(), 1);
+    const uint64_t reset_handler = reset_vector & ~uint32_t{1};
+    const bool reset_ok = (reset_vector & 1) != 0 && reset_handler >= first && reset_handler + 1 <= max_end;
     if (!stack_ok || !reset_ok) problems.Add(Uf2Problem::kVectors);
   }
   Uf2Validation result;

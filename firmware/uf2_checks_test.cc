@@ -43,10 +43,16 @@ TEST(ValidateUf2, EachFaultGivesItsProblemsInOrderOfDetection) {
       {"same address twice", [](std::string& f) { PokeBlockWord(f, 9, 12, 0x26800); }, {P::kAddresses}},
       {"stack above RAM", [](std::string& f) { PokeBlockWord(f, 0, 32, 0x20040004); }, {P::kVectors}},
       {"stack below RAM", [](std::string& f) { PokeBlockWord(f, 0, 32, 0x1FFFFFFC); }, {P::kVectors}},
-      {"stack at RAM start", [](std::string& f) { PokeBlockWord(f, 0, 32, 0x20000000); }, {}},
+      // The first push would land below RAM.
+      {"stack at RAM start", [](std::string& f) { PokeBlockWord(f, 0, 32, 0x20000000); }, {P::kVectors}},
+      {"stack just above RAM start", [](std::string& f) { PokeBlockWord(f, 0, 32, 0x20000004); }, {}},
+      {"stack at the top of RAM", [](std::string& f) { PokeBlockWord(f, 0, 32, 0x20040000); }, {}},
       {"reset outside", [](std::string& f) { PokeBlockWord(f, 0, 36, 0x00001001); }, {P::kVectors}},
       {"reset at the end", [](std::string& f) { PokeBlockWord(f, 0, 36, 0x27001); }, {P::kVectors}},
       {"reset in the last byte", [](std::string& f) { PokeBlockWord(f, 0, 36, 0x26FFF); }, {}},
+      // Inside the image, but without the Thumb bit the core faults at once.
+      {"reset vector even", [](std::string& f) { PokeBlockWord(f, 0, 36, 0x26100); }, {P::kVectors}},
+      {"reset vector even at the start", [](std::string& f) { PokeBlockWord(f, 0, 36, 0x26000); }, {P::kVectors}},
       {"magic", [](std::string& f) { PokeBlockWord(f, 6, 508, 0); }, {P::kMagic}},
       // In 32 bits the last block would end at 0 and pass the end check.
       {"wraps the address space", [](std::string& f) { PokeBlockWord(f, 15, 12, 0xFFFFFF00); },

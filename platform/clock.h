@@ -3,6 +3,7 @@
 #define FINGRAIL_PLATFORM_CLOCK_H_
 
 #include <cstdint>
+#include <optional>
 
 namespace fg {
 
@@ -20,6 +21,9 @@ int64_t WallClockMs();
 // The local calendar time now, and of a wall-clock time (with the time zone rules in force then).
 LocalTime LocalTimeNow();
 LocalTime LocalTimeOf(int64_t wall_clock_ms);
+// The wall-clock time of a local calendar time (daylight saving decided by the rules of that day);
+// absent when the system cannot convert it, or when the fields name no real time.
+std::optional<int64_t> WallClockOfLocal(const LocalTime& local);
 // Milliseconds of a monotonic counter; only differences mean anything.
 int64_t MonotonicMs();
 // Milliseconds since the system started.

@@ -23,7 +23,9 @@ bool MoveFileDurably(const std::wstring& from, const std::wstring& to, bool repl
 
 bool DeleteFileAt(const std::wstring& path);
 
-enum class ReadStatus { kOk, kNotFound, kTooLarge, kFailed };
+// kNotRegular: the name leads to a pipe, a device or a socket, which is never read (it may block or
+// never end); a folder or link under the name is kFailed.
+enum class ReadStatus { kOk, kNotFound, kTooLarge, kFailed, kNotRegular };
 
 struct FileBytes {
   ReadStatus status = ReadStatus::kFailed;
@@ -63,6 +65,19 @@ std::wstring ProgramFolder();
 
 // The part of `path` before its last separator; "." when it has none.
 std::wstring FolderOf(const std::wstring& path);
+
+// `name` inside `folder`, with one separator between them (the system's own when the folder does
+// not end with one).
+std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
+
+// Whether a path names one place whatever the current folder and drive are: on Windows a drive
+// letter with its separator ("C:\") or a UNC or device path ("\\server", "\\?\Volume{...}");
+// "C:x", "\\x" on the current drive and relative names are not. Elsewhere a leading '/'.
+bool IsAbsolutePath(const std::wstring& path);
+bool IsAbsoluteWindowsPath(const std::wstring& path);
+
+// The user's profile folder ("USERPROFILE"); absent when unset or empty. No length limit.
+std::optional<std::wstring> UserProfileFolder();
 
 }  // namespace fg
 

@@ -54,9 +54,12 @@ TEST(Files, APipeUnderTheNameIsRefusedWithoutWaiting) {
   ScratchFolder dir;
   const std::string fifo = std::filesystem::path(dir.File(L"pipe")).string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  // Without a writer, opening the pipe for reading would block for ever.
-  EXPECT_EQ(ReadWholeFile(dir.File(L"pipe"), 100).status, ReadStatus::kFailed);
-  EXPECT_EQ(ReadListedFile(dir.path(), L"pipe", 0, 100).status, ReadStatus::kFailed);
+  // Without a writer, opening the pipe for reading would block for ever; the status says why the
+  // name was not read, so that callers can tell the user it is no regular file.
+  EXPECT_EQ(ReadWholeFile(dir.File(L"pipe"), 100).status, ReadStatus::kNotRegular);
+  EXPECT_EQ(ReadListedFile(dir.path(), L"pipe", 0, 100).status, ReadStatus::kNotRegular);
+  // A device is no regular file either.
+  EXPECT_EQ(ReadWholeFile(L"/dev/null", 100).status, ReadStatus::kNotRegular);
 }
 #endif
 

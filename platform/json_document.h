@@ -24,6 +24,7 @@ class JsonDocument {
 
   bool ok() const { return doc_ != nullptr; }
   yyjson_val* root() const { return doc_ ? yyjson_doc_get_root(doc_.get()) : nullptr; }
+  yyjson_doc* get() const { return doc_.get(); }
 
  private:
   struct Free {

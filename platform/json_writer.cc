@@ -38,6 +38,22 @@ JsonObject JsonObject::AddObject(std::string_view key) {
   return JsonObject(doc_, child);
 }
 
+JsonArray JsonObject::AddArray(std::string_view key) {
+  yyjson_mut_val* child = yyjson_mut_arr(doc_);
+  yyjson_mut_obj_add(value_, Key(key), child);
+  return JsonArray(doc_, child);
+}
+
+JsonArray& JsonArray::Add(std::string_view value) {
+  yyjson_mut_arr_append(value_, String(doc_, value));
+  return *this;
+}
+
+JsonArray& JsonArray::Add(int64_t value) {
+  yyjson_mut_arr_append(value_, yyjson_mut_sint(doc_, value));
+  return *this;
+}
+
 JsonWriter::JsonWriter() : doc_(yyjson_mut_doc_new(nullptr)), root_(doc_.get(), nullptr) {
   if (doc_) {
     root_.value_ = yyjson_mut_obj(doc_.get());
@@ -52,6 +68,24 @@ std::optional<std::string> JsonWriter::Write(bool pretty) const {
   if (text == nullptr) return std::nullopt;
   std::string out(text, length);
   std::free(text);
+  return out;
+}
+
+std::optional<std::string> JsonStringArray(std::span<const std::string> texts) {
+  struct Free {
+    void operator()(yyjson_mut_doc* doc) const { yyjson_mut_doc_free(doc); }
+  };
+  std::unique_ptr<yyjson_mut_doc, Free> doc(yyjson_mut_doc_new(nullptr));
+  if (!doc) return std::nullopt;
+  yyjson_mut_val* array = yyjson_mut_arr(doc.get());
+  if (array == nullptr) return std::nullopt;
+  for (const std::string& text : texts) yyjson_mut_arr_append(array, String(doc.get(), text));
+  yyjson_mut_doc_set_root(doc.get(), array);
+  size_t length = 0;
+  char* written = yyjson_mut_write(doc.get(), 0, &length);
+  if (written == nullptr) return std::nullopt;
+  std::string out(written, length);
+  std::free(written);
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,7 @@
 namespace fg {
 
 class JsonWriter;
+class JsonArray;
 
 // An object inside a JsonWriter's document; valid as long as the writer.
 class JsonObject {
@@ -25,11 +27,26 @@ class JsonObject {
   JsonObject& Add(std::string_view key, bool value);
   // A nested object added under `key`.
   JsonObject AddObject(std::string_view key);
+  // A nested array added under `key`.
+  JsonArray AddArray(std::string_view key);
 
  private:
   friend class JsonWriter;
   JsonObject(yyjson_mut_doc* doc, yyjson_mut_val* value) : doc_(doc), value_(value) {}
   yyjson_mut_val* Key(std::string_view key);
+  yyjson_mut_doc* doc_;
+  yyjson_mut_val* value_;
+};
+
+// An array inside a JsonWriter's document; valid as long as the writer.
+class JsonArray {
+ public:
+  JsonArray& Add(std::string_view value);
+  JsonArray& Add(int64_t value);
+
+ private:
+  friend class JsonObject;
+  JsonArray(yyjson_mut_doc* doc, yyjson_mut_val* value) : doc_(doc), value_(value) {}
   yyjson_mut_doc* doc_;
   yyjson_mut_val* value_;
 };
@@ -49,6 +66,9 @@ class JsonWriter {
   std::unique_ptr<yyjson_mut_doc, Free> doc_;
   JsonObject root_;
 };
+
+// A compact JSON array of strings, e.g. ["a","b"]; absent when writing failed.
+std::optional<std::string> JsonStringArray(std::span<const std::string> texts);
 
 }  // namespace fg
 

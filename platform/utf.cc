@@ -168,4 +168,14 @@ bool IsValidUtf8(std::string_view utf8) {
   return true;
 }
 
+size_t Utf8CutLength(std::string_view utf8, size_t max_bytes) {
+  size_t cut = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    DecodeUtf8(utf8, i);
+    if (i > max_bytes) break;
+    cut = i;
+  }
+  return cut;
+}
+
 }  // namespace fg

@@ -20,6 +20,11 @@ std::wstring Utf16ToWide(std::u16string_view utf16);
 
 bool IsValidUtf8(std::string_view utf8);
 
+// The length of the longest prefix of `utf8` of at most `max_bytes` bytes that ends between two
+// characters: a text cut there never ends in half a character. A malformed byte counts as one
+// character of its own.
+size_t Utf8CutLength(std::string_view utf8, size_t max_bytes);
+
 }  // namespace fg
 
 #endif  // FINGRAIL_PLATFORM_UTF_H_

@@ -43,5 +43,23 @@ TEST(Utf, UnpairedSurrogatesInUtf16BecomeReplacementCharacters) {
   EXPECT_EQ(Utf16ToUtf8(std::u16string{0xD83C, u'a'}), "\xEF\xBF\xBD" "a");
 }
 
+TEST(Utf, CutLengthNeverSplitsACharacter) {
+  struct Case {
+    std::string text;
+    size_t max;
+    size_t expected;
+  };
+  const Case cases[] = {
+      {"abcdef", 4, 4},
+      {"\xE3\x81\x82\xE3\x81\x84", 4, 3},   // two 3-byte characters: the second does not fit
+      {"\xE3\x81\x82\xE3\x81\x84", 6, 6},
+      {"ab\xF0\x9F\x98\x80", 5, 2},           // a 4-byte character needs all four
+      {"\xFF\xFE" "ab", 1, 1},                // a malformed byte is a character of its own
+      {"\xE3\x81", 1, 0},                       // half a character is one malformed unit
+      {"", 3, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Utf8CutLength(c.text, c.max), c.expected) << testing::PrintToString(c.text);
+}
+
 }  // namespace
 }  // namespace fg

@@ -9,7 +9,7 @@ namespace {
 
 TEST(TextTableSource, HoldsEveryTextOnceWithItsSpaces) {
   const std::vector<TextEntry> texts = ReadTextTableSource(FINGRAIL_SOURCE_DIR "/resources/texts.tsv");
-  ASSERT_EQ(texts.size(), 699u);
+  ASSERT_EQ(texts.size(), 703u);
   std::set<int> ids;
   for (const TextEntry& t : texts) {
     EXPECT_TRUE(ids.insert(t.id).second) << t.id;

@@ -12,7 +12,7 @@ HINSTANCE Self() { return GetModuleHandleW(nullptr); }
 
 TEST(LoadText, EveryTextOfTheResourceEqualsItsSource) {
   const std::vector<TextEntry> texts = ReadTextTableSource(FINGRAIL_SOURCE_DIR "/resources/texts.tsv");
-  ASSERT_EQ(texts.size(), 699u);
+  ASSERT_EQ(texts.size(), 703u);
   for (const TextEntry& t : texts) {
     EXPECT_EQ(WideToUtf8(RawText(Self(), t.id)), t.text) << t.id;
     // Each placeholder filled with itself leaves the stored text exactly as it is.

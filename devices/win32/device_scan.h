@@ -21,6 +21,13 @@ RawInputDeviceInfo DescribeRawDevice(DeviceHandle device);
 // Handles of the keyboard-type raw input devices present now; empty when the list fails.
 std::vector<DeviceHandle> ListRawKeyboards();
 
+// The device instance IDs from the disk behind a volume (a volume path such as
+// "\\?\Volume{...}\") upwards; empty when the disk cannot be matched.
+std::vector<std::string> VolumeDiskAncestors(const std::wstring& volume_path);
+
+// The instance IDs of the present USB devices.
+std::vector<std::string> PresentUsbDeviceIds();
+
 }  // namespace fg
 
 #endif  // FINGRAIL_DEVICES_WIN32_DEVICE_SCAN_H_

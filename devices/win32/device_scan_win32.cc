@@ -290,6 +290,10 @@ RawInputDeviceInfo DescribeRawDevice(DeviceHandle device) {
   return Describe(reinterpret_cast<HANDLE>(device), true);
 }
 
+std::vector<std::string> VolumeDiskAncestors(const std::wstring& volume_path) { return DiskAncestors(volume_path); }
+
+std::vector<std::string> PresentUsbDeviceIds() { return PresentIds(L"USB"); }
+
 std::vector<DeviceHandle> ListRawKeyboards() {
   std::vector<DeviceHandle> keyboards;
   for (const RAWINPUTDEVICELIST& entry : RawDevices()) {

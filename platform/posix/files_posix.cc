@@ -138,7 +138,11 @@ FileBytes ReadWholeFile(const std::wstring& path, uint64_t max_bytes) {
     return result;
   }
   struct stat st;
-  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return result;
+  if (fstat(fd.get(), &st) != 0) return result;
+  if (!S_ISREG(st.st_mode)) {
+    if (!S_ISDIR(st.st_mode)) result.status = ReadStatus::kNotRegular;
+    return result;
+  }
   if (static_cast<uint64_t>(st.st_size) > max_bytes) {
     result.status = ReadStatus::kTooLarge;
     return result;
@@ -201,9 +205,12 @@ FileBytes ReadListedFile(const std::wstring& folder, const std::wstring& name, u
     return result;
   }
   struct stat st;
-  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != listed_size) {
+  if (fstat(fd.get(), &st) != 0) return result;
+  if (!S_ISREG(st.st_mode)) {
+    if (!S_ISDIR(st.st_mode)) result.status = ReadStatus::kNotRegular;
     return result;
   }
+  if (static_cast<uint64_t>(st.st_size) != listed_size) return result;
   // A file that grew or shrank after it was listed is not the file that was listed.
   std::string bytes;
   if (!ReadAtMost(fd.get(), listed_size, bytes) || bytes.size() != listed_size) return result;
@@ -228,6 +235,12 @@ bool WriteFileAtomically(const std::wstring& path, const std::string& bytes) {
     return false;
   }
   return true;
+}
+
+std::optional<std::wstring> UserProfileFolder() {
+  const char* value = std::getenv("USERPROFILE");
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return Utf8ToWide(value);
 }
 
 std::wstring TempFolder() {

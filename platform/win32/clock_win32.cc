@@ -46,6 +46,29 @@ LocalTime LocalTimeOf(int64_t wall_clock_ms) {
   return FromSystemTime(local);
 }
 
+std::optional<int64_t> WallClockOfLocal(const LocalTime& local) {
+  if (local.year < 1601 || local.year > 30827 || local.month < 1 || local.month > 12 || local.day < 1 ||
+      local.day > 31 || local.hour < 0 || local.hour > 23 || local.minute < 0 || local.minute > 59 ||
+      local.second < 0 || local.second > 59) {
+    return std::nullopt;
+  }
+  SYSTEMTIME wanted = {};
+  wanted.wYear = static_cast<WORD>(local.year);
+  wanted.wMonth = static_cast<WORD>(local.month);
+  wanted.wDay = static_cast<WORD>(local.day);
+  wanted.wHour = static_cast<WORD>(local.hour);
+  wanted.wMinute = static_cast<WORD>(local.minute);
+  wanted.wSecond = static_cast<WORD>(local.second);
+  SYSTEMTIME utc;
+  FILETIME ft;
+  // Both calls refuse a day that does not exist (the 31st of February).
+  if (!TzSpecificLocalTimeToSystemTime(nullptr, &wanted, &utc) || !SystemTimeToFileTime(&utc, &ft)) {
+    return std::nullopt;
+  }
+  const int64_t ticks = (static_cast<int64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+  return (ticks - kEpochDifference) / 10000;
+}
+
 int64_t MonotonicMs() {
   LARGE_INTEGER counter, frequency;
   QueryPerformanceCounter(&counter);

@@ -114,7 +114,11 @@ FileBytes ReadWholeFile(const std::wstring& path, uint64_t max_bytes) {
   }
   BY_HANDLE_FILE_INFORMATION info;
   // A pipe or device under the name is no file to read whole.
-  if (GetFileType(file.get()) != FILE_TYPE_DISK || !IsRegularFile(file.get(), &info)) return result;
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+    result.status = ReadStatus::kNotRegular;
+    return result;
+  }
+  if (!IsRegularFile(file.get(), &info)) return result;
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return result;
   if (static_cast<uint64_t>(size.QuadPart) > max_bytes) {
@@ -176,7 +180,11 @@ FileBytes ReadListedFile(const std::wstring& folder, const std::wstring& name, u
     return result;
   }
   BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileType(file.get()) != FILE_TYPE_DISK || !IsRegularFile(file.get(), &info)) return result;
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+    result.status = ReadStatus::kNotRegular;
+    return result;
+  }
+  if (!IsRegularFile(file.get(), &info)) return result;
   const uint64_t size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   if (size != listed_size) return result;
   // A file that grew or shrank after it was listed is not the file that was listed.
@@ -204,6 +212,17 @@ bool WriteFileAtomically(const std::wstring& path, const std::string& bytes) {
     return false;
   }
   return true;
+}
+
+std::optional<std::wstring> UserProfileFolder() {
+  // Asked for its length first: a profile path may be longer than MAX_PATH.
+  const DWORD needed = GetEnvironmentVariableW(L"USERPROFILE", nullptr, 0);
+  if (needed <= 1) return std::nullopt;
+  std::wstring value(needed, L'\0');
+  const DWORD got = GetEnvironmentVariableW(L"USERPROFILE", value.data(), needed);
+  if (got == 0 || got >= needed) return std::nullopt;
+  value.resize(got);
+  return value;
 }
 
 std::wstring TempFolder() {
