@@ -62,7 +62,7 @@ bool ConnectedKeyboards::Select(int64_t keyboard_id) {
 
 bool ConnectedKeyboards::OnConfirmationKeystroke(DeviceHandle device, std::optional<Side> side) {
   if (db_ == nullptr) return false;
-  const std::optional<RegisteredDevice> owner = FindRegisteredKeyboard(cache_.Get(device), endpoints_);
+  const std::optional<RegisteredDevice> owner = Registered(device);
   ConfirmationKeystroke key;
   if (owner) key.keyboard_id = owner->keyboard_id;
   key.side = side;
@@ -74,6 +74,10 @@ bool ConnectedKeyboards::OnConfirmationKeystroke(DeviceHandle device, std::optio
 KeystrokeOwner ConnectedKeyboards::Owner(DeviceHandle device) {
   return OwnerOfKeystroke(cache_.Get(device), endpoints_,
                           selected_ ? std::optional<int64_t>(selected_->id) : std::nullopt);
+}
+
+std::optional<RegisteredDevice> ConnectedKeyboards::Registered(DeviceHandle device) {
+  return FindRegisteredKeyboard(cache_.Get(device), endpoints_);
 }
 
 int ConnectedKeyboards::Connections(const std::vector<DeviceHandle>& keyboards) {

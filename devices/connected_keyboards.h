@@ -49,6 +49,8 @@ class ConnectedKeyboards {
   bool OnConfirmationKeystroke(DeviceHandle device, std::optional<Side> side);
   // Whether a practice keystroke of `device` counts, and why not.
   KeystrokeOwner Owner(DeviceHandle device);
+  // The registered keyboard a device belongs to, if any.
+  std::optional<RegisteredDevice> Registered(DeviceHandle device);
   void ForgetDevice(DeviceHandle device) { cache_.Remove(device); }
   int Connections(const std::vector<DeviceHandle>& keyboards);
 

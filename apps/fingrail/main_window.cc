@@ -13,6 +13,9 @@
 #include "platform/clock.h"
 #include "platform/utf.h"
 #include "apps/fingrail/ime_name.h"
+#include "firmware/win32/drive_access.h"
+#include "platform/files.h"
+#include "platform/log_files.h"
 #include "practice/progress/compat_fingerprint.h"
 
 namespace fg {
@@ -121,6 +124,23 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
     practice->changed = [this] { RefreshStatusBand(); };
     practice_ = practice.get();
     pages_[kPracticePage] = std::move(practice);
+    if (options_.database) {
+      if (options_.firmware_folder.empty()) options_.firmware_folder = ProgramFolder() + L"firmware";
+      if (options_.logs_folder.empty()) options_.logs_folder = ProgramFolder() + L"logs";
+      PruneLogs(options_.logs_folder, options_.now_ms());
+      FlashFlowOptions flow;
+      flow.db = options_.database;
+      flow.firmware_folder = options_.firmware_folder;
+      flow.logs_folder = options_.logs_folder;
+      flow.now_ms = options_.now_ms;
+      flow.texts = RawTextLookup(instance_);
+      flow.writer = options_.firmware_writer ? options_.firmware_writer : Uf2Writer(&WriteUf2ToDrive);
+      flow.verify_drive = options_.verify_drive ? options_.verify_drive : DriveVerifier(&VerifyBootloaderDrive);
+      // The message carries no pointer: the result waits in the flow.
+      flow.notify = [hwnd] { PostMessageW(hwnd, kMessageWriteDone, 0, 0); };
+      flow.synchronous = options_.scan_inline;
+      flash_ = std::make_unique<FlashFlow>(std::move(flow));
+    }
     // Keystrokes arrive only while the window is in front: no RIDEV_INPUTSINK.
     RAWINPUTDEVICE keyboard = {1, 6, RIDEV_DEVNOTIFY, hwnd};
     RegisterRawInputDevices(&keyboard, 1, sizeof keyboard);
@@ -181,8 +201,10 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       ColourTitleBar(true);
       return 0;
     case WM_DESTROY:
-      // A round still running is stored as stopped while the database is still open.
+      // A round still running is stored as stopped while the database is still open, and a write
+      // in progress is waited for and recorded.
       if (practice_) practice_->Leave();
+      if (flash_) flash_->Shutdown();
       StopScanWorker();
       KillTimer(hwnd_, kScanTimer);
       KillTimer(hwnd_, kPracticeTimer);
@@ -201,6 +223,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (wparam == kPracticeTimer && practice_ && current_page_ == kPracticePage) practice_->Tick();
       if (wparam == kScanTimer) {
         StartDeviceScan();
+        if (flash_ && flash_->wants_timer()) flash_->OnTick();
         if (keyboards_->OnTick()) InvalidateRect(hwnd_, nullptr, FALSE);
         RefreshStatusBand();
       }
@@ -214,6 +237,12 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (snapshot) ReceiveSnapshot(std::move(snapshot));
       return 0;
     }
+    case kMessageWriteDone:
+      if (flash_) {
+        flash_->OnWriterFinished();
+        AfterFlashStep();
+      }
+      return 0;
     case WM_INPUT:
       OnRawInput(reinterpret_cast<HRAWINPUT>(lparam));
       return DefWindowProcW(hwnd_, message, wparam, lparam);
@@ -405,8 +434,33 @@ void MainWindow::ReceiveSnapshot(std::unique_ptr<DeviceSnapshot> snapshot) {
   scan_running_.store(false);
   ++snapshots_received_;
   if (keyboards_->OnSnapshot(*snapshot, scan_started_at_)) InvalidateRect(hwnd_, nullptr, FALSE);
+  // A write's wait goes on whatever page is in front.
+  if (flash_ && flash_->wants_timer()) {
+    flash_->OnSnapshot(*snapshot, scan_started_at_);
+    AfterFlashStep();
+  }
   UpdateTimers();
   RefreshStatusBand();
+}
+
+void MainWindow::FlashKeystroke(DeviceHandle device, const std::optional<KeyEvent>& event) {
+  // A right half that was written confirms its return by a key through its left half.
+  if (!flash_ || !flash_->wants_timer()) return;
+  const std::optional<Side> side =
+      event && route_finder_ ? KeySide(*route_finder_, layout_, *event) : std::optional<Side>();
+  const std::optional<RegisteredDevice> owner = keyboards_->Registered(device);
+  flash_->OnKeystroke(owner ? std::optional<int64_t>(owner->keyboard_id) : std::nullopt, side);
+  AfterFlashStep();
+}
+
+void MainWindow::AfterFlashStep() {
+  // A finished write may have confirmed a half's return: attribution and pages read it anew.
+  const std::optional<FinishReport>& finish = flash_->last_finish();
+  if (finish && finished_job_ != finish->job_id) {
+    finished_job_ = finish->job_id;
+    RegistrationsChanged();
+  }
+  UpdateTimers();
 }
 
 void MainWindow::StopScanWorker() {
@@ -437,7 +491,7 @@ void MainWindow::EnterPracticeInput(bool entering) {
 
 void MainWindow::UpdateTimers() {
   if (hwnd_ == nullptr) return;
-  const bool want1 = current_page_ == kSettingsPage;
+  const bool want1 = current_page_ == kSettingsPage || (flash_ && flash_->wants_timer());
   const bool want2 = current_page_ == kPracticePage;
   if (want1 != timer1_) {
     if (want1) {
@@ -477,6 +531,11 @@ void MainWindow::OnRawInput(HRAWINPUT input) {
 }
 
 void MainWindow::OnRawKeystroke(DeviceHandle device, const RawKeystroke& keystroke) {
+  if (current_page_ != kSettingsPage && current_page_ != kPracticePage && flash_ && flash_->wants_timer()) {
+    const std::optional<KeyEvent> event = translator_.Translate(device, keystroke);
+    if (!keystroke.key_up) FlashKeystroke(device, event);
+    return;
+  }
   if (current_page_ == kSettingsPage) {
     ConfirmationKeystroke(device, keystroke);
   } else if (current_page_ == kPracticePage) {
@@ -491,6 +550,7 @@ void MainWindow::ConfirmationKeystroke(DeviceHandle device, const RawKeystroke& 
   const std::optional<Side> side =
       event && route_finder_ ? KeySide(*route_finder_, layout_, *event) : std::optional<Side>();
   if (keyboards_->OnConfirmationKeystroke(device, side)) InvalidateRect(hwnd_, nullptr, FALSE);
+  FlashKeystroke(device, event);
   RefreshStatusBand();
 }
 
@@ -506,6 +566,7 @@ void MainWindow::CountKeystroke(DeviceHandle device, const RawKeystroke& keystro
     return;
   }
   if (std::optional<KeyEvent> event = translator_.Translate(device, keystroke)) {
+    FlashKeystroke(device, event);
     last_key_kind_ = owner.kind == EndpointKind::kBleHid ? EndpointKind::kBleHid : EndpointKind::kUsbHid;
     ++counted_keys_;
     if (practice_) practice_->OnKey(*event, last_key_kind_ == EndpointKind::kBleHid ? kEndpointBle : kEndpointUsb);

@@ -23,6 +23,7 @@
 #include "apps/fingrail/ui/text_renderer.h"
 #include "devices/connected_keyboards.h"
 #include "devices/device_snapshot.h"
+#include "firmware/flashing/flash_flow.h"
 #include "keyboard/key_routes.h"
 #include "keyboard/key_translator.h"
 #include "keyboard/keymap.h"
@@ -66,6 +67,9 @@ struct MainWindowOptions {
   std::function<int64_t()> monotonic_ms;
   // The name of the active input method; empty: asked from Windows.
   std::function<std::string()> ime_name;
+  // The firmware writer and its last check of the drive; empty: the real ones.
+  Uf2Writer firmware_writer;
+  DriveVerifier verify_drive;
 };
 
 // Registers the window class; true also when it already exists.
@@ -129,6 +133,8 @@ class MainWindow {
   // Why the last key down on the practice page did not count ("数えない入力: …"); empty if it did.
   const std::wstring& ignored_input() const { return ignored_input_; }
   PracticeView* practice() { return practice_; }
+  // The firmware writes in progress and queued; null without a database.
+  FlashFlow* flash() { return flash_.get(); }
   // Registry rows, seen endpoints and return confirmations, as the keyboards page shows them.
   ConnectedKeyboards& keyboards() { return *keyboards_; }
   // Rereads the registry after registrations or the selection changed elsewhere.
@@ -142,6 +148,8 @@ class MainWindow {
   void LoadKeyboard();
   void ReceiveSnapshot(std::unique_ptr<DeviceSnapshot> snapshot);
   void StopScanWorker();
+  void AfterFlashStep();
+  void FlashKeystroke(DeviceHandle device, const std::optional<KeyEvent>& event);
   void OnRawInput(HRAWINPUT input);
   void CountKeystroke(DeviceHandle device, const RawKeystroke& keystroke);
   void ConfirmationKeystroke(DeviceHandle device, const RawKeystroke& keystroke);
@@ -197,6 +205,8 @@ class MainWindow {
   std::unique_ptr<CharRouteFinder> route_finder_;  // the keymap's reverse lookup, for key sides
   std::unique_ptr<ConnectedKeyboards> keyboards_;
   PracticeView* practice_ = nullptr;  // owned by pages_
+  std::unique_ptr<FlashFlow> flash_;
+  std::optional<uint64_t> finished_job_;
   // The off-screen copy of the client area: a paint renders only the invalid rectangles into it.
   GdiObject back_bitmap_;
   HDC back_dc_ = nullptr;
@@ -227,6 +237,8 @@ class MainWindow {
 
 // Posted by the scan worker once its result waits in the window's scan slot.
 inline constexpr UINT kMessageSnapshot = WM_APP + 1;
+// Posted by the firmware writer once its result waits in the flow.
+inline constexpr UINT kMessageWriteDone = WM_APP + 3;
 
 // Shows the window maximised unless the launcher asked for another show state.
 void ShowMainWindow(HWND hwnd);
