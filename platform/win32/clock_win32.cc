@@ -52,6 +52,11 @@ std::optional<int64_t> WallClockOfLocal(const LocalTime& local) {
       local.second < 0 || local.second > 59) {
     return std::nullopt;
   }
+  // Not every Windows refuses a day the month does not have (Wine takes the 29th of February of
+  // any year): the calendar is checked here.
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (local.year % 4 == 0 && local.year % 100 != 0) || local.year % 400 == 0;
+  if (local.day > kDays[local.month - 1] + (local.month == 2 && leap ? 1 : 0)) return std::nullopt;
   SYSTEMTIME wanted = {};
   wanted.wYear = static_cast<WORD>(local.year);
   wanted.wMonth = static_cast<WORD>(local.month);
@@ -61,7 +66,6 @@ std::optional<int64_t> WallClockOfLocal(const LocalTime& local) {
   wanted.wSecond = static_cast<WORD>(local.second);
   SYSTEMTIME utc;
   FILETIME ft;
-  // Both calls refuse a day that does not exist (the 31st of February).
   if (!TzSpecificLocalTimeToSystemTime(nullptr, &wanted, &utc) || !SystemTimeToFileTime(&utc, &ft)) {
     return std::nullopt;
   }
