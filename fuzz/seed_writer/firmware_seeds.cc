@@ -77,10 +77,10 @@ void AddManifestSeeds(Generated& out) {
                   yyjson_mut_arr_add_strcpy(doc, args, "-DCONFIG_ZMK_USB_LOGGING=n");
                   Put(doc, right, "cmake_args", args);
                 })},
-      {"inputs-without-optional.json", [] {
+      {"inputs-without-optional.json", [&] {
          // Fingerprint inputs with neither keymap nor version: the fixture recomputes the
          // fingerprint the manifest records.
-         std::vector<FixtureTarget> targets = {testing::LeftTarget(), testing::RightTarget(), testing::ResetTarget()};
+         std::vector<FixtureTarget> targets = all;
          for (FixtureTarget& t : targets) {
            t.fingerprint_inputs = EditJson(t.fingerprint_inputs, [](yyjson_mut_doc*, yyjson_mut_val* root) {
              yyjson_mut_obj_remove_key(root, "keymap");
