@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/romaji_input.h"
 #include "practice/text/romaji.h"
 #include "practice/text/romaji_match.h"
 
@@ -23,28 +24,6 @@ void Check(bool condition) {
 }
 
 bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-
-// Raw 16-bit units seldom land on kana, so most inputs are read one byte per character from an
-// alphabet dense in kana: bytes below 0xC0 are U+3041..U+3100 (all hiragana and katakana, ー and
-// ・), the rest marks, letters, kanji and surrogates, paired and not.
-std::u16string Decode(const uint8_t* data, size_t size) {
-  static constexpr char16_t kOthers[] = {
-      u'！', u'？', u'\u3000', u'、', u'。', u'「', u'」', u'漢', u'字', 0xD83D, 0xDE00, 0xD800, 0xDC00,
-      u'a',  u'i',  u'u',      u'e',  u'o',  u'n',  u'k',  u't',  u's',  u'x',    u'l',    u'y',   u'K',
-      u'N',  u' ',  u'-',      u'!',  u'?',  u'ｋ', 0,     u'\r', u'\n', 0xFFFD,  0xFF5E,  u'ゝ',  u'ゞ',
-      u'〜', 0x3099, 0x309B,   0x309C, u'ヵ', u'ヶ', u'ヷ', u'ヺ', u'ㇰ', u'ｶ',  u'ﾞ',   u'ｯ',   u'〆',
-  };
-  std::u16string text;
-  if (size > 0 && data[0] == 0xFF) {
-    for (size_t i = 1; i + 1 < size; i += 2) text += char16_t(data[i] | data[i + 1] << 8);
-    return text;
-  }
-  for (size_t i = 0; i < size; ++i) {
-    const uint8_t b = data[i];
-    text += b < 0xC0 ? char16_t(0x3041 + b) : kOthers[(b - 0xC0) % std::size(kOthers)];
-  }
-  return text;
-}
 
 // Texts with ASCII characters do not come back from a conversion as typed (a copied "a" would
 // be read as あ), so only the others are converted back.
@@ -157,7 +136,7 @@ void CheckReading(const std::vector<std::u16string>& units, Choices& choices) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
-  const std::u16string text = Decode(data, size);
+  const std::u16string text = fg::fuzzing::DecodeRomajiInput(data, size);
 
   const std::u16string romaji = fg::KanaToRomaji(text);
   Check(romaji.find(u'っ') == std::u16string::npos && romaji.find(u'ッ') == std::u16string::npos);
