@@ -257,6 +257,7 @@ void PracticeView::RefreshFlags(bool repaint) {
 
 void PracticeView::StartRound(bool repeat) {
   engine_->ReturnToIdle();
+  widths_dpi_ = 0;  // a new text is measured anew
   japanese_result_ = false;
   SetupEngine();
   const int64_t now = context_.monotonic_ms();
@@ -844,12 +845,17 @@ void PracticeView::PaintRunning(HDC dc, int x, int y, int right) {
   int line = 0;
   int cursor_line = 0;
   const int gap = Scale(12, dpi_);
-  std::vector<int> widths(round.items.size());
-  for (size_t i = 0; i < round.items.size(); ++i) {
-    SIZE extent = {};
-    GetTextExtentPoint32W(dc, round.items[i].label.c_str(), static_cast<int>(round.items[i].label.size()), &extent);
-    widths[i] = extent.cx + Scale(1, dpi_);
+  // Measuring text is slow under some GDIs: each item is measured once per round and size.
+  if (widths_dpi_ != dpi_ || widths_.size() != round.items.size()) {
+    widths_.assign(round.items.size(), 0);
+    for (size_t i = 0; i < round.items.size(); ++i) {
+      SIZE extent = {};
+      GetTextExtentPoint32W(dc, round.items[i].label.c_str(), static_cast<int>(round.items[i].label.size()), &extent);
+      widths_[i] = extent.cx + Scale(1, dpi_);
+    }
+    widths_dpi_ = dpi_;
   }
+  const std::vector<int>& widths = widths_;
   const auto starts_word = [&](size_t i) {
     return i == 0 || round.items[i].gap_before || round.items[i - 1].label == L" " || round.items[i].label == L" ";
   };
@@ -874,6 +880,17 @@ void PracticeView::PaintRunning(HDC dc, int x, int y, int right) {
   if (round.cursor >= round.items.size()) cursor_line = line;
   const int first_line = std::max(0, cursor_line - 1);
   std::wstring shown_text;
+  // Items of one colour that follow each other on a line are drawn as one run of text.
+  std::wstring run;
+  int run_x = 0, run_y = 0;
+  COLORREF run_colour = 0;
+  const auto flush = [&] {
+    if (run.empty()) return;
+    SetTextColor(dc, run_colour);
+    TextOutW(dc, run_x, run_y, run.c_str(), static_cast<int>(run.size()));
+    run.clear();
+  };
+  int next_x = 0;
   for (const Placed& p : placed) {
     if (p.line < first_line || p.line > first_line + 2) continue;
     const DrillItem& item = round.items[p.index];
@@ -884,17 +901,22 @@ void PracticeView::PaintRunning(HDC dc, int x, int y, int right) {
     COLORREF colour = typed ? palette::kSecondaryText : palette::kPrimaryText;
     if (mistake) colour = palette::kRed;
     if (p.index == round.cursor) {
-      SIZE extent = {};
-      GetTextExtentPoint32W(dc, item.label.c_str(), static_cast<int>(item.label.size()), &extent);
-      const int w = std::max<int>(extent.cx, Scale(10, dpi_));
+      const int w = std::max<int>(widths[p.index] - Scale(1, dpi_), Scale(10, dpi_));
       FillSolid(dc, {p.x - 1, ty + metrics.tmHeight + 2, p.x + w + 1, ty + metrics.tmHeight + Scale(5, dpi_)},
                 palette::kAccent);
       colour = palette::kWhite;
     }
-    SetTextColor(dc, colour);
-    TextOutW(dc, p.x, ty, item.label.c_str(), static_cast<int>(item.label.size()));
+    if (run.empty() || colour != run_colour || ty != run_y || p.x != next_x) {
+      flush();
+      run_x = p.x;
+      run_y = ty;
+      run_colour = colour;
+    }
+    run += item.label;
+    next_x = p.x + widths[p.index];
     if (p.line == cursor_line) shown_text += item.label;
   }
+  flush();
   shown_.push_back(shown_text);
   SelectObject(dc, old);
   y += 3 * line_height + Scale(4, dpi_);

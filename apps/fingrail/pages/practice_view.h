@@ -188,6 +188,8 @@ class PracticeView : public PageView {
   std::vector<std::wstring> shown_;
   std::vector<RECT> invalidated_;
   std::array<KeyLook, 64> painted_looks_ = {};
+  std::vector<int> widths_;  // of the running round's items, at widths_dpi_
+  int widths_dpi_ = 0;  // 0: to be measured
 };
 
 }  // namespace fg
