@@ -258,6 +258,7 @@ void PracticeView::RefreshFlags(bool repaint) {
 void PracticeView::StartRound(bool repeat) {
   engine_->ReturnToIdle();
   widths_dpi_ = 0;  // a new text is measured anew
+  band_bottom_ = 0;
   japanese_result_ = false;
   SetupEngine();
   const int64_t now = context_.monotonic_ms();
@@ -940,6 +941,9 @@ void PracticeView::PaintRunning(HDC dc, int x, int y, int right) {
   }
   y = Line(dc, ignored_.empty() ? Text(kTextNotSelectedNote) : ignored_, x, y, right, palette::kSecondaryText);
   if (engine_->right_half_warning()) y = Line(dc, Text(kTextRightHalfSilent), x, y, right, palette::kRed);
+  // A keystroke repaints the round's lines down to the lowest any paint of this round reached.
+  band_bottom_ = std::max<int>(band_bottom_, y + Scale(8, dpi_));
+  round_band_.bottom = std::min<LONG>(round_band_.bottom, band_bottom_);
   if (round.paused) {
     RECT overlay = {x, area_.top + Scale(70, dpi_), right, area_.top + Scale(70, dpi_) + 3 * line_height};
     FillSolid(dc, overlay, palette::kTabCurrent);

@@ -190,6 +190,7 @@ class PracticeView : public PageView {
   std::array<KeyLook, 64> painted_looks_ = {};
   std::vector<int> widths_;  // of the running round's items, at widths_dpi_
   int widths_dpi_ = 0;  // 0: to be measured
+  int band_bottom_ = 0;
 };
 
 }  // namespace fg
