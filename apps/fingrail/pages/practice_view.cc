@@ -1099,7 +1099,7 @@ void PracticeView::PaintResult(HDC dc, int x, int y, int right) {
   if (progress && !progress->new_records.empty()) {
     const NewRecord& record = progress->new_records.front();
     const std::wstring what = Text(kTextRecordBase + static_cast<int>(record.kind),
-                                   std::to_wstring(record.previous / 10), std::to_wstring(record.value / 10),
+                                   std::to_wstring((record.previous + 5) / 10), std::to_wstring((record.value + 5) / 10),
                                    std::to_wstring(record.stage));
     y = Line(dc, Text(kTextRecord, what), x, y, text_right, palette::kAccent);
   }
