@@ -30,6 +30,7 @@ void KeyboardPainter::Fit(const PhysicalLayout& layout, const RECT& area) {
   const FitArea fit_area{static_cast<double>(area.left), static_cast<double>(area.top),
                          static_cast<double>(area.right), static_cast<double>(area.bottom)};
   fit_ = FitKeyboard(layout, fit_area);
+  outline_paths_.clear();
   // Two pixels around the shapes hold their strokes and the edge of their antialiasing.
   const FitArea drawn = DrawnBounds(fit_, fit_area, 2);
   drawn_ = {static_cast<LONG>(drawn.left), static_cast<LONG>(drawn.top), static_cast<LONG>(drawn.right),
@@ -83,20 +84,35 @@ void KeyboardPainter::Paint(HDC dc, int dpi, const KeyVisualFunction& key_visual
   };
 
   target->Clear(ToD2D(palette::kPageBackground));
-  for (const Polygon& polygon : fit_.outline) {
-    ComPtr<ID2D1PathGeometry> path;
-    ComPtr<ID2D1GeometrySink> sink;
-    if (polygon.size() < 3 || FAILED(renderer.d2d()->CreatePathGeometry(path.GetAddressOf())) ||
-        FAILED(path->Open(sink.GetAddressOf()))) {
+  // The outline's geometries are made once per fit: building them costs more than a few keys.
+  if (outline_paths_.empty() || outline_factory_ != renderer.d2d()) {
+    outline_paths_.clear();
+    outline_factory_ = renderer.d2d();
+    for (const Polygon& polygon : fit_.outline) {
+      ComPtr<ID2D1PathGeometry> path;
+      ComPtr<ID2D1GeometrySink> sink;
+      if (polygon.size() < 3 || FAILED(renderer.d2d()->CreatePathGeometry(path.GetAddressOf())) ||
+          FAILED(path->Open(sink.GetAddressOf()))) {
+        continue;
+      }
+      sink->BeginFigure(D2D1::Point2F(static_cast<float>(polygon[0].x), static_cast<float>(polygon[0].y)),
+                        D2D1_FIGURE_BEGIN_HOLLOW);
+      for (size_t i = 1; i < polygon.size(); ++i) {
+        sink->AddLine(D2D1::Point2F(static_cast<float>(polygon[i].x), static_cast<float>(polygon[i].y)));
+      }
+      sink->EndFigure(D2D1_FIGURE_END_CLOSED);
+      if (SUCCEEDED(sink->Close())) outline_paths_.push_back(path);
+    }
+  }
+  for (const ComPtr<ID2D1PathGeometry>& path : outline_paths_) {
+    D2D1_RECT_F box;
+    // A clipped paint draws only the outlines that cross what it binds.
+    if (clip && SUCCEEDED(path->GetBounds(nullptr, &box)) &&
+        (box.right + 2 < bound.left || box.left - 2 > bound.right || box.bottom + 2 < bound.top ||
+         box.top - 2 > bound.bottom)) {
       continue;
     }
-    sink->BeginFigure(D2D1::Point2F(static_cast<float>(polygon[0].x), static_cast<float>(polygon[0].y)),
-                      D2D1_FIGURE_BEGIN_HOLLOW);
-    for (size_t i = 1; i < polygon.size(); ++i) {
-      sink->AddLine(D2D1::Point2F(static_cast<float>(polygon[i].x), static_cast<float>(polygon[i].y)));
-    }
-    sink->EndFigure(D2D1_FIGURE_END_CLOSED);
-    if (SUCCEEDED(sink->Close())) target->DrawGeometry(path.Get(), colour(ToD2D(palette::kSeparator)), 1.0f);
+    target->DrawGeometry(path.Get(), colour(ToD2D(palette::kSeparator)), 1.0f);
   }
 
   const float r = static_cast<float>(MulDiv(4, dpi, 96));

@@ -60,6 +60,8 @@ class KeyboardPainter {
   Microsoft::WRL::ComPtr<IDWriteTextFormat> bold_;
   Microsoft::WRL::ComPtr<IDWriteTextFormat> small_;
   float format_unit_ = 0;
+  std::vector<Microsoft::WRL::ComPtr<ID2D1PathGeometry>> outline_paths_;
+  ID2D1Factory* outline_factory_ = nullptr;
   IDWriteFactory* format_factory_ = nullptr;
 };
 
