@@ -157,18 +157,4 @@ void ReturnConfirmations::Forget(int64_t endpoint_id) {
   closed_.push_back(endpoint_id);
 }
 
-void ReturnConfirmations::ForgetKeyboard(int64_t keyboard_id) {
-  std::erase_if(records_, [&](const PendingConfirmation& r) { return r.keyboard_id == keyboard_id; });
-}
-
-void ReturnConfirmations::MovedTo(int64_t endpoint_id, int64_t keyboard_id) {
-  if (PendingConfirmation* r = Find(endpoint_id)) {
-    r->keyboard_id = keyboard_id;
-    r->done = true;
-    r->other_keyboard_shown = false;
-    r->message = 2626;
-    r->message_keyboard = keyboard_id;
-  }
-}
-
 }  // namespace fg

@@ -55,10 +55,8 @@ class ReturnConfirmations {
   bool OnTick(Database& db, int64_t now);
   // Returns whether anything changed.
   bool OnKeystroke(Database& db, const ConfirmationKeystroke& key, int64_t now);
-  // After the user moved a right half (the record follows it) or closed a record.
+  // The user closed a record: it is not listed again while this object lives.
   void Forget(int64_t endpoint_id);
-  void ForgetKeyboard(int64_t keyboard_id);
-  void MovedTo(int64_t endpoint_id, int64_t keyboard_id);
 
   const std::vector<PendingConfirmation>& records() const { return records_; }
 

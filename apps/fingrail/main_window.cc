@@ -159,7 +159,8 @@ int MainWindow::KeyboardPresence() {
 
 void MainWindow::RegistrationsChanged() {
   keyboards_->Reload();
-  if (practice_) practice_->Reload();
+  // A page in the background reads everything again when it is shown.
+  if (practice_ && practice_->active()) practice_->Reload();
   RefreshStatusBand();
   if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
 }
@@ -551,7 +552,6 @@ void MainWindow::ConfirmationKeystroke(DeviceHandle device, const RawKeystroke& 
       event && route_finder_ ? KeySide(*route_finder_, layout_, *event) : std::optional<Side>();
   if (keyboards_->OnConfirmationKeystroke(device, side)) InvalidateRect(hwnd_, nullptr, FALSE);
   FlashKeystroke(device, event);
-  RefreshStatusBand();
 }
 
 void MainWindow::CountKeystroke(DeviceHandle device, const RawKeystroke& keystroke) {
@@ -578,11 +578,10 @@ void MainWindow::ShowIgnored(const KeystrokeOwner& owner) {
   std::wstring reason;
   switch (owner.reason) {
     case IgnoredReason::kOtherKeyboard: {
+      // The rows attribution already holds: no database read for every key of the other keyboard.
       std::wstring name = L"—";
-      if (options_.database && owner.other_keyboard) {
-        if (const std::optional<LogicalKeyboard> k = fg::LoadKeyboard(*options_.database, *owner.other_keyboard)) {
-          name = Utf8ToWide(k->user_label);
-        }
+      for (const LogicalKeyboard& k : keyboards_->keyboards()) {
+        if (owner.other_keyboard && k.id == *owner.other_keyboard) name = Utf8ToWide(k.user_label);
       }
       reason = LoadText(instance_, kTextOtherKeyboard, name);
       break;

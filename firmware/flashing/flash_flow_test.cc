@@ -37,20 +37,7 @@ TextLookup Texts() {
   };
 }
 
-struct Notifications {
-  std::mutex mutex;
-  std::condition_variable changed;
-  int count = 0;
-  void Notify() {
-    std::lock_guard<std::mutex> lock(mutex);
-    ++count;
-    changed.notify_all();
-  }
-  bool WaitFor(int n) {
-    std::unique_lock<std::mutex> lock(mutex);
-    return changed.wait_for(lock, 10s, [&] { return count >= n; });
-  }
-};
+using fg::testing::Notifications;
 
 // A registered keyboard ("たろう", kb-001) whose halves were registered from fake bootloader
 // drives, a second keyboard, a shelf holding a good bundle, and a clock the test moves.

@@ -69,20 +69,7 @@ TEST(RunWrite, NothingIsOpenedUnlessTheDriveIsStillTheOneSeen) {
   EXPECT_EQ(fg::testing::ReadTestFile(drive.written_file()), image);
 }
 
-struct Notifications {
-  std::mutex mutex;
-  std::condition_variable changed;
-  int count = 0;
-  void Notify() {
-    std::lock_guard<std::mutex> lock(mutex);
-    ++count;
-    changed.notify_all();
-  }
-  bool WaitFor(int n) {
-    std::unique_lock<std::mutex> lock(mutex);
-    return changed.wait_for(lock, 10s, [&] { return count >= n; });
-  }
-};
+using fg::testing::Notifications;
 
 TEST(WriteWorker, WritesOnItsOwnThreadAndHandsOverTheResultOnce) {
   FakeBootloaderDrive drive("BOOTLEFT1", ImageRole::kCentral);

@@ -81,20 +81,7 @@ TEST(VerifyBootloaderDrive, AFolderOnAFixedDiskIsNoBootloaderDrive) {
   EXPECT_FALSE(VerifyBootloaderDrive(ExpectedDrive{L"C:\\", "BOOTLEFT1", drive.volume_serial}).ok);
 }
 
-struct Notifications {
-  std::mutex mutex;
-  std::condition_variable changed;
-  int count = 0;
-  void Notify() {
-    std::lock_guard<std::mutex> lock(mutex);
-    ++count;
-    changed.notify_all();
-  }
-  bool WaitFor(int n) {
-    std::unique_lock<std::mutex> lock(mutex);
-    return changed.wait_for(lock, 20s, [&] { return count >= n; });
-  }
-};
+using fg::testing::Notifications;
 
 class WindowsFlash : public fg::testing::ShelfFixture {
  protected:

@@ -146,7 +146,10 @@ LRESULT CALLBACK FieldProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
 PracticeView::PracticeView(HINSTANCE instance, Database* db, std::function<int64_t()> now_ms, PracticeContext context)
     : PageView(instance, db, std::move(now_ms)), context_(std::move(context)) {
   if (!context_.monotonic_ms) context_.monotonic_ms = [] { return int64_t{0}; };
-  Reload();
+  // The keyboard, settings and progression (the level reads the whole history) are read when the
+  // page is first shown, not at start-up.
+  SetupEngine();
+  japanese_ = std::make_unique<JapanesePractice>(context_.corpus, context_.keymap, context_.layout, hooks_);
 }
 
 PracticeView::~PracticeView() {

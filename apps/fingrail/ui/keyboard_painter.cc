@@ -101,18 +101,27 @@ void KeyboardPainter::Paint(HDC dc, int dpi, const KeyVisualFunction& key_visual
         sink->AddLine(D2D1::Point2F(static_cast<float>(polygon[i].x), static_cast<float>(polygon[i].y)));
       }
       sink->EndFigure(D2D1_FIGURE_END_CLOSED);
-      if (SUCCEEDED(sink->Close())) outline_paths_.push_back(path);
+      if (FAILED(sink->Close())) continue;
+      // Bounds from the points themselves: not every Direct2D reports a geometry's bounds.
+      D2D1_RECT_F box = {static_cast<float>(polygon[0].x), static_cast<float>(polygon[0].y),
+                         static_cast<float>(polygon[0].x), static_cast<float>(polygon[0].y)};
+      for (const Point& point : polygon) {
+        box.left = std::min(box.left, static_cast<float>(point.x));
+        box.top = std::min(box.top, static_cast<float>(point.y));
+        box.right = std::max(box.right, static_cast<float>(point.x));
+        box.bottom = std::max(box.bottom, static_cast<float>(point.y));
+      }
+      outline_paths_.push_back({path, box});
     }
   }
-  for (const ComPtr<ID2D1PathGeometry>& path : outline_paths_) {
-    D2D1_RECT_F box;
+  for (const OutlinePath& outline : outline_paths_) {
+    const D2D1_RECT_F& box = outline.bounds;
     // A clipped paint draws only the outlines that cross what it binds.
-    if (clip && SUCCEEDED(path->GetBounds(nullptr, &box)) &&
-        (box.right + 2 < bound.left || box.left - 2 > bound.right || box.bottom + 2 < bound.top ||
-         box.top - 2 > bound.bottom)) {
+    if (clip && (box.right + 2 < bound.left || box.left - 2 > bound.right || box.bottom + 2 < bound.top ||
+                 box.top - 2 > bound.bottom)) {
       continue;
     }
-    target->DrawGeometry(path.Get(), colour(ToD2D(palette::kSeparator)), 1.0f);
+    target->DrawGeometry(outline.path.Get(), colour(ToD2D(palette::kSeparator)), 1.0f);
   }
 
   const float r = static_cast<float>(MulDiv(4, dpi, 96));

@@ -60,7 +60,11 @@ class KeyboardPainter {
   Microsoft::WRL::ComPtr<IDWriteTextFormat> bold_;
   Microsoft::WRL::ComPtr<IDWriteTextFormat> small_;
   float format_unit_ = 0;
-  std::vector<Microsoft::WRL::ComPtr<ID2D1PathGeometry>> outline_paths_;
+  struct OutlinePath {
+    Microsoft::WRL::ComPtr<ID2D1PathGeometry> path;
+    D2D1_RECT_F bounds;
+  };
+  std::vector<OutlinePath> outline_paths_;
   ID2D1Factory* outline_factory_ = nullptr;
   IDWriteFactory* format_factory_ = nullptr;
 };

@@ -70,6 +70,32 @@ TEST(KeyboardPainter, DrawsEveryKeyWithItsLegends) {
   EXPECT_EQ(painter.HitTest({static_cast<LONG>(esc.centre.x), static_cast<LONG>(esc.centre.y)}), 12u);
 }
 
+TEST(KeyboardPainter, AClippedPaintDrawsWhatAWholePaintDrawsThere) {
+  const Keyboard k = Carried();
+  ASSERT_TRUE(k.layout.ok && k.keymap.ok);
+  TextRenderer renderer;
+  KeyboardPainter painter;
+  painter.Fit(k.layout, {0, 0, 1280, 520});
+  const auto visual = [&](unsigned position) {
+    KeyVisual v;
+    v.label = BindingViewAt(k.keymap, 0, position).tap_label;
+    v.emphasis = position == 13;
+    return v;
+  };
+  const Picture whole = RenderWith([&](HDC dc, const RECT&) { painter.Paint(dc, 96, visual, renderer); }, 1280, 520);
+  const RECT all = painter.drawn();
+  const Picture clipped =
+      RenderWith([&](HDC dc, const RECT&) { painter.Paint(dc, 96, visual, renderer, &all); }, 1280, 520);
+  EXPECT_EQ(clipped.rgb, whole.rgb);  // outlines included
+  // One key's rectangle: inside it, the same pixels; outside it, nothing drawn.
+  const RECT key = painter.KeyBounds(13);
+  const Picture one = RenderWith([&](HDC dc, const RECT&) { painter.Paint(dc, 96, visual, renderer, &key); }, 1280, 520);
+  const FittedKey& fitted = painter.fit().keys[13];
+  const int cx = static_cast<int>(fitted.centre.x), cy = static_cast<int>(fitted.centre.y);
+  EXPECT_EQ(one.At(cx, cy), whole.At(cx, cy));
+  EXPECT_EQ(one.At(key.left - 3, key.top - 3), 0u);
+}
+
 TEST(KeyboardPainter, SmallAreasAndMissingRenderersDrawNothingBroken) {
   const Keyboard k = Carried();
   TextRenderer renderer;

@@ -5,6 +5,7 @@
 #define FINGRAIL_FIRMWARE_FLASHING_TESTING_FLASH_FIXTURE_H_
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <memory>
@@ -196,6 +197,22 @@ inline Uf2Writer ScriptedWriter(DriveFileScript script) {
     return outcome;
   };
 }
+
+// Counts the writer's notifications, which arrive on its own thread, and waits for them.
+struct Notifications {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int count = 0;
+  void Notify() {
+    std::lock_guard<std::mutex> lock(mutex);
+    ++count;
+    changed.notify_all();
+  }
+  bool WaitFor(int n) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(20), [&] { return count >= n; });
+  }
+};
 
 }  // namespace fg::testing
 
