@@ -640,59 +640,43 @@ void MainWindow::OnClick(POINT p) {
 }
 
 void MainWindow::Paint() {
-  // The exact rectangles to repaint: a keystroke invalidates a few keys and a line, and the cost of
-  // a paint follows the pixels drawn.
-  std::vector<RECT> rects;
-  HRGN region = CreateRectRgn(0, 0, 0, 0);
-  if (region && GetUpdateRgn(hwnd_, region, FALSE) != ERROR) {
-    const DWORD bytes = GetRegionData(region, 0, nullptr);
-    std::vector<char> data(bytes);
-    if (bytes > 0 && GetRegionData(region, bytes, reinterpret_cast<RGNDATA*>(data.data())) == bytes) {
-      const auto* header = reinterpret_cast<const RGNDATA*>(data.data());
-      const RECT* list = reinterpret_cast<const RECT*>(header->Buffer);
-      rects.assign(list, list + header->rdh.nCount);
-    }
-  }
-  if (region) DeleteObject(region);
+  // Exactly what was invalidated is repainted: a keystroke invalidates a few keys' squares and a
+  // line, and the cost of a paint follows what is drawn.
+  GdiObject region(CreateRectRgn(0, 0, 0, 0));
+  const bool known = region.get() && GetUpdateRgn(hwnd_, static_cast<HRGN>(region.get()), FALSE) > NULLREGION;
   PAINTSTRUCT ps;
   HDC screen = BeginPaint(hwnd_, &ps);
   RECT client;
   GetClientRect(hwnd_, &client);
-  if (client.right > 0 && client.bottom > 0) {
+  if (client.right > 0 && client.bottom > 0 && region.get()) {
+    bool whole = !known;
     if (!back_dc_ || back_size_.cx != client.right || back_size_.cy != client.bottom) {
       if (!back_dc_) back_dc_ = CreateCompatibleDC(screen);
       back_bitmap_.reset(CreateCompatibleBitmap(screen, client.right, client.bottom));
       SelectObject(back_dc_, back_bitmap_.get());
       back_size_ = {client.right, client.bottom};
-      rects = {client};  // a new buffer holds nothing yet
+      whole = true;  // a new buffer holds nothing yet
     }
-    if (rects.empty() || rects.size() > 24) rects = {ps.rcPaint};
-    PaintRects(screen, client, rects);
+    if (whole) SetRectRgn(static_cast<HRGN>(region.get()), 0, 0, client.right, client.bottom);
+    PaintRegion(screen, client, static_cast<HRGN>(region.get()));
   }
   EndPaint(hwnd_, &ps);
 }
 
-void MainWindow::PaintRects(HDC target, const RECT& client, const std::vector<RECT>& rects) {
-  // One pass over the page for all the rectangles, clipped to exactly them.
-  HRGN clip = CreateRectRgn(0, 0, 0, 0);
+void MainWindow::PaintRegion(HDC target, const RECT& client, HRGN region) {
+  // One pass over the page, clipped to exactly the region.
   RECT bounds = {};
-  for (const RECT& r : rects) {
-    HRGN part = CreateRectRgnIndirect(&r);
-    CombineRgn(clip, clip, part, RGN_OR);
-    DeleteObject(part);
-    UnionRect(&bounds, &bounds, &r);
-  }
-  SelectClipRgn(back_dc_, clip);
-  if (practice_) practice_->set_clip(rects);
+  GetRgnBox(region, &bounds);
+  SelectClipRgn(back_dc_, region);
+  if (practice_) practice_->set_clip(region);
   IntersectRect(&clip_, &bounds, &client);
   Render(back_dc_, client);
   clip_ = {};
-  if (practice_) practice_->set_clip({});
+  if (practice_) practice_->set_clip(nullptr);
   SelectClipRgn(back_dc_, nullptr);
-  DeleteObject(clip);
-  for (const RECT& r : rects) {
-    BitBlt(target, r.left, r.top, r.right - r.left, r.bottom - r.top, back_dc_, r.left, r.top, SRCCOPY);
-  }
+  // The paint DC is clipped to what was invalidated: one copy of the bounds shows just that.
+  BitBlt(target, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, back_dc_, bounds.left,
+         bounds.top, SRCCOPY);
 }
 
 void MainWindow::LayoutPages(const RECT& client) {

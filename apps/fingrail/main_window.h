@@ -162,7 +162,7 @@ class MainWindow {
   void UpdateDpi(int dpi);
   void ColourTitleBar(bool active);
   void Paint();
-  void PaintRects(HDC target, const RECT& client, const std::vector<RECT>& rects);
+  void PaintRegion(HDC target, const RECT& client, HRGN region);
   void LayoutPages(const RECT& client);
   void PaintProblem(HDC dc, const RECT& client);
   void PaintPages(HDC dc, const RECT& client);

@@ -97,6 +97,13 @@ int Run(HINSTANCE instance) {
       view.OnClick(POINT{(start.left + start.right) / 2, (start.top + start.bottom) / 2});
       UpdateWindow(window.hwnd());
       if (view.engine().state() != RoundState::kRunning) return 2;
+      // A user reads the text before the first key: the page draws the round's keys ahead then.
+      const double ready = Now();
+      while (view.warming_left() > 0 && Now() - ready < 10000) {
+        Sleep(5);
+        Pump();
+      }
+      const double ahead = Now() - ready;
       const std::vector<DrillItem> items = view.engine().round()->items;
       std::vector<double> keys;
       for (size_t i = 0; i + 1 < items.size() && keys.size() < 60; ++i) {
@@ -122,10 +129,11 @@ int Run(HINSTANCE instance) {
       GetClientRect(window.hwnd(), &client);
       const double floor = BareFloor(client.right, client.bottom, 8);
       if (keys.empty()) return 3;
-      std::printf("practice page %dx%d at %d DPI: keystroke to screen median %.2f ms, max %.2f ms (budget 8.3 ms); "
-                  "full repaint %.1f ms, bare bind+clear+end-draw %.1f ms, ratio %.2f (budget 1.25)\n",
+      std::printf("practice page %dx%d at %d DPI: keystroke to screen median %.2f ms, 90%% %.2f ms, max %.2f ms (budget 8.3 ms); "
+                  "full repaint %.1f ms, bare bind+clear+end-draw %.1f ms, ratio %.2f (budget 1.25); "
+                  "%zu key cells drawn ahead in %.0f ms\n",
                   static_cast<int>(client.right), static_cast<int>(client.bottom), dpi, keys[keys.size() / 2],
-                  keys.back(), full, floor, full / floor);
+                  keys[keys.size() * 9 / 10], keys.back(), full, floor, full / floor, view.kept_cells(), ahead);
       view.OnKeyDown(VK_ESCAPE);
     }
   }

@@ -128,12 +128,16 @@ void PracticeEngine::AddFlash(std::optional<int> position, int64_t time, bool co
   while (flashes_.size() > kMaxFlashes) flashes_.pop_front();
 }
 
+std::optional<HintTarget> PracticeEngine::TargetOf(const DrillItem& item) const {
+  const std::optional<KeyRoute> route = judge_.LocateItem(item);
+  if (!route) return std::nullopt;
+  return HintTarget{route->layer, static_cast<int>(route->position), route->hold_positions};
+}
+
 void PracticeEngine::UpdateHint() {
   hint_target_.reset();
   if (state_ != RoundState::kRunning || round_.at_end()) return;
-  if (const std::optional<KeyRoute> route = judge_.LocateItem(round_.items[round_.cursor])) {
-    hint_target_ = HintTarget{route->layer, static_cast<int>(route->position), route->hold_positions};
-  }
+  hint_target_ = TargetOf(round_.items[round_.cursor]);
 }
 
 StrokeRecord PracticeEngine::MakeRecord(const DrillItem& item, const KeyEvent& e, const StrokeVerdict& verdict) const {

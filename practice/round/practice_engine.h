@@ -152,6 +152,8 @@ class PracticeEngine {
   bool last_save_failed() const { return save_failed_; }
   bool hint_visible() const { return hint_visible_; }
   const std::optional<HintTarget>& hint_target() const { return hint_target_; }
+  // The key, layer and held keys that type `item` on this keymap; none when nothing types it.
+  std::optional<HintTarget> TargetOf(const DrillItem& item) const;
   const std::deque<KeyFlash>& flashes() const { return flashes_; }
   const std::set<int>& held_layer_signals() const { return held_signals_; }
   const std::string& endpoint_kind() const { return endpoint_kind_; }

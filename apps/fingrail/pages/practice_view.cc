@@ -232,7 +232,10 @@ void PracticeView::Layout(const RECT& area, int dpi, HFONT font) {
   const int keyboard_height = std::min<int>((area.bottom - area.top) * 45 / 100, Scale(330, dpi));
   keyboard_area_ = {area.left + margin, area.bottom - keyboard_height - Scale(12, dpi), area.right - margin,
                     area.bottom - Scale(12, dpi)};
-  if (context_.layout && context_.layout->ok) painter_.Fit(*context_.layout, keyboard_area_);
+  if (context_.layout && context_.layout->ok) {
+    painter_.Fit(*context_.layout, keyboard_area_);
+    PlanWarming();
+  }
   if (field_) {
     MoveWindow(field_, area.left + margin, area.top + Scale(120, dpi), 1, 1, FALSE);
     SendMessageW(field_, WM_SETFONT, reinterpret_cast<WPARAM>(text_font_.get()), FALSE);
@@ -276,6 +279,7 @@ void PracticeView::StartRound(bool repeat) {
   left_key_seen_ = right_key_seen_ = false;
   other_keyboard_typed_ = false;
   ignored_.clear();
+  PlanWarming();
   InvalidateAll();
 }
 
@@ -367,9 +371,12 @@ std::array<PracticeView::KeyLook, 64> PracticeView::Looks() const {
 }
 
 KeyVisual PracticeView::VisualFor(unsigned position) const {
+  return VisualFor(position, ShownLayer(), position < 64 ? Looks()[position] : KeyLook{});
+}
+
+KeyVisual PracticeView::VisualFor(unsigned position, int layer, const KeyLook& look) const {
   KeyVisual v;
   if (!context_.keymap || !context_.layout || position >= context_.layout->keys.size()) return v;
-  const int layer = ShownLayer();
   const BindingView binding = BindingViewAt(*context_.keymap, layer, position);
   if (show_key_chars_) {
     v.label = binding.tap_label;
@@ -380,7 +387,6 @@ KeyVisual PracticeView::VisualFor(unsigned position) const {
     }
   }
   v.dim = context_.layout->keys[position].hidden || binding.none;
-  const KeyLook look = position < 64 ? Looks()[position] : KeyLook{};
   v.emphasis = look.emphasis;
   v.selected = look.held;
   if (look.held && !binding.hold_label.empty()) v.corner = Text(kTextHoldMark);
@@ -404,6 +410,20 @@ void PracticeView::Invalidate(const RECT& r) {
   if (owner_) InvalidateRect(owner_, &r, FALSE);
 }
 
+void PracticeView::InvalidateKey(unsigned position) {
+  const RECT box = painter_.KeyBounds(position);
+  if (box.right <= box.left || box.bottom <= box.top) return;
+  invalidated_.push_back(box);
+  if (!owner_) return;
+  // The key's square only: the corners of a turned key's rectangle belong to its neighbours.
+  const GdiObject square = painter_.KeyRegion(position);
+  if (square.get()) {
+    InvalidateRgn(owner_, static_cast<HRGN>(square.get()), FALSE);
+  } else {
+    InvalidateRect(owner_, &box, FALSE);
+  }
+}
+
 void PracticeView::InvalidateAll() {
   invalidated_.clear();
   Invalidate(area_);
@@ -419,7 +439,7 @@ bool PracticeView::InvalidateChangedKeys() {
   bool any = false;
   for (size_t p = 0; p < now.size(); ++p) {
     if (painted_looks_[p] == now[p]) continue;
-    Invalidate(painter_.KeyBounds(static_cast<unsigned>(p)));
+    InvalidateKey(static_cast<unsigned>(p));
     any = true;
   }
   painted_looks_ = now;
@@ -520,6 +540,12 @@ void PracticeView::Tick() {
   InvalidateChangedKeys();
   // The clock of a round moves on its own.
   if (engine_->state() == RoundState::kRunning || japanese_running_) Invalidate(round_band_);
+  // Between keystrokes: one batch of the round's keys drawn ahead.
+  if (engine_->state() == RoundState::kRunning) {
+    WarmStep();
+  } else {
+    warming_.clear();
+  }
 }
 
 void PracticeView::Deactivated() {
@@ -718,7 +744,7 @@ void PracticeView::Paint(HDC dc) {
     PaintIdle(dc, x, y, right);
   }
   PaintKeyboard(dc);
-  clips_.clear();
+  clip_region_ = nullptr;
 }
 
 void PracticeView::PaintIdle(HDC dc, int x, int y, int right) {
@@ -1206,13 +1232,93 @@ void PracticeView::PaintTrend(HDC dc, const RECT& box) {
 void PracticeView::PaintKeyboard(HDC dc) {
   if (!context_.renderer || !context_.layout || !context_.layout->ok) return;
   const KeyVisualFunction visual = [this](unsigned p) { return VisualFor(p); };
-  if (clips_.empty()) {
+  if (!clip_region_) {
     painter_.Paint(dc, dpi_, visual, *context_.renderer);
     return;
   }
-  // One small bind per changed key: what a bind costs follows the pixels it covers.
-  for (const RECT& clip : clips_) {
-    if (Overlaps(clip, painter_.drawn())) painter_.Paint(dc, dpi_, visual, *context_.renderer, &clip);
+  // Keys whose whole square is to be repainted (what a keystroke changes) are copied from kept
+  // pixels where they can be; whatever else of the keyboard the region holds is drawn as it stands.
+  GdiObject rest(CreateRectRgnIndirect(&painter_.drawn()));
+  if (!rest.get()) return;
+  const HRGN left = static_cast<HRGN>(rest.get());
+  if (CombineRgn(left, left, clip_region_, RGN_AND) == NULLREGION) return;
+  std::vector<unsigned> keys;
+  GdiObject outside(CreateRectRgn(0, 0, 0, 0));
+  for (unsigned p = 0; p < context_.layout->keys.size() && outside.get(); ++p) {
+    const RECT box = painter_.KeyBounds(p);
+    if (box.right <= box.left || !RectInRegion(left, &box)) continue;
+    const GdiObject square = painter_.KeyRegion(p);
+    if (!square.get()) continue;
+    const HRGN region = static_cast<HRGN>(square.get());
+    if (CombineRgn(static_cast<HRGN>(outside.get()), region, clip_region_, RGN_DIFF) != NULLREGION) continue;
+    keys.push_back(p);
+    CombineRgn(left, left, region, RGN_DIFF);
+  }
+  RECT box;
+  if (GetRgnBox(left, &box) != NULLREGION) painter_.Paint(dc, dpi_, visual, *context_.renderer, &box);
+  if (!keys.empty()) painter_.PaintKeys(dc, dpi_, visual, *context_.renderer, keys);
+}
+
+void PracticeView::PlanWarming() {
+  warming_.clear();
+  if (engine_->state() != RoundState::kRunning || !engine_->round() || !context_.layout || !context_.layout->ok) {
+    return;
+  }
+  // The keys of this round's text in the looks a correct keystroke gives them, layer by layer in
+  // the order the text needs them.
+  std::vector<std::pair<int, std::vector<unsigned>>> targets;
+  std::vector<std::pair<int, std::vector<unsigned>>> held;
+  const auto add = [](std::vector<std::pair<int, std::vector<unsigned>>>& to, int layer, unsigned p) {
+    auto it = std::find_if(to.begin(), to.end(), [&](const auto& e) { return e.first == layer; });
+    if (it == to.end()) it = to.insert(to.end(), {layer, {}});
+    if (std::find(it->second.begin(), it->second.end(), p) == it->second.end()) it->second.push_back(p);
+  };
+  for (const DrillItem& item : engine_->round()->items) {
+    const std::optional<HintTarget> target = engine_->TargetOf(item);
+    if (!target || target->position < 0 || target->position >= 64) continue;
+    add(targets, target->layer, static_cast<unsigned>(target->position));
+    for (unsigned h : target->held) {
+      if (h < 64) add(held, target->layer, h);
+    }
+  }
+  // Keys whose cells overlap (rotated ones) go to different batches: a cell is kept for the looks
+  // of every key reaching into it, and those neighbours are then in their plain look.
+  const auto split = [&](int layer, const std::vector<unsigned>& positions, KeyLook look) {
+    std::vector<WarmBatch> batches;
+    for (unsigned p : positions) {
+      const RECT cell = painter_.KeyBounds(p);
+      WarmBatch* fit = nullptr;
+      for (WarmBatch& b : batches) {
+        const bool clash = std::any_of(b.positions.begin(), b.positions.end(),
+                                       [&](unsigned q) { return Overlaps(painter_.KeyBounds(q), cell); });
+        if (!clash) {
+          fit = &b;
+          break;
+        }
+      }
+      if (!fit) fit = &batches.emplace_back(WarmBatch{layer, look, {}});
+      fit->positions.push_back(p);
+    }
+    warming_.insert(warming_.end(), batches.begin(), batches.end());
+  };
+  const KeyLook expected{true, false, 0}, typed{false, false, 1}, plain{}, again{true, false, 1}, hold{false, true, 0};
+  for (const KeyLook& look : {expected, typed, plain, again}) {
+    for (const auto& [layer, positions] : targets) split(layer, positions, look);
+  }
+  for (const auto& [layer, positions] : held) split(layer, positions, hold);
+}
+
+void PracticeView::WarmStep() {
+  if (warming_.empty() || !owner_ || !context_.renderer) return;
+  const WarmBatch batch = warming_.front();
+  warming_.erase(warming_.begin());
+  const KeyVisualFunction visual = [&](unsigned p) {
+    const bool in = std::find(batch.positions.begin(), batch.positions.end(), p) != batch.positions.end();
+    return VisualFor(p, batch.layer, in ? batch.look : KeyLook{});
+  };
+  if (HDC like = GetDC(owner_)) {
+    painter_.Prepare(like, dpi_, visual, *context_.renderer, batch.positions);
+    ReleaseDC(owner_, like);
   }
 }
 

@@ -56,7 +56,11 @@ class PracticeView : public PageView {
   bool OnClick(POINT p) override;
   void SetActive(bool active) override;
   // The parts of the page a paint must cover; the window sets them before each paint (empty: all).
-  void set_clip(std::vector<RECT> clips) { clips_ = std::move(clips); }
+  // The region a paint is limited to (owned by the caller, valid during the paint); none for all.
+  void set_clip(HRGN region) { clip_region_ = region; }
+  // Key cells drawn ahead or kept from earlier paints, and batches still to draw ahead.
+  size_t kept_cells() const { return painter_.kept(); }
+  size_t warming_left() const { return warming_.size(); }
 
   // A counted keystroke of the selected keyboard (endpoint kind 0 USB, 1 Bluetooth).
   void OnKey(const KeyEvent& e, int endpoint_kind);
@@ -124,6 +128,11 @@ class PracticeView : public PageView {
   void LoadTrend();
   std::array<KeyLook, 64> Looks() const;
   KeyVisual VisualFor(unsigned position) const;
+  KeyVisual VisualFor(unsigned position, int layer, const KeyLook& look) const;
+  // Plans drawing this round's keys ahead, in the looks a keystroke gives them, so a keystroke
+  // copies kept pixels instead of drawing; WarmStep draws one batch.
+  void PlanWarming();
+  void WarmStep();
   int ShownLayer() const;
   // Repaints what a keystroke changed: the keys whose look changed and the lines of the round.
   void InvalidateAfterKey();
@@ -131,6 +140,7 @@ class PracticeView : public PageView {
   bool InvalidateChangedKeys();
   void InvalidateAll();
   void Invalidate(const RECT& r);
+  void InvalidateKey(unsigned position);
   void CreateImeField();
   void FocusImeField(bool japanese);
 
@@ -175,7 +185,13 @@ class PracticeView : public PageView {
   GdiObject small_font_;
   GdiObject title_font_;
   HWND field_ = nullptr;
-  std::vector<RECT> clips_;
+  HRGN clip_region_ = nullptr;
+  struct WarmBatch {
+    int layer = 0;
+    KeyLook look;
+    std::vector<unsigned> positions;
+  };
+  std::vector<WarmBatch> warming_;
   RECT keyboard_area_ = {};
   RECT round_band_ = {};  // text, progress, hint and ignored lines of a running round
   std::array<RECT, 6> stage_buttons_ = {};

@@ -8,9 +8,12 @@
 namespace fg {
 namespace {
 
-// Keys are drawn a little smaller than their square so neighbours keep a gap.
-constexpr double kKeyWidth = 35.0 / 36.0;
-constexpr double kKeyHeight = 11.0 / 12.0;
+// Keys are drawn a little smaller than their square so neighbours keep a gap. Four pixels at
+// least: a key's strokes and their antialiasing then stay inside its own square, so a key can be
+// repainted alone without touching its neighbours' pixels.
+constexpr double kMinGap = 4.0;
+double KeyWidth(double unit) { return unit - std::max(kMinGap, unit / 24); }
+double KeyHeight(double unit) { return unit - std::max(kMinGap, unit / 12); }
 
 Point Rotate(Point p, double degrees, Point about) {
   const double t = degrees * std::numbers::pi / 180.0;
@@ -53,7 +56,7 @@ KeyboardFit FitKeyboard(const PhysicalLayout& layout, const FitArea& area) {
     const LayoutKey& key = layout.keys[i];
     if (key.hidden) continue;
     const Point c = key.Centre();
-    fit.keys.push_back({i, {x + s * c.x, y + s * c.y}, s * kKeyWidth, s * kKeyHeight, key.r, key.encoder_active});
+    fit.keys.push_back({i, {x + s * c.x, y + s * c.y}, KeyWidth(s), KeyHeight(s), key.r, key.encoder_active});
   }
   for (const Polygon& polygon : layout.outline) {
     Polygon placed;

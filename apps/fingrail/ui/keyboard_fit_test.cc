@@ -27,8 +27,9 @@ TEST(KeyboardFit, FillsTheAreaCentredAcrossAndFromTheTop) {
   EXPECT_NEAR(top, 50, 1e-6);                       // aligned to the top
   EXPECT_NEAR((left - 100) - (1100 - right), 0, 1e-6);  // centred across
   EXPECT_LE(bottom, 650 + 1e-6);
-  EXPECT_NEAR(fit.keys[0].width / fit.unit, 35.0 / 36.0, 1e-9);
-  EXPECT_NEAR(fit.keys[0].height / fit.unit, 11.0 / 12.0, 1e-9);
+  // A gap of at least four pixels between neighbours.
+  EXPECT_NEAR(fit.keys[0].width, fit.unit - std::max(4.0, fit.unit / 24), 1e-9);
+  EXPECT_NEAR(fit.keys[0].height, fit.unit - std::max(4.0, fit.unit / 12), 1e-9);
   EXPECT_EQ(fit.keys[37].angle, 45);
 }
 

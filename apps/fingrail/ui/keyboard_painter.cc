@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 
 #include "apps/fingrail/ui/palette.h"
 
@@ -24,6 +25,14 @@ ComPtr<IDWriteTextFormat> Format(IDWriteFactory* dwrite, DWRITE_FONT_WEIGHT weig
   return format;
 }
 
+// The texts a key shows, in the order they are drawn.
+void AppendLegends(const KeyVisual& v, std::vector<std::wstring>& legends) {
+  if (v.badge > 0) legends.push_back(std::to_wstring(v.badge));
+  if (!v.corner.empty()) legends.push_back(v.corner);
+  if (!v.label.empty()) legends.push_back(v.label);
+  if (!v.sublabel.empty()) legends.push_back(v.sublabel);
+}
+
 }  // namespace
 
 void KeyboardPainter::Fit(const PhysicalLayout& layout, const RECT& area) {
@@ -31,10 +40,31 @@ void KeyboardPainter::Fit(const PhysicalLayout& layout, const RECT& area) {
                          static_cast<double>(area.right), static_cast<double>(area.bottom)};
   fit_ = FitKeyboard(layout, fit_area);
   outline_paths_.clear();
+  kept_.Clear();
   // Two pixels around the shapes hold their strokes and the edge of their antialiasing.
   const FitArea drawn = DrawnBounds(fit_, fit_area, 2);
   drawn_ = {static_cast<LONG>(drawn.left), static_cast<LONG>(drawn.top), static_cast<LONG>(drawn.right),
             static_cast<LONG>(drawn.bottom)};
+  // Each key owns its square of the grid, turned with it. The gaps keep every stroke inside it, so
+  // a key is repainted by copying its square alone.
+  cells_.clear();
+  for (const FittedKey& key : fit_.keys) {
+    Cell cell;
+    const double half = fit_.unit / 2;
+    const Point corners[4] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
+    const double t = key.angle * 3.14159265358979323846 / 180.0;
+    cell.bounds = {LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+    for (int i = 0; i < 4; ++i) {
+      const double x = key.centre.x + std::cos(t) * corners[i].x - std::sin(t) * corners[i].y;
+      const double y = key.centre.y + std::sin(t) * corners[i].x + std::cos(t) * corners[i].y;
+      cell.square[i] = {static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
+      cell.bounds.left = std::min(cell.bounds.left, cell.square[i].x);
+      cell.bounds.top = std::min(cell.bounds.top, cell.square[i].y);
+      cell.bounds.right = std::max(cell.bounds.right, cell.square[i].x);
+      cell.bounds.bottom = std::max(cell.bounds.bottom, cell.square[i].y);
+    }
+    cells_.push_back(cell);
+  }
 }
 
 std::optional<unsigned> KeyboardPainter::HitTest(POINT p) const {
@@ -42,22 +72,118 @@ std::optional<unsigned> KeyboardPainter::HitTest(POINT p) const {
 }
 
 RECT KeyboardPainter::KeyBounds(unsigned position) const {
-  for (const FittedKey& key : fit_.keys) {
-    if (key.index != position) continue;
-    // A rotated rectangle stays inside the circle through its corners.
-    const double half = std::hypot(key.width, key.height) / 2 + 4;
-    return RECT{static_cast<LONG>(std::floor(key.centre.x - half)), static_cast<LONG>(std::floor(key.centre.y - half)),
-                static_cast<LONG>(std::ceil(key.centre.x + half)), static_cast<LONG>(std::ceil(key.centre.y + half))};
+  for (size_t slot = 0; slot < fit_.keys.size(); ++slot) {
+    if (fit_.keys[slot].index == position) return cells_[slot].bounds;
   }
   return RECT{};
+}
+
+GdiObject KeyboardPainter::KeyRegion(unsigned position) const {
+  for (size_t slot = 0; slot < fit_.keys.size(); ++slot) {
+    if (fit_.keys[slot].index == position) return GdiObject(CreatePolygonRgn(cells_[slot].square, 4, WINDING));
+  }
+  return GdiObject();
+}
+
+RECT KeyboardPainter::CellOf(size_t slot) const {
+  RECT cell = {};
+  IntersectRect(&cell, &cells_[slot].bounds, &drawn_);
+  return cell;
+}
+
+std::wstring KeyboardPainter::CellKey(size_t slot, int dpi, const KeyVisualFunction& key_visual) const {
+  const RECT cell = CellOf(slot);
+  std::wstring key = std::to_wstring(dpi) + L'|' + std::to_wstring(cell.left) + L',' + std::to_wstring(cell.top) + L',' +
+                     std::to_wstring(cell.right) + L',' + std::to_wstring(cell.bottom);
+  // Only the key's own look: nothing of its neighbours reaches into its square.
+  const KeyVisual v = key_visual(fit_.keys[slot].index);
+  key += L'|' + v.label + L'\x1f' + v.sublabel + L'\x1f' + v.corner + L'\x1f';
+  key += std::to_wstring((v.muted ? 1 : 0) | (v.selected ? 2 : 0) | (v.emphasis ? 4 : 0) | (v.sublabel_accent ? 8 : 0) |
+                         (v.progress_good ? 16 : 0) | (v.dim ? 32 : 0) | (v.dots ? 64 : 0));
+  key += L',' + std::to_wstring(v.badge) + L',' + std::to_wstring(v.error_level) + L',' +
+         std::to_wstring(v.progress_level) + L',' +
+         (v.finger_colour ? std::to_wstring(static_cast<unsigned long>(*v.finger_colour)) : std::wstring(L"-"));
+  return key;
+}
+
+void KeyboardPainter::PaintKeys(HDC dc, int dpi, const KeyVisualFunction& key_visual, TextRenderer& renderer,
+                                const std::vector<unsigned>& positions) {
+  legends_.clear();
+  std::vector<Wanted> wanted, missing;
+  for (unsigned position : positions) {
+    for (size_t slot = 0; slot < fit_.keys.size(); ++slot) {
+      if (fit_.keys[slot].index != position) continue;
+      Wanted w{CellOf(slot), CellKey(slot, dpi, key_visual), slot};
+      if (w.cell.right <= w.cell.left || w.cell.bottom <= w.cell.top) break;
+      if (!kept_.Has(w.key)) missing.push_back(w);
+      wanted.push_back(std::move(w));
+      AppendLegends(key_visual(position), legends_);
+      break;
+    }
+  }
+  if (!missing.empty()) DrawAndKeep(dc, dpi, key_visual, renderer, missing);
+  // Each copy is limited to the key's own square (and to what the caller clipped to): the corners
+  // of a turned key's rectangle belong to its neighbours.
+  GdiObject saved(CreateRectRgn(0, 0, 0, 0));
+  const int clipped = saved.get() ? GetClipRgn(dc, static_cast<HRGN>(saved.get())) : -1;
+  for (const Wanted& w : wanted) {
+    GdiObject square(CreatePolygonRgn(cells_[w.slot].square, 4, WINDING));
+    if (clipped >= 0 && square.get()) ExtSelectClipRgn(dc, static_cast<HRGN>(square.get()), RGN_AND);
+    if (!kept_.Show(w.key, dc, w.cell)) Draw(dc, w.cell, {w.cell.left, w.cell.top}, dpi, key_visual, renderer, nullptr);
+    if (clipped >= 0) SelectClipRgn(dc, clipped == 1 ? static_cast<HRGN>(saved.get()) : nullptr);
+  }
+}
+
+size_t KeyboardPainter::Prepare(HDC like, int dpi, const KeyVisualFunction& key_visual, TextRenderer& renderer,
+                                const std::vector<unsigned>& positions) {
+  std::vector<Wanted> missing;
+  for (unsigned position : positions) {
+    for (size_t slot = 0; slot < fit_.keys.size(); ++slot) {
+      if (fit_.keys[slot].index != position) continue;
+      const RECT cell = CellOf(slot);
+      std::wstring key = CellKey(slot, dpi, key_visual);
+      if (cell.right > cell.left && cell.bottom > cell.top && !kept_.Has(key)) missing.push_back({cell, std::move(key), slot});
+      break;
+    }
+  }
+  if (missing.empty() || !DrawAndKeep(like, dpi, key_visual, renderer, missing)) return 0;
+  return missing.size();
+}
+
+bool KeyboardPainter::DrawAndKeep(HDC like, int dpi, const KeyVisualFunction& key_visual,
+                                  TextRenderer& renderer, const std::vector<Wanted>& cells) {
+  // One bind for all of them: under Wine a bind costs far more than the pixels it covers.
+  RECT around = {};
+  for (const Wanted& w : cells) UnionRect(&around, &around, &w.cell);
+  const HDC scratch = CreateCompatibleDC(like);
+  GdiObject bitmap(CreateCompatibleBitmap(like, around.right - around.left, around.bottom - around.top));
+  bool drawn = false;
+  if (scratch && bitmap.get()) {
+    const HGDIOBJ old = SelectObject(scratch, bitmap.get());
+    drawn = Draw(scratch, around, {0, 0}, dpi, key_visual, renderer, nullptr);
+    for (const Wanted& w : cells) {
+      if (!drawn) break;
+      const RECT from = {w.cell.left - around.left, w.cell.top - around.top, w.cell.right - around.left,
+                         w.cell.bottom - around.top};
+      kept_.Keep(w.key, scratch, from);
+    }
+    SelectObject(scratch, old);
+  }
+  if (scratch) DeleteDC(scratch);
+  return drawn;
 }
 
 void KeyboardPainter::Paint(HDC dc, int dpi, const KeyVisualFunction& key_visual, TextRenderer& renderer,
                             const RECT* clip) {
   legends_.clear();
-  if (!renderer.ok()) return;
   RECT bound = drawn_;
   if (clip && !IntersectRect(&bound, &drawn_, clip)) return;
+  Draw(dc, bound, {bound.left, bound.top}, dpi, key_visual, renderer, &legends_);
+}
+
+bool KeyboardPainter::Draw(HDC dc, const RECT& bound, POINT at, int dpi, const KeyVisualFunction& key_visual,
+                           TextRenderer& renderer, std::vector<std::wstring>* legends) {
+  if (!renderer.ok() || bound.right <= bound.left || bound.bottom <= bound.top) return false;
   const float u = static_cast<float>(fit_.unit);
   // Text formats look fonts up, which costs more than drawing a few keys: made once per key size.
   if (u != format_unit_ || renderer.dwrite() != format_factory_) {
@@ -70,13 +196,14 @@ void KeyboardPainter::Paint(HDC dc, int dpi, const KeyVisualFunction& key_visual
   IDWriteTextFormat* normal = normal_.Get();
   IDWriteTextFormat* bold = bold_.Get();
   IDWriteTextFormat* small = small_.Get();
-  if (!normal || !bold || !small || !renderer.Begin(dc, bound)) return;
+  const RECT target_rect = {at.x, at.y, at.x + bound.right - bound.left, at.y + bound.bottom - bound.top};
+  if (!normal || !bold || !small || !renderer.Begin(dc, target_rect, {bound.left, bound.top})) return false;
   ID2D1DCRenderTarget* target = renderer.target();
 
   ComPtr<ID2D1SolidColorBrush> brush;
   if (FAILED(target->CreateSolidColorBrush(ToD2D(palette::kKeyFace), brush.GetAddressOf()))) {
     renderer.End();
-    return;
+    return false;
   }
   const auto colour = [&](D2D1_COLOR_F c) -> ID2D1Brush* {
     brush->SetColor(c);
@@ -116,8 +243,8 @@ void KeyboardPainter::Paint(HDC dc, int dpi, const KeyVisualFunction& key_visual
   }
   for (const OutlinePath& outline : outline_paths_) {
     const D2D1_RECT_F& box = outline.bounds;
-    // A clipped paint draws only the outlines that cross what it binds.
-    if (clip && (box.right + 2 < bound.left || box.left - 2 > bound.right || box.bottom + 2 < bound.top ||
+    // Only the outlines that cross what is bound.
+    if ((box.right + 2 < bound.left || box.left - 2 > bound.right || box.bottom + 2 < bound.top ||
                  box.top - 2 > bound.bottom)) {
       continue;
     }
@@ -125,13 +252,13 @@ void KeyboardPainter::Paint(HDC dc, int dpi, const KeyVisualFunction& key_visual
   }
 
   const float r = static_cast<float>(MulDiv(4, dpi, 96));
-  for (const FittedKey& key : fit_.keys) {
-    if (clip) {
-      const RECT box = KeyBounds(key.index);
-      RECT overlap;
-      if (!IntersectRect(&overlap, &box, &bound)) continue;
-    }
+  for (size_t slot = 0; slot < fit_.keys.size(); ++slot) {
+    const FittedKey& key = fit_.keys[slot];
+    const Cell& cell = cells_[slot];
+    RECT overlap;
+    if (!IntersectRect(&overlap, &cell.bounds, &bound)) continue;
     const KeyVisual v = key_visual(key.index);
+
     const float cx = static_cast<float>(key.centre.x), cy = static_cast<float>(key.centre.y);
     const float w = static_cast<float>(key.width), h = static_cast<float>(key.height);
     const float left = cx - w / 2, top = cy - h / 2, right = cx + w / 2, bottom = cy + h / 2;
@@ -167,10 +294,15 @@ void KeyboardPainter::Paint(HDC dc, int dpi, const KeyVisualFunction& key_visual
     } else {
       edge = colour(ToD2D(v.dim ? palette::kSeparator : palette::kKeyOutline));
     }
+    // A wide stroke grows inwards, so that no look reaches further out than a plain key.
+    const float in = (width - 1.0f) / 2;
     if (key.round) {
-      target->DrawEllipse(ellipse, edge, width);
+      target->DrawEllipse(D2D1::Ellipse(D2D1::Point2F(cx, cy), w / 2 - in, h / 2 - in), edge, width);
     } else {
-      target->DrawRoundedRectangle(rounded, edge, width);
+      target->DrawRoundedRectangle(
+          D2D1::RoundedRect(D2D1::RectF(left + in, top + in, right - in, bottom - in), std::max(r - in, 0.0f),
+                            std::max(r - in, 0.0f)),
+          edge, width);
     }
     if (v.dots && !key.round) {
       const float radius = std::max(0.035f * h, 1.5f);
@@ -182,7 +314,6 @@ void KeyboardPainter::Paint(HDC dc, int dpi, const KeyVisualFunction& key_visual
     }
     const auto text = [&](const std::wstring& s, IDWriteTextFormat* format, D2D1_RECT_F box, COLORREF rgb) {
       target->DrawText(s.c_str(), static_cast<UINT32>(s.size()), format, box, colour(ToD2D(rgb)));
-      legends_.push_back(s);
     };
     if (v.badge > 0) {
       text(std::to_wstring(v.badge), small, D2D1::RectF(left + 2, top, left + 0.32f * h, top + 0.32f * h),
@@ -208,9 +339,11 @@ void KeyboardPainter::Paint(HDC dc, int dpi, const KeyVisualFunction& key_visual
       text(v.sublabel, under ? small : normal,
            D2D1::RectF(left, under ? cy + 0.05f * h : top, right, bottom), c);
     }
+    if (legends) AppendLegends(v, *legends);
   }
   target->SetTransform(renderer.origin());
   renderer.End();
+  return true;
 }
 
 }  // namespace fg

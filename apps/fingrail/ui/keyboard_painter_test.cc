@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "apps/fingrail/resource_text.h"
 #include "apps/fingrail/testing/screenshot.h"
@@ -94,6 +95,67 @@ TEST(KeyboardPainter, AClippedPaintDrawsWhatAWholePaintDrawsThere) {
   const int cx = static_cast<int>(fitted.centre.x), cy = static_cast<int>(fitted.centre.y);
   EXPECT_EQ(one.At(cx, cy), whole.At(cx, cy));
   EXPECT_EQ(one.At(key.left - 3, key.top - 3), 0u);
+}
+
+TEST(KeyboardPainter, KeysRepaintedAloneFromKeptPixelsMatchAWholePaint) {
+  const Keyboard k = Carried();
+  ASSERT_TRUE(k.layout.ok && k.keymap.ok);
+  TextRenderer renderer;
+  KeyboardPainter painter;
+  painter.Fit(k.layout, {0, 0, 1280, 520});
+  // Straight and turned keys, next to each other, in every look a keystroke gives.
+  std::set<unsigned> lit;
+  const auto visual = [&](unsigned position) {
+    KeyVisual v;
+    v.label = BindingViewAt(k.keymap, 0, position).tap_label;
+    v.sublabel = BindingViewAt(k.keymap, 0, position).hold_label;
+    if (lit.count(position)) {
+      v.emphasis = position % 2 == 0;
+      v.progress_level = 1.0f;
+      v.selected = position % 3 == 0;
+    }
+    return v;
+  };
+  const std::vector<unsigned> changed = {0, 1, 12, 13, 14, 15, 36, 37, 38};
+  for (int dpi : {96, 144}) {
+    Picture before, after;
+    lit.clear();
+    const Picture plain = RenderWith([&](HDC dc, const RECT&) { painter.Paint(dc, dpi, visual, renderer); }, 1280, 520);
+    lit.insert(changed.begin(), changed.end());
+    const Picture whole = RenderWith([&](HDC dc, const RECT&) { painter.Paint(dc, dpi, visual, renderer); }, 1280, 520);
+    ASSERT_NE(plain.rgb, whole.rgb);
+    // Drawn once (kept), then copied from what was kept: both times exactly the whole paint.
+    for (int round = 0; round < 2; ++round) {
+      lit.clear();
+      const Picture alone = RenderWith(
+          [&](HDC dc, const RECT&) {
+            painter.Paint(dc, dpi, visual, renderer);
+            lit.insert(changed.begin(), changed.end());
+            painter.PaintKeys(dc, dpi, visual, renderer, changed);
+          },
+          1280, 520);
+      EXPECT_EQ(alone.rgb, whole.rgb) << "dpi " << dpi << " round " << round;
+    }
+    EXPECT_GE(painter.kept(), changed.size());
+  }
+  // What was drawn ahead is what a later paint copies.
+  lit = {20, 21};
+  KeyboardPainter ahead;
+  ahead.Fit(k.layout, {0, 0, 1280, 520});
+  const HDC screen = GetDC(nullptr);
+  EXPECT_EQ(ahead.Prepare(screen, 96, visual, renderer, {20, 21}), 2u);
+  EXPECT_EQ(ahead.Prepare(screen, 96, visual, renderer, {20, 21}), 0u);
+  ReleaseDC(nullptr, screen);
+  const Picture whole = RenderWith([&](HDC dc, const RECT&) { painter.Paint(dc, 96, visual, renderer); }, 1280, 520);
+  const Picture copied = RenderWith(
+      [&](HDC dc, const RECT&) {
+        lit.clear();
+        ahead.Paint(dc, 96, visual, renderer);
+        lit = {20, 21};
+        ahead.PaintKeys(dc, 96, visual, renderer, {20, 21});
+      },
+      1280, 520);
+  EXPECT_EQ(copied.rgb, whole.rgb);
 }
 
 TEST(KeyboardPainter, SmallAreasAndMissingRenderersDrawNothingBroken) {

@@ -8,7 +8,7 @@ TextRenderer::TextRenderer() {
                       reinterpret_cast<IUnknown**>(dwrite_.GetAddressOf()));
 }
 
-bool TextRenderer::Begin(HDC dc, const RECT& rect) {
+bool TextRenderer::Begin(HDC dc, const RECT& rect, POINT corner) {
   if (!d2d_ || rect.right <= rect.left || rect.bottom <= rect.top) return false;
   if (!target_) {
     // 96 DPI so that one unit is one pixel: callers scale lengths themselves.
@@ -20,7 +20,7 @@ bool TextRenderer::Begin(HDC dc, const RECT& rect) {
   if (FAILED(target_->BindDC(dc, &rect))) return false;
   target_->BeginDraw();
   // Callers draw in client coordinates; the target's own origin is the rectangle's corner.
-  origin_ = D2D1::Matrix3x2F::Translation(static_cast<float>(-rect.left), static_cast<float>(-rect.top));
+  origin_ = D2D1::Matrix3x2F::Translation(static_cast<float>(-corner.x), static_cast<float>(-corner.y));
   target_->SetTransform(origin_);
   return true;
 }

@@ -24,7 +24,10 @@ class TextRenderer {
   bool ok() const { return d2d_ && dwrite_; }
   // Binds the target to `dc` and `rect`, begins drawing with the origin at the rectangle's
   // top-left corner. False for an empty rectangle or when binding fails.
-  bool Begin(HDC dc, const RECT& rect);
+  bool Begin(HDC dc, const RECT& rect) { return Begin(dc, rect, {rect.left, rect.top}); }
+  // The same, drawing what lies at `corner` in client coordinates at the rectangle's corner: for
+  // drawing part of a page into a bitmap of its own.
+  bool Begin(HDC dc, const RECT& rect, POINT corner);
   // Ends drawing; a lost device releases the target so the next Begin makes a new one.
   void End();
 
