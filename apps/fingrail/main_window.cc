@@ -100,7 +100,8 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
   }
 
   const int system_dpi = static_cast<int>(GetDpiForSystem());
-  HWND hwnd = CreateWindowExW(WS_EX_LEFT, kMainWindowClass, LoadText(instance_, kTextTitle).c_str(),
+  const std::wstring title = LoadText(instance_, kTextTitle) + L" " + ProgramVersion();
+  HWND hwnd = CreateWindowExW(WS_EX_LEFT, kMainWindowClass, title.c_str(),
                               WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                               Scale(1280, system_dpi), Scale(800, system_dpi), nullptr, nullptr, instance_, this);
   if (hwnd == nullptr) return false;
@@ -638,6 +639,8 @@ void MainWindow::OnClick(POINT p) {
   }
   InvalidateRect(hwnd_, nullptr, FALSE);
 }
+
+std::wstring ProgramVersion() { return L"" FINGRAIL_VERSION; }
 
 void MainWindow::Paint() {
   // Exactly what was invalidated is repainted: a keystroke invalidates a few keys' squares and a

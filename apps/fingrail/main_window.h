@@ -75,6 +75,9 @@ struct MainWindowOptions {
 // Registers the window class; true also when it already exists.
 bool RegisterMainWindowClass(HINSTANCE instance);
 
+// The program's version, as the title bar and the release name show it.
+std::wstring ProgramVersion();
+
 class MainWindow {
  public:
   MainWindow() = default;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <regex>
 
 #include "apps/fingrail/testing/screenshot.h"
 #include "apps/fingrail/ui/palette.h"
@@ -114,6 +115,11 @@ TEST_F(MainWindowTest, TabsSwitchPagesAndThePlaceholderLeadsToRegistration) {
   MainWindow window;
   ASSERT_TRUE(window.Create(Self(), options));
   EXPECT_EQ(window.current_page(), 0);
+  // The title names the program and its version, the one the release zip is named by.
+  wchar_t title[64] = {};
+  GetWindowTextW(window.hwnd(), title, 64);
+  EXPECT_EQ(std::wstring(title), L"Fingrail " + ProgramVersion());
+  EXPECT_TRUE(std::regex_match(ProgramVersion(), std::wregex(L"[0-9]+\\.[0-9]+\\.[0-9]+")));
   // No keyboard is registered: the band says so and names no connection or keymap version.
   EXPECT_EQ(window.KeyboardPresence(), 0);
   EXPECT_EQ(window.status_band().left, L"キーボード: 未登録");

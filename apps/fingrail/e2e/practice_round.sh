@@ -43,7 +43,7 @@ start() {
   wine "$exe" --demo --db "$windb" >/dev/null 2>&1 &
   app=$!
   for _ in $(seq 1 120); do
-    win=$(xdotool search --name '^Fingrail$' 2>/dev/null | head -n 1 || true)
+    win=$(xdotool search --name '^Fingrail( |$)' 2>/dev/null | head -n 1 || true)
     [ -n "$win" ] && return 0
     sleep 0.5
   done
