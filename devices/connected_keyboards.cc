@@ -60,6 +60,38 @@ bool ConnectedKeyboards::Select(int64_t keyboard_id) {
   return stored;
 }
 
+bool ConnectedKeyboards::ConfirmName(const SeenEndpoint& seen, int64_t keyboard_id) {
+  const bool ok = db_ != nullptr && ConfirmNameChange(*db_, seen, keyboard_id, now_ms_());
+  Reload();
+  return ok;
+}
+
+bool ConnectedKeyboards::Rename(int64_t keyboard_id, std::string_view label) {
+  const bool ok = db_ != nullptr && RenameKeyboard(*db_, keyboard_id, TrimLabel(label), now_ms_());
+  Reload();
+  return ok;
+}
+
+bool ConnectedKeyboards::SetMemo(int64_t keyboard_id, std::string_view memo) {
+  const bool ok = db_ != nullptr && SetHardwareNote(*db_, keyboard_id, memo, now_ms_());
+  Reload();
+  return ok;
+}
+
+bool ConnectedKeyboards::Remove(int64_t keyboard_id) {
+  if (db_ == nullptr) return false;
+  std::vector<int64_t> gone;
+  for (const DeviceEndpoint& e : endpoints_) {
+    if (e.keyboard_id == keyboard_id) gone.push_back(e.id);
+  }
+  const bool ok = RemoveKeyboard(*db_, keyboard_id, now_ms_());
+  if (ok) {
+    for (int64_t id : gone) confirmations_.Forget(id);
+  }
+  Reload();
+  return ok;
+}
+
 bool ConnectedKeyboards::OnConfirmationKeystroke(DeviceHandle device, std::optional<Side> side) {
   if (db_ == nullptr) return false;
   const std::optional<RegisteredDevice> owner = Registered(device);

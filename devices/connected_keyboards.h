@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "devices/attribution.h"
@@ -44,6 +45,14 @@ class ConnectedKeyboards {
 
   RegistrationResult Register(const SeenEndpoint& seen, const RegistrationChoice& choice);
   bool Select(int64_t keyboard_id);
+  // The product-name change of a registered device, confirmed by the user.
+  bool ConfirmName(const SeenEndpoint& seen, int64_t keyboard_id);
+  bool Rename(int64_t keyboard_id, std::string_view label);
+  bool SetMemo(int64_t keyboard_id, std::string_view memo);
+  // Deletes the keyboard with its endpoints (its rounds stay) and forgets its confirmations.
+  bool Remove(int64_t keyboard_id);
+  // Closes a confirmation for the rest of this run.
+  void CloseConfirmation(int64_t endpoint_id) { confirmations_.Forget(endpoint_id); }
 
   // The keystroke step of the confirmations (key downs only), with the key's side from the keymap.
   bool OnConfirmationKeystroke(DeviceHandle device, std::optional<Side> side);

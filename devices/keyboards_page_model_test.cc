@@ -1,0 +1,154 @@
+#include "devices/keyboards_page_model.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/testing/scratch_folder.h"
+#include "storage/schema.h"
+
+namespace fg {
+namespace {
+
+// A left half over USB and, when asked, a right half in its bootloader.
+DeviceSnapshot Scan(bool left, bool right_in_bootloader) {
+  DeviceSnapshot s;
+  if (left) {
+    s.zmk_usb_devices.push_back(
+        {"USB\\VID_1D50&PID_615E\\5E1A0F00D1", std::string("Ostraval"), {"HID\\VID_1D50&PID_615E&MI_00\\8&1&0&0000"}});
+    RawInputDeviceInfo raw;
+    raw.is_keyboard = true;
+    raw.interface_name = "\\\\?\\HID#VID_1D50&PID_615E&MI_00#8&1&0&0000#{884b96c3}";
+    raw.ancestors = {"HID\\VID_1D50&PID_615E&MI_00\\8&1&0&0000", "USB\\VID_1D50&PID_615E\\5E1A0F00D1"};
+    s.raw_inputs.push_back(raw);
+  }
+  if (right_in_bootloader) {
+    s.bootloader_usb_devices.push_back({"USB\\VID_239A&PID_00B3\\77AA77AA", std::nullopt, {}});
+    RemovableDrive drive;
+    drive.label = "NICENANO";
+    drive.volume_serial = "0x00001234";
+    drive.ancestors = {"USBSTOR\\DISK\\1", "USB\\VID_239A&PID_00B3\\77AA77AA"};
+    drive.info_text = "UF2 Bootloader 0.6.0\nModel: nice!nano\nBoard-ID: nRF52840-nicenano\nSoftDevice: S140\n";
+    drive.current_role = ImageRole::kPeripheral;
+    drive.current_bytes = "uf2";
+    drive.volume_path = "\\\\?\\Volume{0001}\\";
+    s.drives.push_back(drive);
+  }
+  return s;
+}
+
+class KeyboardsPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    OpenResult opened = Database::Open(dir_.File(L"fingrail.db"), SchemaSteps());
+    ASSERT_EQ(opened.status, OpenStatus::kOk);
+    db_ = std::move(opened.database);
+    keyboards_ = std::make_unique<ConnectedKeyboards>(db_.get(), [](DeviceHandle) { return RawInputDeviceInfo{}; },
+                                                      [this] { return now_; });
+    keyboards_->Reload();
+    model_ = std::make_unique<KeyboardsPageModel>(*keyboards_, [this] { return now_; });
+  }
+  void See(bool left, bool right) {
+    keyboards_->OnSnapshot(Scan(left, right), now_);
+    model_->Rebuild();
+  }
+  size_t RowOf(EndpointKind kind) const {
+    for (size_t i = 0; i < model_->rows().size(); ++i) {
+      if (model_->rows()[i].endpoint.kind == kind) return i;
+    }
+    ADD_FAILURE() << "no row of that kind";
+    return 0;
+  }
+  fg::testing::ScratchFolder dir_;
+  std::unique_ptr<Database> db_;
+  std::unique_ptr<ConnectedKeyboards> keyboards_;
+  std::unique_ptr<KeyboardsPageModel> model_;
+  int64_t now_ = 1'700'000'000'000;
+};
+
+TEST_F(KeyboardsPage, BothHalvesRegisteredStepByStep) {
+  See(true, true);
+  ASSERT_EQ(model_->rows().size(), 2u);
+  const size_t left = RowOf(EndpointKind::kUsbHid);
+  EXPECT_EQ(model_->rows()[left].state, RowState::kChoosing);
+  EXPECT_TRUE(model_->rows()[left].registrations.empty());
+
+  // A new keyboard without a name is refused and keeps asking for the name.
+  model_->ChooseNewKeyboard(left);
+  EXPECT_EQ(model_->rows()[left].state, RowState::kNeedName);
+  EXPECT_FALSE(model_->RegisterNamed(left, "   "));
+  EXPECT_EQ(model_->rows()[left].state, RowState::kNeedName);
+  EXPECT_EQ(model_->rows()[left].message, (PageText{2555, {}}));
+  EXPECT_TRUE(keyboards_->keyboards().empty());
+
+  ASSERT_TRUE(model_->RegisterNamed(left, "メイン機"));
+  EXPECT_EQ(model_->rows()[left].state, RowState::kFinished);
+  EXPECT_EQ(model_->rows()[left].message, (PageText{2550, {"メイン機", "2523"}}));
+  ASSERT_EQ(keyboards_->keyboards().size(), 1u);
+  const int64_t id = keyboards_->keyboards()[0].id;
+
+  const size_t right = RowOf(EndpointKind::kBootloader);
+  ASSERT_TRUE(model_->ChooseKeyboard(right, id));
+  EXPECT_EQ(model_->rows()[right].message, (PageText{2550, {"メイン機", "2524"}}));
+  EXPECT_EQ(model_->rows()[right].registrations, (std::vector<PageText>{{2535, {"メイン機", "2524", "2517"}}}));
+  EXPECT_EQ(keyboards_->confirmations().records().size(), 1u);
+
+  const std::vector<KeyboardCard> cards = KeyboardCards(*keyboards_);
+  ASSERT_EQ(cards.size(), 1u);
+  EXPECT_FALSE(cards[0].in_use);  // one keyboard: nothing to tell apart
+  EXPECT_EQ(cards[0].product_names, std::vector<std::string>{"Ostraval"});
+  EXPECT_EQ(cards[0].connected_kinds, std::vector<EndpointKind>{EndpointKind::kUsbHid});
+  EXPECT_EQ(cards[0].left.size(), 1u);
+  EXPECT_EQ(cards[0].right.size(), 1u);
+
+  // Seen again later (after a restart of the page), both are already registered.
+  KeyboardsPageModel fresh(*keyboards_, [this] { return now_; });
+  fresh.Rebuild();
+  for (const DeviceRow& row : fresh.rows()) {
+    EXPECT_EQ(row.state, RowState::kFinished);
+    EXPECT_EQ(row.message->id, 2551);
+  }
+}
+
+TEST_F(KeyboardsPage, CancelledDevicesStayHiddenAcrossReconnects) {
+  See(true, false);
+  model_->Cancel(0);
+  EXPECT_TRUE(model_->rows().empty());
+  See(false, false);
+  See(true, true);
+  ASSERT_EQ(model_->rows().size(), 1u);
+  EXPECT_EQ(model_->rows()[0].endpoint.kind, EndpointKind::kBootloader);
+}
+
+TEST_F(KeyboardsPage, KeyboardsAreRenamedSelectedAndRemoved) {
+  See(true, true);
+  model_->ChooseNewKeyboard(RowOf(EndpointKind::kUsbHid));
+  ASSERT_TRUE(model_->RegisterNamed(RowOf(EndpointKind::kUsbHid), "メイン機"));
+  const int64_t first = keyboards_->keyboards()[0].id;
+  ASSERT_TRUE(CreateKeyboard(*db_, "予備", now_));
+  keyboards_->Reload();
+  const int64_t second = keyboards_->keyboards()[1].id;
+
+  EXPECT_FALSE(model_->Rename(first, "  "));
+  EXPECT_EQ(model_->status(), (PageText{2555, {}}));
+  EXPECT_EQ(keyboards_->keyboards()[0].user_label, "メイン機");
+  EXPECT_TRUE(model_->Rename(first, " 会社用 "));
+  EXPECT_EQ(model_->status(), (PageText{2826, {}}));
+  EXPECT_EQ(keyboards_->keyboards()[0].user_label, "会社用");
+  EXPECT_TRUE(model_->SetMemo(first, "赤い軸"));
+  EXPECT_EQ(keyboards_->keyboards()[0].hardware_note, "赤い軸");
+
+  ASSERT_TRUE(model_->Use(second));
+  std::vector<KeyboardCard> cards = KeyboardCards(*keyboards_);
+  EXPECT_FALSE(cards[0].in_use);
+  EXPECT_TRUE(cards[1].in_use);
+
+  // Removing the keyboard frees its device for a new registration; its rounds are not touched.
+  ASSERT_TRUE(model_->Remove(first));
+  ASSERT_EQ(keyboards_->keyboards().size(), 1u);
+  const DeviceRow& row = model_->rows()[RowOf(EndpointKind::kUsbHid)];
+  EXPECT_EQ(row.state, RowState::kChoosing);
+  EXPECT_TRUE(row.registrations.empty());
+  EXPECT_FALSE(model_->Remove(first));
+}
+
+}  // namespace
+}  // namespace fg
