@@ -2,6 +2,7 @@
 
 #include "insights/day_numbers.h"
 #include "insights/key_rows.h"
+#include "insights/key_totals.h"
 #include "practice/progress/progress_store.h"
 
 namespace fg {
@@ -15,9 +16,8 @@ struct Statistics {
 
 Statistics StatisticsOf(Database& db, const std::string& keyboard_id, const std::string& fingerprint,
                         int64_t now_ms) {
-  return Statistics{KeyStatsQuery(db, keyboard_id, fingerprint, {}, now_ms, Decay::kOff),
-                    KeyStatsQuery(db, keyboard_id, fingerprint, {}, now_ms, Decay::kOn),
-                    BigramTotals(db, keyboard_id, fingerprint)};
+  KeyTotals keys = ReadKeyTotals(db, keyboard_id, fingerprint, now_ms);
+  return Statistics{std::move(keys.plain), std::move(keys.weighted), BigramTotals(db, keyboard_id, fingerprint)};
 }
 
 }  // namespace

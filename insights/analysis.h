@@ -10,22 +10,13 @@
 
 #include "insights/detail_tables.h"
 #include "insights/heat_map.h"
+#include "insights/insight_keyboard.h"
 #include "insights/keymap_comparison.h"
 #include "insights/recommendations.h"
 #include "insights/trend.h"
-#include "keyboard/keymap.h"
-#include "keyboard/physical_layout.h"
 #include "storage/database.h"
 
 namespace fg {
-
-// The selected keyboard as the window holds it; keymap and layout are borrowed for the call.
-struct InsightKeyboard {
-  std::string keyboard_id;
-  std::string compat_fingerprint;
-  const Keymap* keymap = nullptr;
-  const PhysicalLayout* layout = nullptr;
-};
 
 // The page's own state; every new page starts with these values.
 struct AnalysisOptions {

@@ -5,6 +5,7 @@
 
 #include "insights/analysis.h"
 #include "insights/day_numbers.h"
+#include "insights/key_totals.h"
 #include "insights/today.h"
 #include "keyboard/testing/ostraval_model.h"
 #include "practice/progress/practice_store_test_support.h"
@@ -67,6 +68,29 @@ TEST_F(YearOfHistory, AnalysisFindsTheWeakKeysAndTheLastMonth) {
   int slow_cells = 0;
   for (const HeatCell& cell : layer1.heat) slow_cells += cell.has_data;
   EXPECT_GT(slow_cells, 0);
+}
+
+TEST_F(YearOfHistory, OnePassGivesWhatTheTwoKeyStatisticsReadsGive) {
+  const KeyTotals totals = ReadKeyTotals(*db_, options_.keyboard_id, options_.compat_fingerprint, kNow);
+  for (const auto& [decay, got] : {std::pair{Decay::kOff, &totals.plain}, std::pair{Decay::kOn, &totals.weighted}}) {
+    const std::vector<KeyStat> expected =
+        KeyStatsQuery(*db_, options_.keyboard_id, options_.compat_fingerprint, {}, kNow, decay);
+    ASSERT_EQ(got->size(), expected.size());
+    ASSERT_GT(expected.size(), 100u);
+    for (size_t i = 0; i < expected.size(); ++i) {
+      const KeyStat& a = (*got)[i];
+      const KeyStat& b = expected[i];
+      EXPECT_EQ(a.layer, b.layer);
+      EXPECT_EQ(a.position, b.position);
+      EXPECT_EQ(a.behavior, b.behavior);
+      for (auto field : {&KeyStat::strokes, &KeyStat::errors, &KeyStat::layer_tap, &KeyStat::hrm_hold,
+                         &KeyStat::hrm_tap, &KeyStat::wrong_layer, &KeyStat::wrong_key, &KeyStat::interval_sum,
+                         &KeyStat::interval_count}) {
+        EXPECT_NEAR(a.*field, b.*field, 1e-9 * std::max(1.0, b.*field)) << a.layer << "/" << a.position;
+      }
+    }
+  }
+  EXPECT_TRUE(ReadKeyTotals(*db_, "kb-none", options_.compat_fingerprint, kNow).plain.empty());
 }
 
 TEST_F(YearOfHistory, TodayShowsTheYearAtAGlance) {

@@ -2,6 +2,7 @@
 
 #include "insights/day_numbers.h"
 #include "insights/key_rows.h"
+#include "insights/key_totals.h"
 #include "practice/progress/key_stats.h"
 #include "practice/progress/session_queries.h"
 #include "storage/settings_store.h"
@@ -89,8 +90,7 @@ TodaySummary BuildToday(Database& db, const InsightKeyboard* keyboard, int64_t n
 
       SuggestionInputs inputs;
       inputs.open_stage = store.Profile(id).stage_open;
-      const std::vector<KeyStat> weighted =
-          KeyStatsQuery(db, id, keyboard->compat_fingerprint, {}, now_ms, Decay::kOn);
+      const std::vector<KeyStat> weighted = ReadKeyTotals(db, id, keyboard->compat_fingerprint, now_ms).weighted;
       for (const WeakKey& k : WeakKeysOf(weighted)) {
         if (IsCurrentKey(keymap, layout, k.layer, k.position)) inputs.weak_keys.push_back(k);
       }

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "insights/achievements.h"
-#include "insights/analysis.h"
 #include "insights/daily_goal.h"
 #include "insights/growth.h"
+#include "insights/insight_keyboard.h"
 #include "insights/onboarding.h"
 #include "insights/session_history.h"
 #include "insights/today_suggestions.h"
