@@ -10,6 +10,7 @@ set(_rules
   "practice/drills|platform keyboard practice/text practice/drills"
   "practice/round|platform storage keyboard practice/text practice/drills practice/round"
   "practice/progress|platform storage keyboard practice"
+  "insights|platform storage keyboard practice insights"
   "platform|platform"
   "storage|platform storage"
   "keyboard|platform storage keyboard"
