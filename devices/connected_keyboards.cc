@@ -78,6 +78,19 @@ bool ConnectedKeyboards::SetMemo(int64_t keyboard_id, std::string_view memo) {
   return ok;
 }
 
+bool ConnectedKeyboards::SetFirmwareTarget(int64_t keyboard_id, const std::optional<std::string>& target) {
+  const bool ok = db_ != nullptr && fg::SetFirmwareTarget(*db_, keyboard_id, target, now_ms_());
+  Reload();
+  return ok;
+}
+
+bool ConnectedKeyboards::SetHardwareOptions(int64_t keyboard_id, bool folded, std::string_view encoder,
+                                            std::string_view nice_view) {
+  const bool ok = db_ != nullptr && fg::SetHardwareOptions(*db_, keyboard_id, folded, encoder, nice_view, now_ms_());
+  Reload();
+  return ok;
+}
+
 bool ConnectedKeyboards::Remove(int64_t keyboard_id) {
   if (db_ == nullptr) return false;
   std::vector<int64_t> gone;

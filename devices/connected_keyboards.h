@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "devices/attribution.h"
+#include "devices/identity.h"
 #include "devices/registration.h"
 #include "devices/return_confirmations.h"
 #include "devices/seen_endpoint.h"
@@ -51,6 +52,10 @@ class ConnectedKeyboards {
   bool SetMemo(int64_t keyboard_id, std::string_view memo);
   // Deletes the keyboard with its endpoints (its rounds stay) and forgets its confirmations.
   bool Remove(int64_t keyboard_id);
+  bool SetFirmwareTarget(int64_t keyboard_id, const std::optional<std::string>& target);
+  bool SetHardwareOptions(int64_t keyboard_id, bool folded, std::string_view encoder, std::string_view nice_view);
+  // The kind and identity of a raw device, when it is one of the keyboard's connections.
+  std::optional<EndpointIdentity> IdentityOf(DeviceHandle device) { return IdentifyRawDevice(cache_.Get(device)); }
   // Closes a confirmation for the rest of this run.
   void CloseConfirmation(int64_t endpoint_id) { confirmations_.Forget(endpoint_id); }
 

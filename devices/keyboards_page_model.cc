@@ -34,19 +34,16 @@ std::string LabelOf(const std::vector<LogicalKeyboard>& keyboards, std::optional
   return "";
 }
 
-// Side and kind words are texts of their own; they travel as their numbers in decimal.
-std::string SideWord(std::optional<Side> side) {
-  return std::to_string(side == Side::kRight ? kTextSideRight : kTextSideLeft);
-}
+std::string SideWord(std::optional<Side> side) { return TextArgument(side == Side::kRight ? kTextSideRight : kTextSideLeft); }
 
 std::string KindWord(EndpointKind kind) {
   switch (kind) {
     case EndpointKind::kBleHid:
-      return std::to_string(kTextKindBle);
+      return TextArgument(kTextKindBle);
     case EndpointKind::kBootloader:
-      return std::to_string(kTextKindBootloader);
+      return TextArgument(kTextKindBootloader);
     default:
-      return std::to_string(kTextKindUsb);
+      return TextArgument(kTextKindUsb);
   }
 }
 
@@ -55,6 +52,8 @@ bool SameDevice(const SeenEndpoint& a, EndpointKind kind, std::string_view ident
 }
 
 }  // namespace
+
+std::string TextArgument(int id) { return std::string(1, kTextArgument) + std::to_string(id); }
 
 std::optional<PageText> RegistrationMessage(const RegistrationResult& result,
                                             const std::vector<LogicalKeyboard>& keyboards) {

@@ -17,6 +17,11 @@
 
 namespace fg {
 
+// An argument that is itself a text of the table (a side or a connection kind): this byte, then
+// the text's number in decimal. A user's label never holds it.
+inline constexpr char kTextArgument = '\x01';
+std::string TextArgument(int id);
+
 // A text of the text table with its arguments (UTF-8), composed by the view.
 struct PageText {
   int id = 0;

@@ -81,14 +81,14 @@ TEST_F(KeyboardsPage, BothHalvesRegisteredStepByStep) {
 
   ASSERT_TRUE(model_->RegisterNamed(left, "メイン機"));
   EXPECT_EQ(model_->rows()[left].state, RowState::kFinished);
-  EXPECT_EQ(model_->rows()[left].message, (PageText{2550, {"メイン機", "2523"}}));
+  EXPECT_EQ(model_->rows()[left].message, (PageText{2550, {"メイン機", TextArgument(2523)}}));
   ASSERT_EQ(keyboards_->keyboards().size(), 1u);
   const int64_t id = keyboards_->keyboards()[0].id;
 
   const size_t right = RowOf(EndpointKind::kBootloader);
   ASSERT_TRUE(model_->ChooseKeyboard(right, id));
-  EXPECT_EQ(model_->rows()[right].message, (PageText{2550, {"メイン機", "2524"}}));
-  EXPECT_EQ(model_->rows()[right].registrations, (std::vector<PageText>{{2535, {"メイン機", "2524", "2517"}}}));
+  EXPECT_EQ(model_->rows()[right].message, (PageText{2550, {"メイン機", TextArgument(2524)}}));
+  EXPECT_EQ(model_->rows()[right].registrations, (std::vector<PageText>{{2535, {"メイン機", TextArgument(2524), TextArgument(2517)}}}));
   EXPECT_EQ(keyboards_->confirmations().records().size(), 1u);
 
   const std::vector<KeyboardCard> cards = KeyboardCards(*keyboards_);

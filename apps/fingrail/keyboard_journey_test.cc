@@ -146,6 +146,98 @@ TEST_F(KeyboardJourney, RegisterBothHalvesConfirmTheRightOneAndType) {
   EXPECT_NE(log[2].detail.find("right_key_through_left"), std::string::npos);
 }
 
+// Clicks the button drawn with `text` (the `nth` of them) in a fresh paint of the page.
+bool ClickButton(MainWindow& window, const std::wstring& text, size_t nth = 0) {
+  fg::testing::Render(window, 1280, 800);
+  const RECT r = window.keyboards_page()->ButtonRect(text, nth);
+  if (r.right <= r.left) return false;
+  SendMessageW(window.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  return true;
+}
+
+bool Shows(MainWindow& window, const std::wstring& text) {
+  fg::testing::Render(window, 1280, 800);
+  for (const std::wstring& t : window.keyboards_page()->drawn_texts()) {
+    if (t.find(text) != std::wstring::npos) return true;
+  }
+  return false;
+}
+
+TEST_F(KeyboardJourney, TheKeyboardsPageRegistersRenamesSelectsAndDeletes) {
+  MainWindow window;
+  ASSERT_TRUE(window.Create(GetModuleHandleW(nullptr), options_));
+  window.SwitchPage(5);
+  ASSERT_EQ(window.keyboards_page()->model().rows().size(), 2u);
+  EXPECT_TRUE(Shows(window, L"まだありません。"));
+  EXPECT_TRUE(Shows(window, L"左手側（central） ・ USBでつながっています"));
+  EXPECT_TRUE(Shows(window, L"右手側（peripheral） ・ ブートローダーに入っています（USB）"));
+  Save(window, L"keyboards-page-empty");
+
+  // The left half as a new keyboard: a missing name is asked for, then it is registered.
+  ASSERT_TRUE(ClickButton(window, L"新しいキーボード"));
+  ASSERT_TRUE(ClickButton(window, L"登録する"));
+  EXPECT_TRUE(Shows(window, L"キーボードの名前を入力してください。"));
+  EXPECT_TRUE(ListKeyboards(*db_).empty());
+  SetWindowTextW(window.keyboards_page()->name_field(), L"メイン機");
+  Save(window, L"keyboards-page-naming");
+  ASSERT_TRUE(ClickButton(window, L"登録する"));
+  ASSERT_EQ(ListKeyboards(*db_).size(), 1u);
+  EXPECT_EQ(window.status_band().left, L"キーボード: メイン機（kb-001）  USB");
+  EXPECT_TRUE(Shows(window, L"メイン機の左手側として登録しました。"));
+
+  // The right half in its bootloader joins it, and confirms itself by a key through the left half.
+  ASSERT_TRUE(ClickButton(window, L"メイン機"));
+  EXPECT_EQ(EndpointsOf(*db_, ListKeyboards(*db_)[0].id).size(), 2u);
+  EXPECT_TRUE(Shows(window, L"右手側: ブートローダー（左手側とのつながりは未確認）"));
+  right_in_bootloader_ = false;
+  now_ += 11000;
+  window.StartDeviceScan();
+  EXPECT_TRUE(Shows(window, L"右手側のキーを1つ押してください"));
+  window.OnRawKeystroke(kOstravalUsb, Key(0x24, 'J', false, 2));
+  window.OnRawKeystroke(kOstravalUsb, Key(0x24, 'J', true, 3));
+  EXPECT_TRUE(Shows(window, L"右手側: ブートローダー（確認済み）"));
+  Save(window, L"keyboards-page-registered");
+
+  // Its settings: name, memo, firmware type, encoder, each stored at once.
+  ASSERT_TRUE(ClickButton(window, L"設定を変える"));
+  SetWindowTextW(window.keyboards_page()->name_field(), L"  ");
+  ASSERT_TRUE(ClickButton(window, L"保存", 0));
+  EXPECT_EQ(ListKeyboards(*db_)[0].user_label, "メイン機");  // an empty name is refused
+  SetWindowTextW(window.keyboards_page()->name_field(), L"会社用");
+  ASSERT_TRUE(ClickButton(window, L"保存", 0));
+  SetWindowTextW(window.keyboards_page()->memo_field(), L"右手側は今USB給電");
+  ASSERT_TRUE(ClickButton(window, L"保存", 1));
+  ASSERT_TRUE(ClickButton(window, L"ostraval（製品名Ostraval）"));
+  ASSERT_TRUE(ClickButton(window, L"左手側", 0));  // the encoder's row comes first
+  const LogicalKeyboard stored = ListKeyboards(*db_)[0];
+  EXPECT_EQ(stored.user_label, "会社用");
+  EXPECT_EQ(stored.hardware_note, "右手側は今USB給電");
+  EXPECT_EQ(stored.firmware_target, std::optional<std::string>("ostraval"));
+  EXPECT_EQ(stored.encoder, "left");
+  EXPECT_EQ(stored.nice_view, "none");
+  EXPECT_EQ(window.status_band().left.find(L"キーボード: 会社用"), 0u);
+  Save(window, L"keyboards-page-settings");
+  ASSERT_TRUE(ClickButton(window, L"閉じる"));
+
+  // A second keyboard, chosen as the one whose keys count.
+  ASSERT_TRUE(CreateKeyboard(*db_, "予備", now_));
+  window.RegistrationsChanged();
+  ASSERT_TRUE(ClickButton(window, L"このキーボードを使う", 1));
+  EXPECT_EQ(CurrentKeyboard(*db_)->user_label, "予備");
+  EXPECT_TRUE(Shows(window, L"予備 ・ 使用中"));
+
+  // Deleting asks first; then the keyboard and its connections are gone, the log stays.
+  const size_t logged = ListFlashLog(*db_).size();
+  ASSERT_TRUE(ClickButton(window, L"このキーボードの登録を削除", 0));
+  EXPECT_TRUE(Shows(window, L"会社用の登録を削除します。"));
+  Save(window, L"keyboards-page-delete");
+  ASSERT_TRUE(ClickButton(window, L"削除する"));
+  ASSERT_EQ(ListKeyboards(*db_).size(), 1u);
+  EXPECT_TRUE(ListEndpoints(*db_).empty());
+  EXPECT_GT(ListFlashLog(*db_).size(), logged);
+  EXPECT_TRUE(Shows(window, L"会社用の登録を削除しました。"));
+}
+
 TEST_F(KeyboardJourney, DemoRunsCountWhateverKeyboardIsTypedOn) {
   ASSERT_TRUE(EnsureDemoKeyboard(*db_, now_));
   options_.describe_raw_device = [](DeviceHandle) { return DemoDeviceInfo(); };

@@ -125,6 +125,9 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
     practice->changed = [this] { RefreshStatusBand(); };
     practice_ = practice.get();
     pages_[kPracticePage] = std::move(practice);
+    keyboards_page_ = std::make_unique<KeyboardsView>(instance_, options_.database, options_.now_ms, *keyboards_);
+    keyboards_page_->set_owner(hwnd_);
+    keyboards_page_->registrations_changed = [this] { RegistrationsChanged(); };
     if (options_.database) {
       if (options_.firmware_folder.empty()) options_.firmware_folder = ProgramFolder() + L"firmware";
       if (options_.logs_folder.empty()) options_.logs_folder = ProgramFolder() + L"logs";
@@ -312,6 +315,13 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_LBUTTONDOWN:
       OnClick({GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
       return 0;
+    case WM_MOUSEWHEEL:
+      if (KeyboardsPageShown()) {
+        keyboards_page_->OnWheel(GET_WHEEL_DELTA_WPARAM(wparam), wparam, lparam);
+      } else if (PageView* page = CurrentPage()) {
+        page->OnWheel(GET_WHEEL_DELTA_WPARAM(wparam), wparam, lparam);
+      }
+      return 0;
     case WM_COMMAND: {
       const int id = LOWORD(wparam);
       if (id == kImeFieldId && HIWORD(wparam) == EN_CHANGE && practice_) {
@@ -391,6 +401,7 @@ void MainWindow::SwitchPage(int page) {
   for (int i = 0; i < 6; ++i) {
     if (pages_[i]) pages_[i]->SetActive(i == page);
   }
+  if (keyboards_page_) keyboards_page_->SetActive(KeyboardsPageShown());
   if (leaving_practice) EnterPracticeInput(false);
   if (page == kPracticePage) {
     if (hwnd_) SetFocus(hwnd_);
@@ -436,6 +447,10 @@ void MainWindow::ReceiveSnapshot(std::unique_ptr<DeviceSnapshot> snapshot) {
   scan_running_.store(false);
   ++snapshots_received_;
   if (keyboards_->OnSnapshot(*snapshot, scan_started_at_)) InvalidateRect(hwnd_, nullptr, FALSE);
+  if (keyboards_page_) {
+    keyboards_page_->OnSnapshot();
+    if (KeyboardsPageShown()) InvalidateRect(hwnd_, nullptr, FALSE);
+  }
   // A write's wait goes on whatever page is in front.
   if (flash_ && flash_->wants_timer()) {
     flash_->OnSnapshot(*snapshot, scan_started_at_);
@@ -552,6 +567,10 @@ void MainWindow::ConfirmationKeystroke(DeviceHandle device, const RawKeystroke& 
   const std::optional<Side> side =
       event && route_finder_ ? KeySide(*route_finder_, layout_, *event) : std::optional<Side>();
   if (keyboards_->OnConfirmationKeystroke(device, side)) InvalidateRect(hwnd_, nullptr, FALSE);
+  if (keyboards_page_ && KeyboardsPageShown()) {
+    keyboards_page_->OnKeystroke(device);
+    InvalidateRect(hwnd_, nullptr, FALSE);
+  }
   FlashKeystroke(device, event);
 }
 
@@ -631,13 +650,23 @@ void MainWindow::OnClick(POINT p) {
   } else if (current_page_ != kSettingsPage && Inside(register_button_, p)) {
     SwitchPage(kSettingsPage);
   } else if (current_page_ == kSettingsPage) {
+    bool tab = false;
     for (int i = 0; i < 5; ++i) {
-      if (Inside(sub_tabs_[i], p)) sub_page_ = i;
+      if (Inside(sub_tabs_[i], p)) {
+        sub_page_ = i;
+        tab = true;
+      }
     }
+    if (keyboards_page_) keyboards_page_->SetActive(KeyboardsPageShown());
+    if (!tab && KeyboardsPageShown()) keyboards_page_->OnClick(p);
   } else if (PageView* page = CurrentPage()) {
     page->OnClick(p);
   }
   InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+bool MainWindow::KeyboardsPageShown() const {
+  return keyboards_page_ && current_page_ == kSettingsPage && sub_page_ == 0;
 }
 
 std::wstring ProgramVersion() { return L"" FINGRAIL_VERSION; }
@@ -689,6 +718,11 @@ void MainWindow::LayoutPages(const RECT& client) {
   laid_out_dpi_ = dpi_;
   for (auto& page : pages_) {
     if (page) page->Layout(area, dpi_, static_cast<HFONT>(font_.get()));
+  }
+  if (keyboards_page_) {
+    RECT below_tabs = area;
+    below_tabs.top += Scale(16 + 32, dpi_);
+    keyboards_page_->Layout(below_tabs, dpi_, static_cast<HFONT>(font_.get()));
   }
 }
 
@@ -822,6 +856,10 @@ void MainWindow::PaintPages(HDC dc, const RECT& client) {
   sub_tabs_ = {};
   if (current_page_ == kSettingsPage) {
     PaintSubPageTabs(dc, area);
+    if (KeyboardsPageShown()) {
+      keyboards_page_->Paint(dc);
+      return;
+    }
     area.top += Scale(16 + 32, dpi_);
     PaintPlaceholder(dc, area, sub_page_names_[sub_page_], 0);
     return;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "apps/fingrail/page_view.h"
+#include "apps/fingrail/pages/keyboards_view.h"
 #include "apps/fingrail/pages/practice_view.h"
 #include "apps/fingrail/status_band.h"
 #include "apps/fingrail/ui/drawing.h"
@@ -136,6 +137,7 @@ class MainWindow {
   // Why the last key down on the practice page did not count ("数えない入力: …"); empty if it did.
   const std::wstring& ignored_input() const { return ignored_input_; }
   PracticeView* practice() { return practice_; }
+  KeyboardsView* keyboards_page() { return keyboards_page_.get(); }
   // The firmware writes in progress and queued; null without a database.
   FlashFlow* flash() { return flash_.get(); }
   // Registry rows, seen endpoints and return confirmations, as the keyboards page shows them.
@@ -208,6 +210,8 @@ class MainWindow {
   std::unique_ptr<CharRouteFinder> route_finder_;  // the keymap's reverse lookup, for key sides
   std::unique_ptr<ConnectedKeyboards> keyboards_;
   PracticeView* practice_ = nullptr;  // owned by pages_
+  std::unique_ptr<KeyboardsView> keyboards_page_;  // the first sub-page of the settings
+  bool KeyboardsPageShown() const;
   std::unique_ptr<FlashFlow> flash_;
   std::optional<uint64_t> finished_job_;
   // The off-screen copy of the client area: a paint renders only the invalid rectangles into it.

@@ -1,0 +1,543 @@
+#include "apps/fingrail/pages/keyboards_view.h"
+
+#include <algorithm>
+
+#include "apps/fingrail/text_table.h"
+#include "apps/fingrail/ui/palette.h"
+#include "devices/endpoint_facts.h"
+#include "platform/utf.h"
+
+namespace fg {
+namespace {
+
+constexpr int kTextHeading = 2600;
+constexpr int kTextRegisteredTitle = 2501;
+constexpr int kTextNoneRegistered = 2502;
+constexpr int kTextDevicesTitle = 2503;
+constexpr int kTextInUse = 2801;
+constexpr int kTextProductNames = 2580;
+constexpr int kTextConnectedNow = 2632;
+constexpr int kTextNotConnected = 2633;
+constexpr int kTextUsb = 2530;
+constexpr int kTextBluetooth = 2531;
+constexpr int kTextBootloader = 2517;
+constexpr int kTextLeftSide = 2601;
+constexpr int kTextRightSide = 2602;
+constexpr int kTextSideLine = 2613;
+constexpr int kTextUnregistered = 2614;
+constexpr int kTextReturnConfirmed = 2615;
+constexpr int kTextRightUnconfirmed = 2616;
+constexpr int kTextLeftUnconfirmed = 2617;
+constexpr int kTextThroughLeft = 2629;
+constexpr int kTextSetup = 2804;
+constexpr int kTextFolded = 2802;
+constexpr int kTextAllKeys = 2803;
+constexpr int kTextFirmwareType = 2805;
+constexpr int kTextNotSet = 2806;
+constexpr int kTextMemoLine = 2807;
+constexpr int kTextOptionNone = 2818;
+constexpr int kTextUse = 2824;
+constexpr int kTextChangeSettings = 2825;
+constexpr int kTextDeleteKeyboard = 2618;
+constexpr int kTextDeleteQuestion = 2619;
+constexpr int kTextDelete = 2620;
+constexpr int kTextDeleted = 2621;
+constexpr int kTextCancel = 2542;
+constexpr int kTextRegisteredRow = 2612;
+constexpr int kTextKeyboardSide = 2631;
+constexpr int kTextRowTitle = 2608;
+constexpr int kTextUsbConnected = 2604;
+constexpr int kTextPoweredOnly = 2607;
+constexpr int kTextCentral = 2520;
+constexpr int kTextPeripheral = 2521;
+constexpr int kTextUnknownSide = 2603;
+constexpr int kTextProduct = 2510;
+constexpr int kTextSerial = 2513;
+constexpr int kTextAddress = 2514;
+constexpr int kTextRegistrationState = 2516;
+constexpr int kTextNothing = 2533;
+constexpr int kTextKeyArrived = 2545;
+constexpr int kTextWhichLeft = 2609;
+constexpr int kTextWhichRight = 2610;
+constexpr int kTextWhich = 2540;
+constexpr int kTextNewKeyboard = 2541;
+constexpr int kTextRightAlone = 2628;
+constexpr int kTextNameHelp = 2544;
+constexpr int kTextRegister = 2543;
+constexpr int kTextConfirmAs = 2561;
+constexpr int kTextPoweredNote = 2591;
+constexpr int kTextPoweredHowTo = 2592;
+constexpr int kTextOk = 2300;
+constexpr int kTextName = 2808;
+constexpr int kTextMemo = 2809;
+constexpr int kTextSave = 2810;
+constexpr int kTextMemoHelp = 2811;
+constexpr int kTextFirmwareChoice = 2812;
+constexpr int kTextOstraval = 2813;
+constexpr int kTextOstraval2 = 2814;
+constexpr int kTextKeyCount = 2815;
+constexpr int kTextEncoder = 2816;
+constexpr int kTextNiceView = 2817;
+constexpr int kTextClose = 2823;
+
+constexpr int kNameFieldId = 4401;
+constexpr int kMemoFieldId = 4402;
+const char* const kOptionValues[4] = {"none", "left", "right", "both"};
+
+bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+int OptionIndex(const std::string& value) {
+  for (int i = 0; i < 4; ++i) {
+    if (value == kOptionValues[i]) return i;
+  }
+  return 0;
+}
+
+std::string LabelOf(const ConnectedKeyboards& keyboards, std::optional<int64_t> id) {
+  if (!id) return "";
+  for (const LogicalKeyboard& k : keyboards.keyboards()) {
+    if (k.id == *id) return k.user_label;
+  }
+  return "";
+}
+
+}  // namespace
+
+KeyboardsView::KeyboardsView(HINSTANCE instance, Database* db, std::function<int64_t()> now_ms,
+                             ConnectedKeyboards& keyboards)
+    : PageView(instance, db, now_ms), keyboards_(keyboards), model_(keyboards, now_ms) {}
+
+KeyboardsView::~KeyboardsView() {
+  if (name_field_) DestroyWindow(name_field_);
+  if (memo_field_) DestroyWindow(memo_field_);
+}
+
+std::wstring KeyboardsView::Text(int id, const std::wstring& a, const std::wstring& b, const std::wstring& c) const {
+  return LoadText(instance_, id, a, b, c);
+}
+
+std::wstring KeyboardsView::Compose(const PageText& text) const {
+  std::wstring args[3];
+  for (size_t i = 0; i < text.args.size() && i < 3; ++i) {
+    const std::string& a = text.args[i];
+    if (!a.empty() && a[0] == kTextArgument) {
+      args[i] = Text(std::atoi(a.c_str() + 1));
+    } else {
+      args[i] = Utf8ToWide(a);
+    }
+  }
+  return Text(text.id, args[0], args[1], args[2]);
+}
+
+void KeyboardsView::Layout(const RECT& area, int dpi, HFONT font) {
+  PageView::Layout(area, dpi, font);
+  if (!owner_) return;
+  for (auto [field, id] : {std::pair<HWND*, int>{&name_field_, kNameFieldId}, {&memo_field_, kMemoFieldId}}) {
+    if (!*field) {
+      *field = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, 0, 0, 10, 10, owner_,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+    }
+    if (*field) SendMessageW(*field, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  }
+  if (name_field_) SendMessageW(name_field_, EM_SETLIMITTEXT, 100, 0);
+  if (memo_field_) SendMessageW(memo_field_, EM_SETLIMITTEXT, 500, 0);
+}
+
+void KeyboardsView::SetActive(bool active) {
+  PageView::SetActive(active);
+  if (active) {
+    keyboards_.Reload();
+    model_.Rebuild();
+  } else {
+    if (name_field_) ShowWindow(name_field_, SW_HIDE);
+    if (memo_field_) ShowWindow(memo_field_, SW_HIDE);
+  }
+}
+
+void KeyboardsView::OnSnapshot() { model_.Rebuild(); }
+
+void KeyboardsView::OnKeystroke(DeviceHandle device) {
+  if (const std::optional<EndpointIdentity> id = keyboards_.IdentityOf(device)) model_.MarkKeyFrom(id->kind, id->identity);
+}
+
+RECT KeyboardsView::ButtonRect(const std::wstring& text, size_t nth) const {
+  for (const Hit& hit : hits_) {
+    if (hit.text == text && nth-- == 0) return hit.rect;
+  }
+  return RECT{};
+}
+
+std::wstring KeyboardsView::FieldText(HWND field) const {
+  if (!field) return L"";
+  const int length = GetWindowTextLengthW(field);
+  std::wstring text(static_cast<size_t>(std::max(length, 0)) + 1, L'\0');
+  GetWindowTextW(field, text.data(), length + 1);
+  text.resize(static_cast<size_t>(std::max(length, 0)));
+  return text;
+}
+
+void KeyboardsView::PlaceField(HDC dc, HWND field, int x, int y, int width) {
+  if (!field) return;
+  const int height = Scale(26, dpi_);
+  // The edit control lies over this box on screen; drawn here too, pictures of the page show it.
+  const RECT box = {x, y, x + width, y + height};
+  FillSolid(dc, box, palette::kSeparator);
+  const RECT inner = {x + 1, y + 1, x + width - 1, y + height - 1};
+  FillSolid(dc, inner, palette::kWhite);
+  RECT text = {inner.left + Scale(4, dpi_), inner.top, inner.right, inner.bottom};
+  const std::wstring value = FieldText(field);
+  SetTextColor(dc, RGB(0, 0, 0));
+  DrawTextW(dc, value.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  const bool visible = active_ && y >= area_.top && y + height <= area_.bottom;
+  SetWindowPos(field, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+  if (field == name_field_) name_placed_ = visible;
+  if (field == memo_field_) memo_placed_ = visible;
+}
+
+int KeyboardsView::Line(HDC dc, const std::wstring& text, int x, int y, COLORREF colour) {
+  drawn_.push_back(text);
+  return DrawWrapped(dc, text, x, y, area_.right - Scale(24, dpi_), colour) + Scale(4, dpi_);
+}
+
+int KeyboardsView::Button(HDC dc, const std::wstring& text, int& x, int y, Hit hit, bool primary) {
+  const RECT r = DrawButton(dc, text, x, y, primary ? palette::kAccent : palette::kSeparator, dpi_);
+  hit.rect = r;
+  hit.text = text;
+  hits_.push_back(std::move(hit));
+  drawn_.push_back(text);
+  x = r.right + Scale(8, dpi_);
+  return r.bottom;
+}
+
+void KeyboardsView::Paint(HDC dc) {
+  hits_.clear();
+  drawn_.clear();
+  name_placed_ = memo_placed_ = false;
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, area_.left, area_.top, area_.right, area_.bottom);
+  const int x = area_.left + Scale(24, dpi_);
+  const int gap = Scale(14, dpi_);
+  int y = area_.top + Scale(12, dpi_) - scroll_;
+  const int top = y;
+
+  y = Line(dc, Text(kTextHeading), x, y, palette::kSecondaryText) + gap;
+  y = Line(dc, Text(kTextRegisteredTitle), x, y, palette::kPrimaryText);
+  const std::vector<KeyboardCard> cards = KeyboardCards(keyboards_);
+  if (cards.empty()) y = Line(dc, Text(kTextNoneRegistered), x, y, palette::kSecondaryText);
+  for (const KeyboardCard& card : cards) y = PaintCard(dc, card, x + Scale(12, dpi_), y + gap / 2);
+  y = PaintConfirmations(dc, x, y + gap);
+
+  y = Line(dc, Text(kTextDevicesTitle), x, y + gap, palette::kPrimaryText);
+  for (size_t i = 0; i < model_.rows().size(); ++i) y = PaintRow(dc, i, x + Scale(12, dpi_), y + gap / 2);
+  for (const std::string& serial : keyboards_.powered_only()) {
+    const int rx = x + Scale(12, dpi_);
+    y = Line(dc, Text(kTextRowTitle, Text(kTextPeripheral), Text(kTextPoweredOnly)), rx, y + gap / 2,
+             palette::kPrimaryText);
+    y = Line(dc, Text(kTextSerial) + L": " + Utf8ToWide(serial), rx, y, palette::kSecondaryText);
+    y = Line(dc, Text(kTextPoweredNote), rx, y, palette::kSecondaryText);
+    y = Line(dc, Text(kTextPoweredHowTo), rx, y, palette::kSecondaryText);
+  }
+  const std::optional<PageText> status = status_ ? status_ : model_.status();
+  if (status) y = Line(dc, Compose(*status), x, y + gap, palette::kAccent);
+  content_height_ = y + scroll_ - top + Scale(24, dpi_);
+  RestoreDC(dc, saved);
+  if (!name_placed_ && name_field_) ShowWindow(name_field_, SW_HIDE);
+  if (!memo_placed_ && memo_field_) ShowWindow(memo_field_, SW_HIDE);
+}
+
+int KeyboardsView::PaintCard(HDC dc, const KeyboardCard& card, int x, int y) {
+  const LogicalKeyboard& k = card.keyboard;
+  const std::wstring label = Utf8ToWide(k.user_label);
+  y = Line(dc, card.in_use ? label + L" ・ " + Text(kTextInUse) : label, x, y, palette::kPrimaryText);
+  std::wstring names;
+  for (const std::string& n : card.product_names) names += (names.empty() ? L"" : L" / ") + Utf8ToWide(n);
+  y = Line(dc, Text(kTextProductNames, names.empty() ? L"—" : names), x, y, palette::kSecondaryText);
+  std::wstring kinds;
+  for (EndpointKind kind : card.connected_kinds) {
+    kinds += (kinds.empty() ? L"" : L"・") + Text(kind == EndpointKind::kBleHid ? kTextBluetooth : kTextUsb);
+  }
+  y = Line(dc, kinds.empty() ? Text(kTextNotConnected) : Text(kTextConnectedNow, kinds), x, y, palette::kSecondaryText);
+  for (Side side : {Side::kLeft, Side::kRight}) {
+    const std::vector<DeviceEndpoint>& list = side == Side::kLeft ? card.left : card.right;
+    const std::wstring side_text = Text(side == Side::kLeft ? kTextLeftSide : kTextRightSide);
+    if (list.empty()) y = Line(dc, Text(kTextSideLine, side_text, Text(kTextUnregistered)), x, y, palette::kSecondaryText);
+    for (const DeviceEndpoint& e : list) {
+      std::wstring kind = Text(e.kind == EndpointKind::kBleHid      ? kTextBluetooth
+                               : e.kind == EndpointKind::kBootloader ? kTextBootloader
+                                                                     : kTextUsb);
+      if (e.kind == EndpointKind::kBootloader) {
+        const ReturnState state = ReadFacts(e.facts).return_state;
+        const int word = state == ReturnState::kConfirmed ? kTextReturnConfirmed
+                         : side == Side::kLeft           ? kTextLeftUnconfirmed
+                                                         : kTextRightUnconfirmed;
+        kind += L"（" + Text(word) + L"）";
+      }
+      y = Line(dc, Text(kTextSideLine, side_text, kind), x, y, palette::kSecondaryText);
+    }
+  }
+  y = Line(dc, Text(kTextThroughLeft), x, y, palette::kSecondaryText);
+  y = Line(dc,
+           Text(kTextSetup, Text(k.folded_outer_columns ? kTextFolded : kTextAllKeys),
+                Text(kTextOptionNone + OptionIndex(k.encoder)), Text(kTextOptionNone + OptionIndex(k.nice_view))),
+           x, y, palette::kSecondaryText);
+  y = Line(dc, Text(kTextFirmwareType, k.firmware_target ? Utf8ToWide(*k.firmware_target) : Text(kTextNotSet)), x, y,
+           palette::kSecondaryText);
+  if (!k.hardware_note.empty()) y = Line(dc, Text(kTextMemoLine, Utf8ToWide(k.hardware_note)), x, y, palette::kSecondaryText);
+  int bx = x;
+  Button(dc, Text(kTextUse), bx, y, {RECT{}, Act::kUse, 0, k.id}, true);
+  Button(dc, Text(kTextChangeSettings), bx, y, {RECT{}, Act::kOpenSettings, 0, k.id});
+  y = Button(dc, Text(kTextDeleteKeyboard), bx, y, {RECT{}, Act::kAskDelete, 0, k.id}) + Scale(6, dpi_);
+  if (delete_keyboard_ == k.id) {
+    y = Line(dc, Text(kTextDeleteQuestion, label), x, y, palette::kRed);
+    bx = x;
+    Button(dc, Text(kTextDelete), bx, y, {RECT{}, Act::kDelete, 0, k.id}, true);
+    y = Button(dc, Text(kTextCancel), bx, y, {RECT{}, Act::kCancelDelete, 0, k.id}) + Scale(6, dpi_);
+  }
+  if (detail_keyboard_ == k.id) y = PaintSettings(dc, k, x + Scale(12, dpi_), y + Scale(6, dpi_));
+  return y;
+}
+
+int KeyboardsView::PaintSettings(HDC dc, const LogicalKeyboard& k, int x, int y) {
+  const int field_x = x + Scale(120, dpi_);
+  const int field_width = Scale(320, dpi_);
+  Line(dc, Text(kTextName), x, y + Scale(4, dpi_), palette::kPrimaryText);
+  if (!naming_row_) PlaceField(dc, name_field_, field_x, y, field_width);
+  int bx = field_x + field_width + Scale(8, dpi_);
+  y = Button(dc, Text(kTextSave), bx, y, {RECT{}, Act::kSaveName, 0, k.id}) + Scale(6, dpi_);
+  Line(dc, Text(kTextMemo), x, y + Scale(4, dpi_), palette::kPrimaryText);
+  PlaceField(dc, memo_field_, field_x, y, field_width);
+  bx = field_x + field_width + Scale(8, dpi_);
+  y = Button(dc, Text(kTextSave), bx, y, {RECT{}, Act::kSaveMemo, 0, k.id}) + Scale(4, dpi_);
+  y = Line(dc, Text(kTextMemoHelp), field_x, y, palette::kSecondaryText);
+  const auto choices = [&](int title, const std::vector<std::pair<int, bool>>& options, Act act) {
+    Line(dc, Text(title), x, y + Scale(4, dpi_), palette::kPrimaryText);
+    int cx = field_x;
+    int bottom = y;
+    for (size_t i = 0; i < options.size(); ++i) {
+      bottom = Button(dc, Text(options[i].first), cx, y, {RECT{}, act, 0, k.id, static_cast<int>(i)}, options[i].second);
+    }
+    y = bottom + Scale(6, dpi_);
+  };
+  const std::string target = k.firmware_target.value_or("");
+  choices(kTextFirmwareChoice, {{kTextOstraval, target == "ostraval"}, {kTextOstraval2, target == "ostraval2"},
+                                {kTextNotSet, !k.firmware_target}},
+          Act::kFirmware);
+  choices(kTextKeyCount, {{kTextAllKeys, !k.folded_outer_columns}, {kTextFolded, k.folded_outer_columns}}, Act::kFolded);
+  std::vector<std::pair<int, bool>> encoder, view;
+  for (int i = 0; i < 4; ++i) {
+    encoder.push_back({kTextOptionNone + i, OptionIndex(k.encoder) == i});
+    view.push_back({kTextOptionNone + i, OptionIndex(k.nice_view) == i});
+  }
+  choices(kTextEncoder, encoder, Act::kEncoder);
+  choices(kTextNiceView, view, Act::kNiceView);
+  int bx2 = x;
+  return Button(dc, Text(kTextClose), bx2, y, {RECT{}, Act::kCloseSettings, 0, k.id}) + Scale(6, dpi_);
+}
+
+int KeyboardsView::PaintConfirmations(HDC dc, int x, int y) {
+  for (const PendingConfirmation& c : keyboards_.confirmations().records()) {
+    const std::wstring keyboard = Utf8ToWide(LabelOf(keyboards_, c.keyboard_id));
+    y = Line(dc,
+             Text(kTextKeyboardSide, keyboard, Text(c.side == Side::kRight ? kTextRightSide : kTextLeftSide)) + L" ・ " +
+                 Text(kTextBootloader),
+             x, y + Scale(6, dpi_), palette::kPrimaryText);
+    if (c.message) {
+      y = Line(dc, Text(c.message, Utf8ToWide(LabelOf(keyboards_, c.message_keyboard))), x, y,
+               c.done ? palette::kGreen : palette::kSecondaryText);
+    }
+    int bx = x;
+    y = Button(dc, Text(kTextOk), bx, y, {RECT{}, Act::kCloseConfirmation, 0, c.endpoint_id}) + Scale(4, dpi_);
+  }
+  return y;
+}
+
+int KeyboardsView::PaintRow(HDC dc, size_t index, int x, int y) {
+  const DeviceRow& row = model_.rows()[index];
+  const SeenEndpoint& e = row.endpoint;
+  const int connection = e.kind == EndpointKind::kBleHid ? 2605 : e.kind == EndpointKind::kBootloader ? 2606 : kTextUsbConnected;
+  const std::wstring kind = Text(e.kind == EndpointKind::kBleHid      ? kTextBluetooth
+                                 : e.kind == EndpointKind::kBootloader ? kTextBootloader
+                                                                       : kTextUsb);
+  if (row.state == RowState::kFinished && !row.registrations.empty()) {
+    const PageText& r = row.registrations.front();
+    PageText where{kTextKeyboardSide, {r.args[0], r.args[1]}};
+    y = Line(dc, Text(kTextRegisteredRow, kind, Text(connection), Compose(where)), x, y, palette::kGreen);
+    if (row.message) y = Line(dc, Compose(*row.message), x, y, palette::kSecondaryText);
+    return y;
+  }
+  const int side = e.reported_side == Side::kLeft    ? kTextCentral
+                   : e.reported_side == Side::kRight ? kTextPeripheral
+                                                     : kTextUnknownSide;
+  y = Line(dc, Text(kTextRowTitle, Text(side), Text(connection)), x, y, palette::kPrimaryText);
+  if (e.product) y = Line(dc, Text(kTextProduct) + L": " + Utf8ToWide(*e.product), x, y, palette::kSecondaryText);
+  y = Line(dc, Text(e.kind == EndpointKind::kBleHid ? kTextAddress : kTextSerial) + L": " + Utf8ToWide(e.identity), x, y,
+           palette::kSecondaryText);
+  if (e.facts && !e.facts->version.empty()) {
+    y = Line(dc, Text(kTextBootloader) + L": " + Utf8ToWide(e.facts->version), x, y, palette::kSecondaryText);
+  }
+  std::wstring registered;
+  for (const PageText& r : row.registrations) registered += (registered.empty() ? L"" : L"、") + Compose(r);
+  y = Line(dc, Text(kTextRegistrationState) + L": " + (registered.empty() ? Text(kTextNothing) : registered), x, y,
+           palette::kSecondaryText);
+  if (row.key_arrived) y = Line(dc, Text(kTextKeyArrived), x, y, palette::kGreen);
+  if (row.message) y = Line(dc, Compose(*row.message), x, y, palette::kAccent);
+  int bx = x;
+  switch (row.state) {
+    case RowState::kChoosing: {
+      const bool right = e.reported_side == Side::kRight;
+      if (right && keyboards_.keyboards().empty()) {
+        y = Line(dc, Text(kTextRightAlone), x, y, palette::kSecondaryText);
+        y = Button(dc, Text(kTextCancel), bx, y, {RECT{}, Act::kCancel, index});
+        break;
+      }
+      y = Line(dc, Text(right ? kTextWhichRight : e.reported_side ? kTextWhichLeft : kTextWhich), x, y,
+               palette::kPrimaryText);
+      int bottom = y;
+      for (const LogicalKeyboard& k : keyboards_.keyboards()) {
+        bottom = Button(dc, Utf8ToWide(k.user_label), bx, y, {RECT{}, Act::kChooseKeyboard, index, k.id}, true);
+      }
+      if (!right) bottom = Button(dc, Text(kTextNewKeyboard), bx, y, {RECT{}, Act::kNewKeyboard, index});
+      y = Button(dc, Text(kTextCancel), bx, y, {RECT{}, Act::kCancel, index});
+      y = std::max(y, bottom);
+      break;
+    }
+    case RowState::kNeedName: {
+      y = Line(dc, Text(kTextNameHelp), x, y, palette::kSecondaryText);
+      if (naming_row_ == index) PlaceField(dc, name_field_, x, y, Scale(280, dpi_));
+      bx = x + Scale(288, dpi_);
+      Button(dc, Text(kTextRegister), bx, y, {RECT{}, Act::kRegister, index}, true);
+      y = Button(dc, Text(kTextCancel), bx, y, {RECT{}, Act::kCancel, index});
+      break;
+    }
+    case RowState::kNeedSide:
+      Button(dc, Text(kTextCentral), bx, y, {RECT{}, Act::kSide, index, 0, 0}, true);
+      Button(dc, Text(kTextPeripheral), bx, y, {RECT{}, Act::kSide, index, 0, 1}, true);
+      y = Button(dc, Text(kTextCancel), bx, y, {RECT{}, Act::kCancel, index});
+      break;
+    case RowState::kConfirmName:
+      Button(dc, Text(kTextConfirmAs, Utf8ToWide(e.product.value_or(""))), bx, y, {RECT{}, Act::kConfirmName, index}, true);
+      y = Button(dc, Text(kTextCancel), bx, y, {RECT{}, Act::kCancel, index});
+      break;
+    case RowState::kFinished:
+      break;
+  }
+  return y + Scale(4, dpi_);
+}
+
+bool KeyboardsView::OnClick(POINT p) {
+  for (const Hit& hit : hits_) {
+    if (Inside(hit.rect, p)) {
+      const Hit copy = hit;  // running it may repaint and rebuild the list
+      Run(copy);
+      return true;
+    }
+  }
+  return false;
+}
+
+void KeyboardsView::OnWheel(int delta, WPARAM, LPARAM) {
+  const int visible = area_.bottom - area_.top;
+  scroll_ = std::clamp(scroll_ - delta * Scale(40, dpi_) / WHEEL_DELTA, 0, std::max(0, content_height_ - visible));
+  if (owner_) InvalidateRect(owner_, &area_, FALSE);
+}
+
+void KeyboardsView::Changed() {
+  if (registrations_changed) registrations_changed();
+}
+
+void KeyboardsView::Run(const Hit& hit) {
+  status_.reset();
+  const auto label = [&](int64_t id) { return LabelOf(keyboards_, id); };
+  switch (hit.act) {
+    case Act::kChooseKeyboard:
+      if (model_.ChooseKeyboard(hit.row, hit.id)) Changed();
+      break;
+    case Act::kNewKeyboard:
+      model_.ChooseNewKeyboard(hit.row);
+      naming_row_ = hit.row;
+      if (name_field_) {
+        SetWindowTextW(name_field_, L"");
+        SetFocus(name_field_);
+      }
+      break;
+    case Act::kRegister: {
+      const bool changed = model_.RegisterNamed(hit.row, WideToUtf8(FieldText(name_field_)));
+      if (model_.rows().size() > hit.row && model_.rows()[hit.row].state != RowState::kNeedName) naming_row_.reset();
+      if (changed) Changed();
+      break;
+    }
+    case Act::kSide:
+      if (model_.ChooseSide(hit.row, hit.value == 0 ? Side::kLeft : Side::kRight)) Changed();
+      break;
+    case Act::kConfirmName:
+      if (model_.ConfirmName(hit.row)) Changed();
+      break;
+    case Act::kCancel:
+      if (naming_row_ == hit.row) naming_row_.reset();
+      model_.Cancel(hit.row);
+      break;
+    case Act::kCloseConfirmation:
+      keyboards_.CloseConfirmation(hit.id);
+      break;
+    case Act::kMoveRight:
+      break;
+    case Act::kUse:
+      if (model_.Use(hit.id)) Changed();
+      break;
+    case Act::kOpenSettings:
+      detail_keyboard_ = hit.id;
+      for (const LogicalKeyboard& k : keyboards_.keyboards()) {
+        if (k.id != hit.id) continue;
+        if (name_field_) SetWindowTextW(name_field_, Utf8ToWide(k.user_label).c_str());
+        if (memo_field_) SetWindowTextW(memo_field_, Utf8ToWide(k.hardware_note).c_str());
+      }
+      break;
+    case Act::kAskDelete:
+      delete_keyboard_ = hit.id;
+      break;
+    case Act::kCancelDelete:
+      delete_keyboard_.reset();
+      break;
+    case Act::kDelete: {
+      const std::string name = label(hit.id);
+      if (model_.Remove(hit.id)) {
+        status_ = PageText{kTextDeleted, {name}};
+        if (detail_keyboard_ == hit.id) detail_keyboard_.reset();
+        Changed();
+      }
+      delete_keyboard_.reset();
+      break;
+    }
+    case Act::kSaveName:
+      if (model_.Rename(hit.id, WideToUtf8(FieldText(name_field_)))) Changed();
+      break;
+    case Act::kSaveMemo:
+      if (model_.SetMemo(hit.id, WideToUtf8(FieldText(memo_field_)))) Changed();
+      break;
+    case Act::kFirmware: {
+      const std::optional<std::string> target = hit.value == 0   ? std::optional<std::string>("ostraval")
+                                                : hit.value == 1 ? std::optional<std::string>("ostraval2")
+                                                                 : std::nullopt;
+      if (keyboards_.SetFirmwareTarget(hit.id, target)) Changed();
+      break;
+    }
+    case Act::kFolded:
+    case Act::kEncoder:
+    case Act::kNiceView:
+      for (const LogicalKeyboard& k : keyboards_.keyboards()) {
+        if (k.id != hit.id) continue;
+        const bool folded = hit.act == Act::kFolded ? hit.value == 1 : k.folded_outer_columns;
+        const std::string encoder = hit.act == Act::kEncoder ? kOptionValues[hit.value] : k.encoder;
+        const std::string view = hit.act == Act::kNiceView ? kOptionValues[hit.value] : k.nice_view;
+        if (keyboards_.SetHardwareOptions(hit.id, folded, encoder, view)) Changed();
+        break;
+      }
+      break;
+    case Act::kCloseSettings:
+      detail_keyboard_.reset();
+      break;
+  }
+  if (owner_) InvalidateRect(owner_, nullptr, FALSE);
+}
+
+}  // namespace fg
