@@ -84,6 +84,12 @@ bool ConnectedKeyboards::SetFirmwareTarget(int64_t keyboard_id, const std::optio
   return ok;
 }
 
+bool ConnectedKeyboards::SetKeymapPath(int64_t keyboard_id, const std::optional<std::string>& path) {
+  const bool ok = db_ != nullptr && fg::SetKeymapPath(*db_, keyboard_id, path, now_ms_());
+  Reload();
+  return ok;
+}
+
 bool ConnectedKeyboards::SetHardwareOptions(int64_t keyboard_id, bool folded, std::string_view encoder,
                                             std::string_view nice_view) {
   const bool ok = db_ != nullptr && fg::SetHardwareOptions(*db_, keyboard_id, folded, encoder, nice_view, now_ms_());

@@ -53,6 +53,7 @@ class ConnectedKeyboards {
   // Deletes the keyboard with its endpoints (its rounds stay) and forgets its confirmations.
   bool Remove(int64_t keyboard_id);
   bool SetFirmwareTarget(int64_t keyboard_id, const std::optional<std::string>& target);
+  bool SetKeymapPath(int64_t keyboard_id, const std::optional<std::string>& path);
   bool SetHardwareOptions(int64_t keyboard_id, bool folded, std::string_view encoder, std::string_view nice_view);
   // The kind and identity of a raw device, when it is one of the keyboard's connections.
   std::optional<EndpointIdentity> IdentityOf(DeviceHandle device) { return IdentifyRawDevice(cache_.Get(device)); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "devices/endpoint_facts.h"
+#include "keyboard/keymap.h"
 
 namespace fg {
 namespace {
@@ -25,6 +26,10 @@ constexpr int kTextMemoSaved = 2827;
 constexpr int kTextKindUsb = 2530;
 constexpr int kTextKindBle = 2531;
 constexpr int kTextKindBootloader = 2517;
+constexpr int kTextKeymapRefused = 3611;
+constexpr int kTextKeymapChosen = 3612;
+constexpr int kTextKeymapDefault = 3610;
+constexpr size_t kKeyboardKeys = 42;
 
 std::string LabelOf(const std::vector<LogicalKeyboard>& keyboards, std::optional<int64_t> id) {
   if (!id) return "";
@@ -258,6 +263,30 @@ bool KeyboardsPageModel::Rename(int64_t keyboard_id, std::string_view name) {
 bool KeyboardsPageModel::SetMemo(int64_t keyboard_id, std::string_view memo) {
   const bool ok = keyboards_.SetMemo(keyboard_id, memo);
   status_ = ok ? std::optional<PageText>(PageText{kTextMemoSaved, {}}) : std::nullopt;
+  return ok;
+}
+
+bool AcceptableKeymap(std::string_view text) {
+  if (text.size() > kMaxKeymapFileBytes) return false;
+  const Keymap keymap = ParseKeymap(std::string(text));
+  if (!keymap.ok || keymap.layers.empty()) return false;
+  return std::all_of(keymap.layers.begin(), keymap.layers.end(),
+                     [](const Layer& layer) { return layer.bindings.size() == kKeyboardKeys; });
+}
+
+bool KeyboardsPageModel::SetKeymap(int64_t keyboard_id, const std::string& path, std::string_view text) {
+  if (path.empty()) {
+    const bool ok = keyboards_.SetKeymapPath(keyboard_id, std::nullopt);
+    status_ = ok ? std::optional<PageText>(PageText{kTextKeymapDefault, {}}) : std::nullopt;
+    return ok;
+  }
+  const std::string name = path.substr(path.find_last_of("/\\") + 1);
+  if (!AcceptableKeymap(text)) {
+    status_ = PageText{kTextKeymapRefused, {name}};
+    return false;
+  }
+  const bool ok = keyboards_.SetKeymapPath(keyboard_id, path);
+  status_ = ok ? std::optional<PageText>(PageText{kTextKeymapChosen, {name}}) : std::nullopt;
   return ok;
 }
 

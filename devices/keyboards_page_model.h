@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "devices/connected_keyboards.h"
+#include "keyboard/keymap_source.h"
 
 namespace fg {
 
@@ -57,6 +58,10 @@ struct KeyboardCard {
 // Cards in registry order.
 std::vector<KeyboardCard> KeyboardCards(const ConnectedKeyboards& keyboards);
 
+// A keymap file the keyboard may use: at most kMaxKeymapFileBytes, it reads as a keymap and every
+// layer has the keyboard's 42 bindings.
+bool AcceptableKeymap(std::string_view text);
+
 class KeyboardsPageModel {
  public:
   KeyboardsPageModel(ConnectedKeyboards& keyboards, std::function<int64_t()> now_ms)
@@ -83,6 +88,9 @@ class KeyboardsPageModel {
   bool Rename(int64_t keyboard_id, std::string_view name);
   bool SetMemo(int64_t keyboard_id, std::string_view memo);
   bool Remove(int64_t keyboard_id);
+  // The keymap file at `path` (UTF-8), read as `text`: stored only when acceptable. Empty path: back
+  // to the default.
+  bool SetKeymap(int64_t keyboard_id, const std::string& path, std::string_view text);
 
  private:
   bool Apply(size_t row);

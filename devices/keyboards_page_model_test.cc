@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/scratch_folder.h"
+#include "platform/testing/source_files.h"
 #include "storage/schema.h"
 
 namespace fg {
@@ -148,6 +149,34 @@ TEST_F(KeyboardsPage, KeyboardsAreRenamedSelectedAndRemoved) {
   EXPECT_EQ(row.state, RowState::kChoosing);
   EXPECT_TRUE(row.registrations.empty());
   EXPECT_FALSE(model_->Remove(first));
+}
+
+TEST_F(KeyboardsPage, OnlyAKeymapWith42KeysOnEveryLayerIsTaken) {
+  const std::string recommended = fg::testing::ReadResource("recommended.keymap");
+  EXPECT_TRUE(AcceptableKeymap(recommended));
+  EXPECT_TRUE(AcceptableKeymap(fg::testing::ReadSourceFile("practice/testdata/small.keymap")));
+  // A 36-key keymap (a layer short of six keys) is another keyboard's.
+  const std::string small =
+      "/ { keymap { compatible = \"zmk,keymap\"; base { bindings = <" + [] {
+        std::string keys;
+        for (int i = 0; i < 36; ++i) keys += " &kp A";
+        return keys;
+      }() + ">; }; }; };";
+  EXPECT_FALSE(AcceptableKeymap(small));
+  EXPECT_FALSE(AcceptableKeymap("not a keymap {"));
+  EXPECT_FALSE(AcceptableKeymap(""));
+
+  const int64_t id = CreateKeyboard(*db_, "メイン機", now_)->id;
+  keyboards_->Reload();
+  ASSERT_TRUE(model_->SetKeymap(id, "C:\\zmk\\ostraval.keymap", recommended));
+  EXPECT_EQ(model_->status(), (PageText{3612, {"ostraval.keymap"}}));
+  EXPECT_EQ(LoadKeyboard(*db_, id)->keymap_path, std::optional<std::string>("C:\\zmk\\ostraval.keymap"));
+  // A refused file leaves the keymap as it was.
+  EXPECT_FALSE(model_->SetKeymap(id, "C:\\zmk\\small.keymap", small));
+  EXPECT_EQ(model_->status(), (PageText{3611, {"small.keymap"}}));
+  EXPECT_EQ(LoadKeyboard(*db_, id)->keymap_path, std::optional<std::string>("C:\\zmk\\ostraval.keymap"));
+  ASSERT_TRUE(model_->SetKeymap(id, "", ""));
+  EXPECT_EQ(LoadKeyboard(*db_, id)->keymap_path, std::nullopt);
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 #include "apps/fingrail/testing/screenshot.h"
 #include "devices/demo_keyboard.h"
 #include "devices/endpoint_facts.h"
+#include "platform/files.h"
 #include "platform/testing/scratch_folder.h"
+#include "platform/testing/source_files.h"
+#include "platform/utf.h"
 #include "storage/schema.h"
 
 namespace fg {
@@ -73,6 +76,7 @@ class KeyboardJourney : public ::testing::Test {
   std::unique_ptr<Database> db_;
   MainWindowOptions options_;
   bool right_in_bootloader_ = true;
+  std::wstring chosen_keymap_;
   int64_t now_ = 1'700'000'000'000;
 };
 
@@ -164,6 +168,12 @@ bool Shows(MainWindow& window, const std::wstring& text) {
 }
 
 TEST_F(KeyboardJourney, TheKeyboardsPageRegistersRenamesSelectsAndDeletes) {
+  const std::wstring good_keymap = dir_.File(L"mine.keymap");
+  const std::wstring other_keymap = dir_.File(L"other.keymap");
+  ASSERT_TRUE(WriteFileAtomically(good_keymap, fg::testing::ReadResource("recommended.keymap")));
+  ASSERT_TRUE(WriteFileAtomically(other_keymap, "/ { keymap { compatible = \"zmk,keymap\"; base { bindings = <&kp A>; }; }; };"));
+  chosen_keymap_ = other_keymap;
+  options_.choose_keymap_file = [this](HWND) { return std::optional<std::wstring>(chosen_keymap_); };
   MainWindow window;
   ASSERT_TRUE(window.Create(GetModuleHandleW(nullptr), options_));
   window.SwitchPage(5);
@@ -216,6 +226,14 @@ TEST_F(KeyboardJourney, TheKeyboardsPageRegistersRenamesSelectsAndDeletes) {
   EXPECT_EQ(stored.encoder, "left");
   EXPECT_EQ(stored.nice_view, "none");
   EXPECT_EQ(window.status_band().left.find(L"キーボード: 会社用"), 0u);
+  // The keymap file: one of another keyboard is refused, the keyboard's own is taken.
+  ASSERT_TRUE(ClickButton(window, L".keymapファイルを選ぶ"));
+  EXPECT_TRUE(Shows(window, L"other.keymapは使えません"));
+  EXPECT_EQ(ListKeyboards(*db_)[0].keymap_path, std::nullopt);
+  chosen_keymap_ = good_keymap;
+  ASSERT_TRUE(ClickButton(window, L".keymapファイルを選ぶ"));
+  EXPECT_TRUE(Shows(window, L"キーマップをmine.keymapにしました。"));
+  EXPECT_EQ(ListKeyboards(*db_)[0].keymap_path, std::optional<std::string>(WideToUtf8(good_keymap)));
   Save(window, L"keyboards-page-settings");
   ASSERT_TRUE(ClickButton(window, L"閉じる"));
 

@@ -128,6 +128,8 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
     keyboards_page_ = std::make_unique<KeyboardsView>(instance_, options_.database, options_.now_ms, *keyboards_);
     keyboards_page_->set_owner(hwnd_);
     keyboards_page_->registrations_changed = [this] { RegistrationsChanged(); };
+    keyboards_page_->choose_keymap_file =
+        options_.choose_keymap_file ? options_.choose_keymap_file : ChooseKeymapFileWithDialog;
     if (options_.database) {
       if (options_.firmware_folder.empty()) options_.firmware_folder = ProgramFolder() + L"firmware";
       if (options_.logs_folder.empty()) options_.logs_folder = ProgramFolder() + L"logs";

@@ -69,6 +69,8 @@ struct MainWindowOptions {
   // The name of the active input method; empty: asked from Windows.
   std::function<std::string()> ime_name;
   // The firmware writer and its last check of the drive; empty: the real ones.
+  // The file dialog that picks a keyboard's .keymap file; tests replace it. Empty: the real one.
+  std::function<std::optional<std::wstring>(HWND)> choose_keymap_file;
   Uf2Writer firmware_writer;
   DriveVerifier verify_drive;
 };

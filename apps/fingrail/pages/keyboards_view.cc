@@ -1,10 +1,13 @@
 #include "apps/fingrail/pages/keyboards_view.h"
 
+#include <commdlg.h>
+
 #include <algorithm>
 
 #include "apps/fingrail/text_table.h"
 #include "apps/fingrail/ui/palette.h"
 #include "devices/endpoint_facts.h"
+#include "platform/files.h"
 #include "platform/utf.h"
 
 namespace fg {
@@ -79,6 +82,13 @@ constexpr int kTextKeyCount = 2815;
 constexpr int kTextEncoder = 2816;
 constexpr int kTextNiceView = 2817;
 constexpr int kTextClose = 2823;
+constexpr int kTextKeymap = 3606;
+constexpr int kTextChooseKeymap = 3607;
+constexpr int kTextDefaultKeymap = 3608;
+constexpr int kTextKeymapNow = 3609;
+constexpr int kTextKeymapDefaultNow = 3610;
+constexpr int kTextKeymapRefused = 3611;
+constexpr int kTextKeymapRecommendedNow = 3654;
 
 constexpr int kNameFieldId = 4401;
 constexpr int kMemoFieldId = 4402;
@@ -102,6 +112,20 @@ std::string LabelOf(const ConnectedKeyboards& keyboards, std::optional<int64_t> 
 }
 
 }  // namespace
+
+std::optional<std::wstring> ChooseKeymapFileWithDialog(HWND owner) {
+  wchar_t path[MAX_PATH] = {};
+  static const wchar_t kFilter[] = L"ZMK keymap\0*.keymap\0";
+  OPENFILENAMEW ofn = {};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = kFilter;
+  ofn.lpstrFile = path;
+  ofn.nMaxFile = MAX_PATH;
+  ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+  if (!GetOpenFileNameW(&ofn)) return std::nullopt;
+  return std::wstring(path);
+}
 
 KeyboardsView::KeyboardsView(HINSTANCE instance, Database* db, std::function<int64_t()> now_ms,
                              ConnectedKeyboards& keyboards)
@@ -330,6 +354,14 @@ int KeyboardsView::PaintSettings(HDC dc, const LogicalKeyboard& k, int x, int y)
   }
   choices(kTextEncoder, encoder, Act::kEncoder);
   choices(kTextNiceView, view, Act::kNiceView);
+  const std::wstring keymap = !k.keymap_path                               ? Text(kTextKeymapDefaultNow)
+                              : *k.keymap_path == kRecommendedKeymapPath ? Text(kTextKeymapRecommendedNow)
+                                                                         : Text(kTextKeymapNow, Utf8ToWide(*k.keymap_path));
+  Line(dc, Text(kTextKeymap), x, y + Scale(4, dpi_), palette::kPrimaryText);
+  int kx = field_x;
+  Button(dc, Text(kTextChooseKeymap), kx, y, {RECT{}, Act::kChooseKeymap, 0, k.id});
+  y = Button(dc, Text(kTextDefaultKeymap), kx, y, {RECT{}, Act::kDefaultKeymap, 0, k.id}) + Scale(2, dpi_);
+  y = Line(dc, keymap, field_x, y, palette::kSecondaryText) + Scale(4, dpi_);
   int bx2 = x;
   return Button(dc, Text(kTextClose), bx2, y, {RECT{}, Act::kCloseSettings, 0, k.id}) + Scale(6, dpi_);
 }
@@ -535,6 +567,21 @@ void KeyboardsView::Run(const Hit& hit) {
       break;
     case Act::kCloseSettings:
       detail_keyboard_.reset();
+      break;
+    case Act::kChooseKeymap: {
+      const std::optional<std::wstring> path = choose_keymap_file ? choose_keymap_file(owner_) : std::nullopt;
+      if (!path) break;
+      const FileBytes read = ReadWholeFile(*path, kMaxKeymapFileBytes);
+      const std::string utf8 = WideToUtf8(*path);
+      if (read.status != ReadStatus::kOk) {
+        status_ = PageText{kTextKeymapRefused, {utf8.substr(utf8.find_last_of("/\\") + 1)}};
+      } else if (model_.SetKeymap(hit.id, utf8, read.bytes)) {
+        Changed();
+      }
+      break;
+    }
+    case Act::kDefaultKeymap:
+      if (model_.SetKeymap(hit.id, "", "")) Changed();
       break;
   }
   if (owner_) InvalidateRect(owner_, nullptr, FALSE);

@@ -17,6 +17,9 @@
 
 namespace fg {
 
+// The Windows file dialog for a .keymap file.
+std::optional<std::wstring> ChooseKeymapFileWithDialog(HWND owner);
+
 class KeyboardsView : public PageView {
  public:
   KeyboardsView(HINSTANCE instance, Database* db, std::function<int64_t()> now_ms, ConnectedKeyboards& keyboards);
@@ -34,6 +37,8 @@ class KeyboardsView : public PageView {
   void OnKeystroke(DeviceHandle device);
   // Registrations changed (here or elsewhere): the main window reloads attribution.
   std::function<void()> registrations_changed;
+  // Picks a .keymap file; none when the user cancels.
+  std::function<std::optional<std::wstring>(HWND)> choose_keymap_file;
 
   // What tests click: the hit area of the first button whose text is `text`, drawn in the last
   // paint (empty when none); and every text drawn.
@@ -47,7 +52,7 @@ class KeyboardsView : public PageView {
   enum class Act {
     kChooseKeyboard, kNewKeyboard, kRegister, kSide, kConfirmName, kCancel, kCloseConfirmation, kMoveRight,
     kUse, kOpenSettings, kAskDelete, kDelete, kCancelDelete, kSaveName, kSaveMemo, kFirmware, kFolded, kEncoder,
-    kNiceView, kCloseSettings,
+    kNiceView, kCloseSettings, kChooseKeymap, kDefaultKeymap,
   };
   struct Hit {
     RECT rect;
