@@ -34,7 +34,9 @@ std::vector<std::string> Describe(const std::vector<JisPlanRow>& rows, bool only
   std::vector<std::string> out;
   for (const JisPlanRow& row : rows) {
     EXPECT_EQ(row.ok, row.actual == row.intended) << Describe(row);
-    EXPECT_EQ(row.ok, row.candidate.empty() && row.ok) << Describe(row);
+    if (row.ok) {
+      EXPECT_TRUE(row.candidate.empty()) << Describe(row);
+    }
     if (!only_differences || !row.ok) out.push_back(Describe(row));
   }
   return out;

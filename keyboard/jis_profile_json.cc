@@ -3,7 +3,6 @@
 #include "keyboard/binding_view.h"
 #include "platform/json_document.h"
 #include "platform/json_writer.h"
-#include "platform/sha256.h"
 #include "platform/utf.h"
 
 namespace fg {
@@ -42,9 +41,7 @@ class ProfileReader {
     profile.version = *version;
     if (yyjson_val* hash = yyjson_obj_get(root, "keymap_hash")) {
       const std::optional<std::string_view> text_hash = JsonString(hash);
-      if (!text_hash || (!text_hash->empty() && !IsSha256Hex(*text_hash))) {
-        return Fail("keymap_hash が SHA-256 の16進ではない");
-      }
+      if (!text_hash) return Fail("keymap_hash が文字列ではない");
       profile.keymap_hash = std::string(*text_hash);
     }
     if (yyjson_val* confirmed = yyjson_obj_get(root, "confirmed_at"); confirmed && !yyjson_is_null(confirmed)) {
