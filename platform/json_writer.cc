@@ -32,6 +32,11 @@ JsonObject& JsonObject::Add(std::string_view key, bool value) {
   return *this;
 }
 
+JsonObject& JsonObject::AddNull(std::string_view key) {
+  yyjson_mut_obj_add(value_, Key(key), yyjson_mut_null(doc_));
+  return *this;
+}
+
 JsonObject JsonObject::AddObject(std::string_view key) {
   yyjson_mut_val* child = yyjson_mut_obj(doc_);
   yyjson_mut_obj_add(value_, Key(key), child);
@@ -52,6 +57,12 @@ JsonArray& JsonArray::Add(std::string_view value) {
 JsonArray& JsonArray::Add(int64_t value) {
   yyjson_mut_arr_append(value_, yyjson_mut_sint(doc_, value));
   return *this;
+}
+
+JsonObject JsonArray::AddObject() {
+  yyjson_mut_val* child = yyjson_mut_obj(doc_);
+  yyjson_mut_arr_append(value_, child);
+  return JsonObject(doc_, child);
 }
 
 JsonWriter::JsonWriter() : doc_(yyjson_mut_doc_new(nullptr)), root_(doc_.get(), nullptr) {

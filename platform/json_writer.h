@@ -25,6 +25,7 @@ class JsonObject {
   JsonObject& Add(std::string_view key, const char* value) { return Add(key, std::string_view(value)); }
   JsonObject& Add(std::string_view key, int64_t value);
   JsonObject& Add(std::string_view key, bool value);
+  JsonObject& AddNull(std::string_view key);
   // A nested object added under `key`.
   JsonObject AddObject(std::string_view key);
   // A nested array added under `key`.
@@ -32,6 +33,7 @@ class JsonObject {
 
  private:
   friend class JsonWriter;
+  friend class JsonArray;
   JsonObject(yyjson_mut_doc* doc, yyjson_mut_val* value) : doc_(doc), value_(value) {}
   yyjson_mut_val* Key(std::string_view key);
   yyjson_mut_doc* doc_;
@@ -43,6 +45,8 @@ class JsonArray {
  public:
   JsonArray& Add(std::string_view value);
   JsonArray& Add(int64_t value);
+  // A nested object appended to the array.
+  JsonObject AddObject();
 
  private:
   friend class JsonObject;

@@ -18,6 +18,18 @@ TEST(JsonWriter, WritesMembersInOrderWithNestedObjectsAndArrays) {
             R"("names":["a\"b","c\\d"]})");
 }
 
+TEST(JsonWriter, WritesNullsAndObjectsInsideArraysIndentedWhenAsked) {
+  JsonWriter writer;
+  writer.root().AddNull("confirmed_at");
+  JsonArray rows = writer.root().AddArray("rows");
+  rows.AddObject().Add("layer", int64_t{1}).AddNull("candidate");
+  rows.AddObject().Add("layer", int64_t{2});
+  EXPECT_EQ(writer.Write().value_or(""), R"({"confirmed_at":null,"rows":[{"layer":1,"candidate":null},{"layer":2}]})");
+  EXPECT_EQ(writer.Write(/*pretty=*/true).value_or(""),
+            "{\n  \"confirmed_at\": null,\n  \"rows\": [\n    {\n      \"layer\": 1,\n      \"candidate\": null\n"
+            "    },\n    {\n      \"layer\": 2\n    }\n  ]\n}");
+}
+
 TEST(JsonWriter, InvalidUtf8AndControlCharactersNeverBreakTheText) {
   JsonWriter writer;
   writer.root().Add("label", std::string_view("ab\xFF\x01\n", 5));

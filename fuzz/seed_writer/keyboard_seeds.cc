@@ -9,6 +9,9 @@
 #include <utility>
 
 #include "fuzz/seed_writer/generated.h"
+#include "keyboard/jis_plan.h"
+#include "keyboard/jis_profile.h"
+#include "keyboard/jis_profile_json.h"
 #include "keyboard/keycode.h"
 #include "keyboard/keycode_names.h"
 #include "keyboard/physical_layout.h"
@@ -118,11 +121,47 @@ void AddKeycodeSeeds(Generated& out) {
   }
 }
 
+// JIS profiles as the program writes them, over the test keymaps whose plans differ most: every
+// kind of decision, a confirmed one, and one that a keyboard with fewer layers would partly drop.
+void AddJisProfileSeeds(Generated& out, const std::filesystem::path& root) {
+  std::string error;
+  PhysicalLayout layout = ReadLayoutJson(ReadFile(root / "resources" / "ostraval.json"), &error);
+  struct Sample {
+    const char* name;
+    std::filesystem::path keymap;
+    JisProfile profile;
+  } samples[] = {
+      {"recommended.json", root / "resources" / "recommended.keymap", {}},
+      {"us-symbols.json", root / "keyboard" / "testdata" / "jis_us_symbols.keymap", {}},
+      {"missing-symbols.json", root / "keyboard" / "testdata" / "jis_missing_symbols.keymap", {}},
+  };
+  samples[0].profile.version = 2;
+  samples[0].profile.confirmed_at = 1718000000000;
+  samples[0].profile.excluded = {{L'~', L"使わない"}};
+  samples[1].profile.version = 5;
+  samples[1].profile.intent_edits = {{"1:2:tap", L"#"}, {"2:1:tap", L"!"}};
+  samples[1].profile.overrides = {{"1:23:tap", {L"\"", L"JISの並びのまま"}}, {"0:23:tap", {L"¥", L""}}};
+  samples[1].profile.excluded = {{L'\\', L""}, {L'|', L"縦棒は使わない"}};
+  samples[2].profile.version = 1;
+  samples[2].profile.overrides = {{"1:10:tap", {L"¥", L"打てない位置に円記号"}}};
+  for (const Sample& sample : samples) {
+    const Keymap keymap = ParseKeymap(ReadFile(sample.keymap));
+    const std::vector<JisPlanRow> rows = ApplyJisProfile(BuildJisPlan(keymap, layout), sample.profile);
+    const std::optional<std::string> text = WriteJisProfile(sample.profile, rows, keymap);
+    if (!text || !ReadJisProfile(*text, &error) || !(*ReadJisProfile(*text, &error) == sample.profile)) {
+      out.Fail(std::string("the JIS profile seed ") + sample.name + " no longer reads back as written");
+      continue;
+    }
+    out.Seed("fuzz_jis_profile", sample.name, *text);
+  }
+}
+
 }  // namespace
 
 void AddKeyboardSeeds(Generated& out, const std::filesystem::path& root) {
   AddLayoutSeeds(out, root);
   AddKeycodeSeeds(out);
+  AddJisProfileSeeds(out, root);
 }
 
 }  // namespace fg::fuzzing

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "keyboard/jis_plan_session.h"
+#include "keyboard/testing/ostraval_model.h"
 #include "practice/progress/new_records.h"
 #include "practice/progress/practice_profile.h"
 #include "practice/progress/practice_store_test_support.h"
@@ -99,6 +101,29 @@ TEST_F(ProgressTest, ConfirmedJisVersionIsTheLatestConfirmedOne) {
             0);
   EXPECT_EQ(ConfirmedJisVersion(*db_, kKeyboard), 1);
   EXPECT_TRUE(ProgressStore(*db_).JisFixesConfirmed(kKeyboard));
+}
+
+TEST_F(ProgressTest, ConfirmingTheJisPlanOpensStagesFiveAndSix) {
+  JisPlanSession plan;
+  plan.Reload(fg::testing::RecommendedKeymap(), fg::testing::OstravalLayout(), {db_.get(), kKeyboard, "h1", true},
+              kJune10);
+  ASSERT_EQ(plan.ExcludeSymbol(L"~", L"使わない", kJune10), JisAction::kSaved);
+  EXPECT_EQ(ConfirmedJisVersion(*db_, kKeyboard), 0);
+  EXPECT_FALSE(ProgressStore(*db_).JisFixesConfirmed(kKeyboard));
+  EXPECT_FALSE(Profile().IsStageOpen(5, false));
+
+  ASSERT_EQ(plan.Confirm(kJune10 + kHour), JisAction::kSaved);
+  EXPECT_EQ(ConfirmedJisVersion(*db_, kKeyboard), 1);
+  ASSERT_TRUE(ProgressStore(*db_).JisFixesConfirmed(kKeyboard));
+  EXPECT_TRUE(Profile().IsStageOpen(5, true));
+  EXPECT_FALSE(Profile().IsStageOpen(6, true));
+  for (int i = 0; i < 3; ++i) Save(StageRound(5, 1000, kJune10 + (2 + i) * kHour));
+  EXPECT_TRUE(Profile().IsStageOpen(6, true));
+
+  // An edit after confirming starts an unconfirmed version; the confirmed one still counts.
+  ASSERT_EQ(plan.RestoreSymbol(L'~', kJune10 + 6 * kHour), JisAction::kSaved);
+  EXPECT_EQ(plan.profile().version, 2);
+  EXPECT_EQ(ConfirmedJisVersion(*db_, kKeyboard), 1);
 }
 
 TEST_F(ProgressTest, XpOfRepeatedRoundsAndTheDailyCap) {

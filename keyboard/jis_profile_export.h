@@ -1,0 +1,26 @@
+// Writing "jis-profile.json" into a folder the user chose: whole or not at all, so a folder that
+// fills up or disappears during the write keeps whatever file it held before.
+#ifndef FINGRAIL_KEYBOARD_JIS_PROFILE_EXPORT_H_
+#define FINGRAIL_KEYBOARD_JIS_PROFILE_EXPORT_H_
+
+#include <functional>
+#include <string>
+
+namespace fg {
+
+// Writes a whole file or leaves the target as it was; the program's is WriteFileAtomically.
+using WholeFileWriter = std::function<bool(const std::wstring& path, const std::string& bytes)>;
+
+struct JisExportResult {
+  bool ok = false;
+  std::wstring path;  // the file written, or the one that could not be written
+  int message = 0;    // 3648 "%1に書き出しました。" or 3649 "%1に書き出せませんでした。", %1 = path
+};
+
+// `text` is WriteJisProfile's; an empty text (writing the JSON failed) is never written.
+JisExportResult ExportJisProfile(const std::wstring& folder, const std::string& text, const WholeFileWriter& write);
+JisExportResult ExportJisProfile(const std::wstring& folder, const std::string& text);
+
+}  // namespace fg
+
+#endif  // FINGRAIL_KEYBOARD_JIS_PROFILE_EXPORT_H_

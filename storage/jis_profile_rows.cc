@@ -1,0 +1,77 @@
+#include "storage/jis_profile_rows.h"
+
+namespace fg {
+namespace {
+
+constexpr char kLatest[] =
+    "SELECT version, body, confirmed_at, keymap_hash FROM jis_profiles WHERE logical_keyboard_id = ?1 "
+    "ORDER BY version DESC LIMIT 1";
+constexpr char kUpdate[] =
+    "UPDATE jis_profiles SET body = ?1, keymap_hash = ?2, confirmed_at = ?3 WHERE logical_keyboard_id = ?4 AND "
+    "version = ?5";
+constexpr char kInsert[] =
+    "INSERT INTO jis_profiles (logical_keyboard_id, version, host_layout, keymap_hash, body, confirmed_at, "
+    "created_at) VALUES (?1, ?2, '00000411', ?3, ?4, ?5, ?6)";
+
+}  // namespace
+
+std::optional<JisProfileRow> LatestJisProfileRow(Database& db, std::string_view keyboard_id, bool* failed) {
+  *failed = true;
+  Statement* s = db.Prepare(kLatest);
+  if (s == nullptr) return std::nullopt;
+  s->Reset();
+  s->BindText(1, keyboard_id);
+  std::optional<JisProfileRow> row;
+  if (s->Step()) {
+    row.emplace();
+    row->version = s->ColumnInt64(0);
+    row->body = std::string(s->ColumnText(1));
+    row->confirmed_at = s->ColumnOptionalInt64(2);
+    row->keymap_hash = std::string(s->ColumnText(3));
+  }
+  *failed = !s->ok();
+  s->Reset();
+  if (*failed) return std::nullopt;
+  return row;
+}
+
+std::optional<int64_t> SaveJisProfileRow(Database& db, std::string_view keyboard_id, const JisProfileWrite& write,
+                                         int64_t now_ms) {
+  Statement* update = db.Prepare(kUpdate);
+  Statement* insert = db.Prepare(kInsert);
+  if (update == nullptr || insert == nullptr) return std::nullopt;
+  Transaction transaction(db);
+  if (!transaction.began()) return std::nullopt;
+  // The latest row as stored, its body unread: a body nobody can read any more still holds its
+  // version number, and the next version must come after it.
+  bool failed = false;
+  const std::optional<JisProfileRow> latest = LatestJisProfileRow(db, keyboard_id, &failed);
+  if (failed) return std::nullopt;
+  const bool rewrite = latest && !latest->confirmed_at && latest->version == write.version && !write.keep_latest;
+  const int64_t version = rewrite ? latest->version : latest ? latest->version + 1 : 1;
+  const std::optional<std::string> body = write.body ? write.body(version) : std::nullopt;
+  if (!body) return std::nullopt;
+  Statement* s = rewrite ? update : insert;
+  s->Reset();
+  if (rewrite) {
+    s->BindText(1, *body);
+    s->BindText(2, write.keymap_hash);
+    s->BindOptionalInt64(3, write.confirmed_at);
+    s->BindText(4, keyboard_id);
+    s->BindInt64(5, version);
+  } else {
+    s->BindText(1, keyboard_id);
+    s->BindInt64(2, version);
+    s->BindText(3, write.keymap_hash);
+    s->BindText(4, *body);
+    s->BindOptionalInt64(5, write.confirmed_at);
+    s->BindInt64(6, now_ms);
+  }
+  s->Step();
+  const bool written = s->ok() && db.Changes() == 1;
+  s->Reset();
+  if (!written || !transaction.Commit()) return std::nullopt;
+  return version;
+}
+
+}  // namespace fg
