@@ -30,6 +30,7 @@ constexpr DWORD kDwmDarkModeBefore20H1 = 19;
 
 constexpr int kTabTexts[6] = {2105, 2100, 2101, 2102, 2103, 2104};
 constexpr int kSubPageTexts[5] = {2900, 2901, 2902, 2903, 3900};
+constexpr int kTodayPage = 0;
 constexpr int kPracticePage = 1;
 constexpr int kSettingsPage = 5;
 constexpr UINT_PTR kScanTimer = 1;
@@ -125,6 +126,24 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
     practice->changed = [this] { RefreshStatusBand(); };
     practice_ = practice.get();
     pages_[kPracticePage] = std::move(practice);
+    auto today = std::make_unique<TodayView>(instance_, options_.database, options_.now_ms,
+                                             [this]() -> std::optional<InsightKeyboard> {
+                                               if (!keyboards_->selected() || !layout_.ok) return std::nullopt;
+                                               return InsightKeyboard{keyboards_->selected()->logical_keyboard_id,
+                                                                      compat_fingerprint_, &keymap_, &layout_};
+                                             });
+    today->set_owner(hwnd_);
+    today->open_registration = [this] {
+      sub_page_ = 0;
+      SwitchPage(kSettingsPage);
+    };
+    today->start_round = [this](int32_t stage, PracticeFilter filter, int32_t minutes) {
+      SwitchPage(kPracticePage);
+      if (practice_) practice_->StartTimed(stage, filter, minutes);
+    };
+    today_ = today.get();
+    pages_[kTodayPage] = std::move(today);
+    if (current_page_ == kTodayPage) today_->SetActive(true);
     keyboards_page_ = std::make_unique<KeyboardsView>(instance_, options_.database, options_.now_ms, *keyboards_);
     keyboards_page_->set_owner(hwnd_);
     keyboards_page_->registrations_changed = [this] { RegistrationsChanged(); };

@@ -19,6 +19,7 @@
 #include "apps/fingrail/page_view.h"
 #include "apps/fingrail/pages/keyboards_view.h"
 #include "apps/fingrail/pages/practice_view.h"
+#include "apps/fingrail/pages/today_view.h"
 #include "apps/fingrail/status_band.h"
 #include "apps/fingrail/ui/drawing.h"
 #include "apps/fingrail/ui/text_renderer.h"
@@ -140,6 +141,7 @@ class MainWindow {
   const std::wstring& ignored_input() const { return ignored_input_; }
   PracticeView* practice() { return practice_; }
   KeyboardsView* keyboards_page() { return keyboards_page_.get(); }
+  TodayView* today() { return today_; }
   // The firmware writes in progress and queued; null without a database.
   FlashFlow* flash() { return flash_.get(); }
   // Registry rows, seen endpoints and return confirmations, as the keyboards page shows them.
@@ -212,6 +214,7 @@ class MainWindow {
   std::unique_ptr<CharRouteFinder> route_finder_;  // the keymap's reverse lookup, for key sides
   std::unique_ptr<ConnectedKeyboards> keyboards_;
   PracticeView* practice_ = nullptr;  // owned by pages_
+  TodayView* today_ = nullptr;        // owned by pages_
   std::unique_ptr<KeyboardsView> keyboards_page_;  // the first sub-page of the settings
   bool KeyboardsPageShown() const;
   std::unique_ptr<FlashFlow> flash_;

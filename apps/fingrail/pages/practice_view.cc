@@ -261,8 +261,22 @@ void PracticeView::RefreshFlags(bool repaint) {
   if (changed && repaint) InvalidateAll();
 }
 
+void PracticeView::StartTimed(int32_t stage, PracticeFilter filter, int32_t minutes) {
+  if (engine_->state() == RoundState::kRunning || japanese_running_) return;  // a round in progress stays
+  stage_ = stage;
+  filter_ = filter;
+  timed_minutes_ = minutes;
+  StartRound(false);
+}
+
 void PracticeView::StartRound(bool repeat) {
   engine_->ReturnToIdle();
+  // A timed round from the today page lasts for it and its repeats; any other start goes back to
+  // the chosen length.
+  if (!repeat) {
+    engine_->set_timed_minutes(timed_minutes_);
+    timed_minutes_ = 0;
+  }
   widths_dpi_ = 0;  // a new text is measured anew
   band_bottom_ = 0;
   japanese_result_ = false;

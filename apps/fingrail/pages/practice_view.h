@@ -58,6 +58,9 @@ class PracticeView : public PageView {
   // The parts of the page a paint must cover; the window sets them before each paint (empty: all).
   // The region a paint is limited to (owned by the caller, valid during the paint); none for all.
   void set_clip(HRGN region) { clip_region_ = region; }
+  // A timed round of `minutes` on that stage and filter, as the today page starts one; nothing
+  // while a round runs.
+  void StartTimed(int32_t stage, PracticeFilter filter, int32_t minutes);
   // Key cells drawn ahead or kept from earlier paints, and batches still to draw ahead.
   size_t kept_cells() const { return painter_.kept(); }
   size_t warming_left() const { return warming_.size(); }
@@ -186,6 +189,7 @@ class PracticeView : public PageView {
   GdiObject title_font_;
   HWND field_ = nullptr;
   HRGN clip_region_ = nullptr;
+  int32_t timed_minutes_ = 0;  // for the next round started
   struct WarmBatch {
     int layer = 0;
     KeyLook look;

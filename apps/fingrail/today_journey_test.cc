@@ -1,0 +1,143 @@
+// The start page as a user meets it: the welcome of a new user, the first three-minute round
+// started from it, the day after one round, and a year of practice.
+#include <gtest/gtest.h>
+
+#include <cwctype>
+
+#include "apps/fingrail/main_window.h"
+#include "apps/fingrail/testing/screenshot.h"
+#include "devices/demo_keyboard.h"
+#include "platform/testing/scratch_folder.h"
+#include "practice/progress/testing/synthetic_history.h"
+#include "storage/schema.h"
+#include "storage/settings_store.h"
+
+namespace fg {
+namespace {
+
+constexpr DeviceHandle kKeyboard = 5;
+
+class TodayJourney : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(RegisterMainWindowClass(GetModuleHandleW(nullptr)));
+    OpenResult opened = Database::Open(dir_.File(L"fingrail.db"), SchemaSteps());
+    ASSERT_EQ(opened.status, OpenStatus::kOk);
+    db_ = std::move(opened.database);
+    corpus_ = TextCorpus({{CorpusSet::kEn, "e1", "t", Difficulty::kEasy, u"the quick fox"}});
+    options_.database = db_.get();
+    options_.live_modifier_state = false;
+    options_.describe_raw_device = [](DeviceHandle) { return DemoDeviceInfo(); };
+    options_.list_raw_keyboards = [] { return std::vector<DeviceHandle>{kKeyboard}; };
+    options_.now_ms = [this] { return wall_; };
+    options_.monotonic_ms = [this] { return clock_; };
+    options_.corpus = &corpus_;
+  }
+  TodayView& today() { return *window_.today(); }
+  bool Shows(const std::wstring& text) {
+    fg::testing::Render(window_, 1280, 800);
+    for (const std::wstring& t : today().drawn_texts()) {
+      if (t.find(text) != std::wstring::npos) return true;
+    }
+    return false;
+  }
+  bool Click(const std::wstring& button) {
+    fg::testing::Render(window_, 1280, 800);
+    const RECT r = today().ButtonRect(button);
+    if (r.right <= r.left) return false;
+    SendMessageW(window_.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    return true;
+  }
+  void Type(wchar_t ch) {
+    clock_ += 200;
+    wall_ += 200;
+    const uint16_t vk = ch == L' ' ? VK_SPACE : static_cast<uint16_t>(std::towupper(ch));
+    const uint16_t make = static_cast<uint16_t>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    window_.OnRawKeystroke(kKeyboard, RawKeystroke{make, false, false, vk, clock_});
+    window_.OnRawKeystroke(kKeyboard, RawKeystroke{make, false, true, vk, clock_});
+  }
+  void Save(const std::wstring& name) { EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"today-" + name)); }
+
+  fg::testing::ScratchFolder dir_;
+  std::unique_ptr<Database> db_;
+  TextCorpus corpus_;
+  MainWindowOptions options_;
+  MainWindow window_;
+  int64_t clock_ = 100000;
+  int64_t wall_ = 1'765'000'000'000;  // 2025-12-06
+};
+
+TEST_F(TodayJourney, ANewUserIsWelcomedAndMayPutItOff) {
+  ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), options_));
+  EXPECT_EQ(window_.current_page(), 0);
+  EXPECT_TRUE(Shows(L"Fingrailへようこそ"));
+  Save(L"welcome");
+  ASSERT_TRUE(Click(L"あとで"));
+  EXPECT_EQ(GetSetting(*db_, "onboarding.state"), std::optional<std::string>("late"));
+  EXPECT_FALSE(Shows(L"Fingrailへようこそ"));
+  EXPECT_TRUE(Shows(L"Ostravalを登録すると、ここから練習を始められます。"));
+  ASSERT_TRUE(Click(L"キーボードを登録"));
+  EXPECT_EQ(window_.current_page(), 5);
+}
+
+TEST_F(TodayJourney, TheFirstRoundStartsFromThePageAndTheDayShowsIt) {
+  ASSERT_TRUE(EnsureDemoKeyboard(*db_, wall_));
+  ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), options_));
+  EXPECT_TRUE(Shows(L"まず3分だけ練習します。"));
+  Save(L"first-round");
+  ASSERT_TRUE(Click(L"はじめる"));
+  EXPECT_EQ(GetSetting(*db_, "onboarding.state"), std::optional<std::string>("done"));
+  ASSERT_EQ(window_.current_page(), 1);
+  PracticeView& practice = *window_.practice();
+  ASSERT_EQ(practice.engine().state(), RoundState::kRunning);
+  EXPECT_EQ(practice.filter(), PracticeFilter::kHome);
+  EXPECT_EQ(practice.engine().timed_duration_ms(), 3 * 60'000);
+  // Typed until the three minutes are up.
+  const std::vector<DrillItem> items = practice.engine().round()->items;
+  for (size_t i = 0; practice.engine().state() == RoundState::kRunning && i < items.size(); ++i) {
+    if (items[i].kind == DrillItemKind::kChar) Type(items[i].ch);
+  }
+  clock_ += 200'000;
+  wall_ += 200'000;
+  practice.Tick();
+  ASSERT_EQ(practice.engine().state(), RoundState::kResult);
+
+  window_.SwitchPage(0);
+  EXPECT_TRUE(Shows(L"LEVEL"));
+  EXPECT_TRUE(Shows(L"1日連続"));
+  EXPECT_TRUE(Shows(L"英字"));
+  EXPECT_TRUE(Shows(L"おすすめ"));
+  EXPECT_TRUE(Shows(L"3分練習"));
+  EXPECT_TRUE(Shows(L"あと7日で比べられます。") || Shows(L"あと30日で比べられます。"));
+  Save(L"one-round");
+  // The first suggestion starts its round on the practice page.
+  const TodaySuggestion first = today().summary().suggestions.at(0);
+  ASSERT_TRUE(Click(L"3分練習"));
+  EXPECT_EQ(window_.current_page(), 1);
+  EXPECT_EQ(practice.engine().state(), RoundState::kRunning);
+  EXPECT_EQ(practice.filter(), first.filter);
+  EXPECT_EQ(practice.engine().timed_duration_ms(), 3 * 60'000);
+}
+
+TEST_F(TodayJourney, AYearOfPracticeAtAGlance) {
+  ASSERT_TRUE(EnsureDemoKeyboard(*db_, wall_));
+  ASSERT_TRUE(SetSetting(*db_, "onboarding.state", "done"));
+  ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), options_));
+  testing::HistoryOptions history;
+  history.end_ms = wall_;
+  history.keys_per_round = 60;
+  history.compat_fingerprint = window_.compat_fingerprint();
+  ASSERT_GT(testing::WriteSyntheticHistory(*db_, history), 1000);
+  window_.SwitchPage(1);
+  window_.SwitchPage(0);
+  const TodaySummary& s = today().summary();
+  EXPECT_TRUE(s.has_sessions);
+  EXPECT_GT(s.best_streak, 1);
+  EXPECT_EQ(s.english_growth.thirty_days.state, ComparisonState::kReady);
+  EXPECT_TRUE(Shows(L"自己ベスト"));
+  EXPECT_TRUE(Shows(L"30日前"));
+  Save(L"year");
+}
+
+}  // namespace
+}  // namespace fg
