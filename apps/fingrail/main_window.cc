@@ -32,6 +32,7 @@ constexpr int kTabTexts[6] = {2105, 2100, 2101, 2102, 2103, 2104};
 constexpr int kSubPageTexts[5] = {2900, 2901, 2902, 2903, 3900};
 constexpr int kTodayPage = 0;
 constexpr int kPracticePage = 1;
+constexpr int kAnalysisPage = 2;
 constexpr int kSettingsPage = 5;
 constexpr UINT_PTR kScanTimer = 1;
 constexpr UINT_PTR kPracticeTimer = 2;
@@ -141,6 +142,24 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
       SwitchPage(kPracticePage);
       if (practice_) practice_->StartTimed(stage, filter, minutes);
     };
+    AnalysisContext analysis_context;
+    analysis_context.keyboard = [this]() -> std::optional<InsightKeyboard> {
+      if (!keyboards_->selected() || !layout_.ok) return std::nullopt;
+      return InsightKeyboard{keyboards_->selected()->logical_keyboard_id, compat_fingerprint_, &keymap_, &layout_};
+    };
+    analysis_context.keyboard_label = [this] {
+      return keyboards_->selected() ? keyboards_->selected()->user_label : std::string();
+    };
+    analysis_context.renderer = &renderer_;
+    auto analysis = std::make_unique<AnalysisView>(instance_, options_.database, options_.now_ms,
+                                                   std::move(analysis_context));
+    analysis->set_owner(hwnd_);
+    analysis->start = [this](int32_t stage, PracticeFilter filter) {
+      SwitchPage(kPracticePage);
+      if (practice_) practice_->StartTimed(stage, filter, 0);
+    };
+    analysis_ = analysis.get();
+    pages_[kAnalysisPage] = std::move(analysis);
     today_ = today.get();
     pages_[kTodayPage] = std::move(today);
     if (current_page_ == kTodayPage) today_->SetActive(true);

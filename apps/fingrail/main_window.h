@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "apps/fingrail/page_view.h"
+#include "apps/fingrail/pages/analysis_view.h"
 #include "apps/fingrail/pages/keyboards_view.h"
 #include "apps/fingrail/pages/practice_view.h"
 #include "apps/fingrail/pages/today_view.h"
@@ -142,6 +143,7 @@ class MainWindow {
   PracticeView* practice() { return practice_; }
   KeyboardsView* keyboards_page() { return keyboards_page_.get(); }
   TodayView* today() { return today_; }
+  AnalysisView* analysis() { return analysis_; }
   // The firmware writes in progress and queued; null without a database.
   FlashFlow* flash() { return flash_.get(); }
   // Registry rows, seen endpoints and return confirmations, as the keyboards page shows them.
@@ -215,6 +217,7 @@ class MainWindow {
   std::unique_ptr<ConnectedKeyboards> keyboards_;
   PracticeView* practice_ = nullptr;  // owned by pages_
   TodayView* today_ = nullptr;        // owned by pages_
+  AnalysisView* analysis_ = nullptr;  // owned by pages_
   std::unique_ptr<KeyboardsView> keyboards_page_;  // the first sub-page of the settings
   bool KeyboardsPageShown() const;
   std::unique_ptr<FlashFlow> flash_;

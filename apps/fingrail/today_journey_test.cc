@@ -2,6 +2,7 @@
 // started from it, the day after one round, and a year of practice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cwctype>
 
 #include "apps/fingrail/main_window.h"
@@ -137,6 +138,60 @@ TEST_F(TodayJourney, AYearOfPracticeAtAGlance) {
   EXPECT_TRUE(Shows(L"自己ベスト"));
   EXPECT_TRUE(Shows(L"30日前"));
   Save(L"year");
+}
+
+TEST_F(TodayJourney, TheAnalysisPageFromNothingToAYear) {
+  ASSERT_TRUE(EnsureDemoKeyboard(*db_, wall_));
+  ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), options_));
+  window_.SwitchPage(2);
+  AnalysisView& analysis = *window_.analysis();
+  ASSERT_TRUE(analysis.data().ready);
+  EXPECT_EQ(analysis.data().recommendations.at(0).kind, RecommendationKind::kFewRecords);
+  fg::testing::Render(window_, 1280, 800);
+  const auto shows = [&](const std::wstring& text) {
+    fg::testing::Render(window_, 1280, 800);
+    for (const std::wstring& t : analysis.drawn_texts()) {
+      if (t.find(text) != std::wstring::npos) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(shows(L"まだ最後まで打った練習がありません。"));
+  EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"analysis-empty"));
+
+  testing::HistoryOptions history;
+  history.end_ms = wall_;
+  history.keys_per_round = 60;
+  history.compat_fingerprint = window_.compat_fingerprint();
+  ASSERT_GT(testing::WriteSyntheticHistory(*db_, history), 1000);
+  analysis.Rebuild();
+  const AnalysisData& data = analysis.data();
+  EXPECT_NE(data.recommendations.at(0).kind, RecommendationKind::kFewRecords);
+  EXPECT_FALSE(data.trend.wpm.empty());
+  EXPECT_TRUE(std::any_of(data.heat.begin(), data.heat.end(), [](const HeatCell& c) { return c.has_data; }));
+  EXPECT_TRUE(shows(L"次に練習すること"));
+  EXPECT_TRUE(shows(L"%"));  // the heat map's figures on the keys
+  EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"analysis-year"));
+
+  // Slowness, another layer, the tables; then a recommendation starts its round.
+  const auto click = [&](const std::wstring& text) {
+    fg::testing::Render(window_, 1280, 800);
+    const RECT r = analysis.ButtonRect(text);
+    if (r.right <= r.left) return false;
+    SendMessageW(window_.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    return true;
+  };
+  ASSERT_TRUE(click(L"遅さ"));
+  EXPECT_EQ(analysis.data().heat_mode, HeatMode::kSlowness);
+  ASSERT_TRUE(click(L"詳しい表を開く"));
+  EXPECT_TRUE(shows(L"指と手"));
+  SendMessageW(window_.hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA * 10)), 0);
+  EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"analysis-tables"));
+  SendMessageW(window_.hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA * 10), 0);
+  const Recommendation first = analysis.data().recommendations.at(0);
+  ASSERT_TRUE(click(L"この題で始める"));
+  EXPECT_EQ(window_.current_page(), 1);
+  EXPECT_EQ(window_.practice()->filter(), first.filter);
+  EXPECT_EQ(window_.practice()->engine().state(), RoundState::kRunning);
 }
 
 }  // namespace

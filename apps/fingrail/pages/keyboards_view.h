@@ -55,11 +55,13 @@ class KeyboardsView : public PageView {
     kNiceView, kCloseSettings, kChooseKeymap, kDefaultKeymap,
   };
   struct Hit {
+    Hit(RECT r, Act a, size_t row_index = 0, int64_t keyboard = 0, int choice = 0)
+        : rect(r), act(a), row(row_index), id(keyboard), value(choice) {}
     RECT rect;
     Act act;
-    size_t row = 0;
-    int64_t id = 0;
-    int value = 0;
+    size_t row;
+    int64_t id;
+    int value;
     std::wstring text;
   };
 

@@ -39,9 +39,10 @@ class TodayView : public PageView {
  private:
   enum class Act { kRegister, kLater, kBegin, kSuggestion };
   struct Hit {
+    Hit(RECT r, Act a, size_t i = 0) : rect(r), act(a), index(i) {}
     RECT rect;
     Act act;
-    size_t index = 0;
+    size_t index;
     std::wstring text;
   };
   std::wstring Text(int id, const std::wstring& a = L"", const std::wstring& b = L"", const std::wstring& c = L"") const;
