@@ -2,8 +2,6 @@
 // the paint it causes, and a full repaint of the page, each against the bare Direct2D bind, clear
 // and end-draw of the same area measured in the same run (Wine's software floor).
 #include <windows.h>
-#include <d2d1.h>
-#include <wrl/client.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +10,7 @@
 
 #include "apps/fingrail/main_window.h"
 #include "apps/fingrail/startup_files.h"
+#include "bench/win/paint_floor.h"
 #include "devices/demo_keyboard.h"
 #include "platform/clock.h"
 #include "storage/schema.h"
@@ -19,48 +18,9 @@
 namespace fg {
 namespace {
 
-double Now() {
-  LARGE_INTEGER f, t;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
-}
-
-// Bind, clear and end-draw of a DC render target over a `width` x `height` bitmap.
-double BareFloor(int width, int height, int repeats) {
-  Microsoft::WRL::ComPtr<ID2D1Factory> factory;
-  D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, factory.GetAddressOf());
-  const D2D1_RENDER_TARGET_PROPERTIES properties = D2D1::RenderTargetProperties(
-      D2D1_RENDER_TARGET_TYPE_SOFTWARE, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE), 96, 96);
-  Microsoft::WRL::ComPtr<ID2D1DCRenderTarget> target;
-  factory->CreateDCRenderTarget(&properties, target.GetAddressOf());
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  ReleaseDC(nullptr, screen);
-  SelectObject(dc, bitmap);
-  const RECT r = {0, 0, width, height};
-  double best = 1e9;
-  for (int i = 0; i < repeats; ++i) {
-    const double start = Now();
-    target->BindDC(dc, &r);
-    target->BeginDraw();
-    target->Clear(D2D1::ColorF(0.1f, 0.1f, 0.1f));
-    target->EndDraw();
-    best = std::min(best, Now() - start);
-  }
-  DeleteDC(dc);
-  DeleteObject(bitmap);
-  return best;
-}
-
-void Pump() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-}
+using bench::BareFloorMs;
+using bench::NowMs;
+using bench::PumpMessages;
 
 int Run(HINSTANCE instance) {
   const std::wstring path = SmokeDatabasePath();
@@ -88,7 +48,7 @@ int Run(HINSTANCE instance) {
       SendMessageW(window.hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&w));
       SetWindowPos(window.hwnd(), HWND_TOP, 0, 0, 1920, 1080, SWP_SHOWWINDOW);
       UpdateWindow(window.hwnd());
-      Pump();
+      PumpMessages();
       PracticeView& view = *window.practice();
       view.OnClick(POINT{(view.filter_button(PracticeFilter::kHome).left + view.filter_button(PracticeFilter::kHome).right) / 2,
                          (view.filter_button(PracticeFilter::kHome).top + view.filter_button(PracticeFilter::kHome).bottom) / 2});
@@ -98,36 +58,36 @@ int Run(HINSTANCE instance) {
       UpdateWindow(window.hwnd());
       if (view.engine().state() != RoundState::kRunning) return 2;
       // A user reads the text before the first key: the page draws the round's keys ahead then.
-      const double ready = Now();
-      while (view.warming_left() > 0 && Now() - ready < 10000) {
+      const double ready = NowMs();
+      while (view.warming_left() > 0 && NowMs() - ready < 10000) {
         Sleep(5);
-        Pump();
+        PumpMessages();
       }
-      const double ahead = Now() - ready;
+      const double ahead = NowMs() - ready;
       const std::vector<DrillItem> items = view.engine().round()->items;
       std::vector<double> keys;
       for (size_t i = 0; i + 1 < items.size() && keys.size() < 60; ++i) {
         if (items[i].kind != DrillItemKind::kChar) continue;
         const uint16_t vk = items[i].ch == L' ' ? VK_SPACE : static_cast<uint16_t>(std::towupper(items[i].ch));
         const uint16_t make = static_cast<uint16_t>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-        const double t0 = Now();
+        const double t0 = NowMs();
         window.OnRawKeystroke(1, RawKeystroke{make, false, false, vk, MonotonicMs()});
         UpdateWindow(window.hwnd());
-        keys.push_back(Now() - t0);
+        keys.push_back(NowMs() - t0);
         window.OnRawKeystroke(1, RawKeystroke{make, false, true, vk, MonotonicMs()});
         UpdateWindow(window.hwnd());
       }
       std::sort(keys.begin(), keys.end());
       double full = 1e9;
       for (int i = 0; i < 8; ++i) {
-        const double t0 = Now();
+        const double t0 = NowMs();
         InvalidateRect(window.hwnd(), nullptr, FALSE);
         UpdateWindow(window.hwnd());
-        full = std::min(full, Now() - t0);
+        full = std::min(full, NowMs() - t0);
       }
       RECT client;
       GetClientRect(window.hwnd(), &client);
-      const double floor = BareFloor(client.right, client.bottom, 8);
+      const double floor = BareFloorMs(client.right, client.bottom, 8);
       if (keys.empty()) return 3;
       std::printf("practice page %dx%d at %d DPI: keystroke to screen median %.2f ms, 90%% %.2f ms, max %.2f ms (budget 8.3 ms); "
                   "full repaint %.1f ms, bare bind+clear+end-draw %.1f ms, ratio %.2f (budget 1.25); "
