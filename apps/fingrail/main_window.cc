@@ -33,6 +33,7 @@ constexpr int kSubPageTexts[5] = {2900, 2901, 2902, 2903, 3900};
 constexpr int kTodayPage = 0;
 constexpr int kPracticePage = 1;
 constexpr int kAnalysisPage = 2;
+constexpr int kKeymapPage = 3;
 constexpr int kSettingsPage = 5;
 constexpr UINT_PTR kScanTimer = 1;
 constexpr UINT_PTR kPracticeTimer = 2;
@@ -160,6 +161,25 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
     };
     analysis_ = analysis.get();
     pages_[kAnalysisPage] = std::move(analysis);
+    JisPlanContext jis;
+    jis.keymap = &keymap_;
+    jis.layout = &layout_;
+    jis.target = [this] {
+      JisPlanTarget target;
+      target.db = options_.database;
+      if (keyboards_->selected()) target.keyboard_id = keyboards_->selected()->logical_keyboard_id;
+      target.keymap_hash = keymap_hash_;
+      target.own_keymap_read = keymap_.ok;
+      return target;
+    };
+    jis.choose_folder = options_.choose_folder ? options_.choose_folder : ChooseFolderWithDialog;
+    auto plan = std::make_unique<JisPlanView>(instance_, options_.database, options_.now_ms, std::move(jis));
+    plan->set_owner(hwnd_);
+    plan->profile_changed = [this] {
+      if (practice_ && practice_->active()) practice_->Reload();
+    };
+    jis_plan_ = plan.get();
+    pages_[kKeymapPage] = std::move(plan);
     today_ = today.get();
     pages_[kTodayPage] = std::move(today);
     if (current_page_ == kTodayPage) today_->SetActive(true);

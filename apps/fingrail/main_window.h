@@ -18,6 +18,7 @@
 
 #include "apps/fingrail/page_view.h"
 #include "apps/fingrail/pages/analysis_view.h"
+#include "apps/fingrail/pages/jis_plan_view.h"
 #include "apps/fingrail/pages/keyboards_view.h"
 #include "apps/fingrail/pages/practice_view.h"
 #include "apps/fingrail/pages/today_view.h"
@@ -73,6 +74,8 @@ struct MainWindowOptions {
   // The firmware writer and its last check of the drive; empty: the real ones.
   // The file dialog that picks a keyboard's .keymap file; tests replace it. Empty: the real one.
   std::function<std::optional<std::wstring>(HWND)> choose_keymap_file;
+  // The folder dialog for exporting jis-profile.json; tests replace it. Empty: the real one.
+  std::function<std::optional<std::wstring>(HWND)> choose_folder;
   Uf2Writer firmware_writer;
   DriveVerifier verify_drive;
 };
@@ -144,6 +147,7 @@ class MainWindow {
   KeyboardsView* keyboards_page() { return keyboards_page_.get(); }
   TodayView* today() { return today_; }
   AnalysisView* analysis() { return analysis_; }
+  JisPlanView* jis_plan() { return jis_plan_; }
   // The firmware writes in progress and queued; null without a database.
   FlashFlow* flash() { return flash_.get(); }
   // Registry rows, seen endpoints and return confirmations, as the keyboards page shows them.
@@ -218,6 +222,7 @@ class MainWindow {
   PracticeView* practice_ = nullptr;  // owned by pages_
   TodayView* today_ = nullptr;        // owned by pages_
   AnalysisView* analysis_ = nullptr;  // owned by pages_
+  JisPlanView* jis_plan_ = nullptr;   // owned by pages_
   std::unique_ptr<KeyboardsView> keyboards_page_;  // the first sub-page of the settings
   bool KeyboardsPageShown() const;
   std::unique_ptr<FlashFlow> flash_;

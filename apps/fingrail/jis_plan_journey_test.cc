@@ -1,0 +1,112 @@
+// The JIS plan as a user works through it: a keymap written with US symbol keycodes shows what
+// types something else on a JIS PC and how to fix it; a key placed on purpose needs a reason; a
+// symbol is dropped and brought back; the profile is exported; the recommended keymap passes every
+// condition and is confirmed, which opens the symbol stages.
+#include <gtest/gtest.h>
+
+#include "apps/fingrail/main_window.h"
+#include "apps/fingrail/testing/screenshot.h"
+#include "devices/demo_keyboard.h"
+#include "platform/files.h"
+#include "platform/testing/scratch_folder.h"
+#include "platform/testing/source_files.h"
+#include "practice/progress/practice_profile.h"
+#include "storage/schema.h"
+
+namespace fg {
+namespace {
+
+class JisPlanJourney : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(RegisterMainWindowClass(GetModuleHandleW(nullptr)));
+    OpenResult opened = Database::Open(dir_.File(L"fingrail.db"), SchemaSteps());
+    ASSERT_EQ(opened.status, OpenStatus::kOk);
+    db_ = std::move(opened.database);
+    ASSERT_TRUE(EnsureDemoKeyboard(*db_, now_));
+    options_.database = db_.get();
+    options_.live_modifier_state = false;
+    options_.describe_raw_device = [](DeviceHandle) { return DemoDeviceInfo(); };
+    options_.now_ms = [this] { return now_; };
+    options_.choose_folder = [this](HWND) { return std::optional<std::wstring>(dir_.File(L"")); };
+  }
+  JisPlanView& plan() { return *window_.jis_plan(); }
+  bool Shows(const std::wstring& text) {
+    fg::testing::Render(window_, 1280, 800);
+    for (const std::wstring& t : plan().drawn_texts()) {
+      if (t.find(text) != std::wstring::npos) return true;
+    }
+    return false;
+  }
+  void ClickAt(const RECT& r) {
+    SendMessageW(window_.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  }
+  bool Click(const std::wstring& text) {
+    fg::testing::Render(window_, 1280, 800);
+    const RECT r = plan().ButtonRect(text);
+    if (r.right <= r.left) return false;
+    ClickAt(r);
+    return true;
+  }
+
+  fg::testing::ScratchFolder dir_;
+  std::unique_ptr<Database> db_;
+  MainWindowOptions options_;
+  MainWindow window_;
+  int64_t now_ = 1'765'000'000'000;
+};
+
+TEST_F(JisPlanJourney, UsSymbolKeycodesAreShownWithTheirFixes) {
+  options_.initial_keymap = fg::testing::ReadSourceFile("keyboard/testdata/jis_us_symbols.keymap");
+  ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), options_));
+  window_.SwitchPage(3);
+  const std::vector<size_t> attention = plan().session().AttentionRows();
+  ASSERT_EQ(attention.size(), 18u);
+  EXPECT_TRUE(Shows(L"18か所は、JISのPCで別の字が出ます"));
+  EXPECT_TRUE(Shows(L"LS(N7)"));  // the candidate for the quote key
+  EXPECT_TRUE(Shows(L"× "));
+  EXPECT_FALSE(plan().session().CanConfirm());
+  EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"jis-plan-differences"));
+
+  // The quote key: a character placed on purpose needs its reason.
+  fg::testing::Render(window_, 1280, 800);
+  ClickAt(plan().RowRect(attention[0]));
+  EXPECT_TRUE(Shows(L"選んだ所: base 23（SQT）"));
+  SetWindowTextW(plan().character_field(), L":");
+  SetWindowTextW(plan().reason_field(), L"");
+  ASSERT_TRUE(Click(L"わざとこの字を置く"));
+  EXPECT_EQ(plan().session().profile().version, 0);
+  SetWindowTextW(plan().reason_field(), L"コロンをここに置く");
+  ASSERT_TRUE(Click(L"わざとこの字を置く"));
+  EXPECT_EQ(plan().session().profile().version, 1);
+  EXPECT_TRUE(plan().session().rows()[attention[0]].override);
+  EXPECT_TRUE(Shows(L"置き換え"));
+
+  // A symbol dropped from those that must be typeable, and brought back.
+  SetWindowTextW(plan().character_field(), L"`");
+  SetWindowTextW(plan().reason_field(), L"使わない");
+  ASSERT_TRUE(Click(L"この記号を「必ず打てる記号」から外す"));
+  EXPECT_TRUE(Shows(L"` — 使わない"));
+  EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"jis-plan-edited"));
+  ASSERT_TRUE(Click(L"`を戻す"));
+  EXPECT_TRUE(plan().session().profile().excluded.empty());
+
+  ASSERT_TRUE(Click(L"JSONで書き出す"));
+  EXPECT_TRUE(PathExists(dir_.File(L"jis-profile.json")));
+}
+
+TEST_F(JisPlanJourney, TheRecommendedKeymapIsConfirmedAndOpensTheSymbolStages) {
+  ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), options_));
+  window_.SwitchPage(3);
+  EXPECT_TRUE(plan().session().AttentionRows().empty());
+  EXPECT_TRUE(Shows(L"記号と数字を出すキーは、すべてJIS配列のPCで出したい字が出ます。"));
+  ASSERT_TRUE(plan().session().CanConfirm());
+  EXPECT_EQ(ConfirmedJisVersion(*db_, "kb-001"), 0);
+  ASSERT_TRUE(Click(L"この内容で確定する"));
+  EXPECT_GT(ConfirmedJisVersion(*db_, "kb-001"), 0);
+  EXPECT_FALSE(plan().session().CanConfirm());
+  EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"jis-plan-confirmed"));
+}
+
+}  // namespace
+}  // namespace fg
