@@ -4,6 +4,8 @@
 // condition and is confirmed, which opens the symbol stages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "apps/fingrail/main_window.h"
 #include "apps/fingrail/testing/screenshot.h"
 #include "devices/demo_keyboard.h"
@@ -60,6 +62,7 @@ TEST_F(JisPlanJourney, UsSymbolKeycodesAreShownWithTheirFixes) {
   options_.initial_keymap = fg::testing::ReadSourceFile("keyboard/testdata/jis_us_symbols.keymap");
   ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), options_));
   window_.SwitchPage(3);
+  window_.keymap_page()->ShowPlan();
   const std::vector<size_t> attention = plan().session().AttentionRows();
   ASSERT_EQ(attention.size(), 18u);
   EXPECT_TRUE(Shows(L"18か所は、JISのPCで別の字が出ます"));
@@ -98,6 +101,7 @@ TEST_F(JisPlanJourney, UsSymbolKeycodesAreShownWithTheirFixes) {
 TEST_F(JisPlanJourney, TheRecommendedKeymapIsConfirmedAndOpensTheSymbolStages) {
   ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), options_));
   window_.SwitchPage(3);
+  window_.keymap_page()->ShowPlan();
   EXPECT_TRUE(plan().session().AttentionRows().empty());
   EXPECT_TRUE(Shows(L"記号と数字を出すキーは、すべてJIS配列のPCで出したい字が出ます。"));
   ASSERT_TRUE(plan().session().CanConfirm());
@@ -106,6 +110,65 @@ TEST_F(JisPlanJourney, TheRecommendedKeymapIsConfirmedAndOpensTheSymbolStages) {
   EXPECT_GT(ConfirmedJisVersion(*db_, "kb-001"), 0);
   EXPECT_FALSE(plan().session().CanConfirm());
   EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"jis-plan-confirmed"));
+}
+
+TEST_F(JisPlanJourney, TheKeymapPageExplainsKeysLayersAndRoutes) {
+  ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), options_));
+  window_.SwitchPage(3);
+  KeymapView& page = *window_.keymap_page();
+  const auto shows = [&](const std::wstring& text) {
+    fg::testing::Render(window_, 1280, 800);
+    for (const std::wstring& t : page.drawn_texts()) {
+      if (t.find(text) != std::wstring::npos) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(shows(L"キーを押すと、割り当ての中身を出します。"));
+  EXPECT_FALSE(shows(L"このレイヤーに入るには"));  // layer 0 is where the keyboard starts
+  // Every layer pictured; layer 3 says how it is entered.
+  for (size_t layer = 0; layer < 4; ++layer) {
+    fg::testing::Render(window_, 1280, 800);
+    ClickAt(page.TabRect(layer));
+    EXPECT_EQ(page.current_layer(), static_cast<int>(layer));
+    EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"keymap-layer-" + std::to_wstring(layer)));
+  }
+  EXPECT_TRUE(shows(L"このレイヤーに入るには"));
+
+  // Position 0 on layer 1 falls through to layer 0.
+  fg::testing::Render(window_, 1280, 800);
+  ClickAt(page.TabRect(1));
+  fg::testing::Render(window_, 1280, 800);
+  ClickAt(page.KeyRect(0));
+  EXPECT_EQ(page.selected_key(), std::optional<unsigned>(0));
+  EXPECT_TRUE(shows(L"下のレイヤーと同じ（半/全）"));
+  EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"keymap-selected-key"));
+
+  // "A": hold the thumb Shift, tap A, on layer 0.
+  SetWindowTextW(page.lookup_field(), L"A");
+  ASSERT_FALSE(page.routes().empty());
+  EXPECT_EQ(page.current_layer(), 0);
+  EXPECT_EQ(page.routes()[0].hold_positions, std::vector<unsigned>{39});
+  EXPECT_EQ(page.routes()[0].position, 13u);
+  EXPECT_TRUE(shows(L"「A」の打ち方"));
+  EXPECT_TRUE(shows(L"を押したまま → "));
+  EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"keymap-lookup"));
+  SetWindowTextW(page.lookup_field(), L"あ");
+  EXPECT_TRUE(shows(L"今のキーマップでは打てません"));
+}
+
+TEST_F(JisPlanJourney, AFaultyKeymapListsWhatCouldNotBeRead) {
+  std::string keymap = fg::testing::ReadResource("recommended.keymap");
+  const size_t at = keymap.find("&kp Q");
+  ASSERT_NE(at, std::string::npos);
+  keymap.replace(at, 5, "&foo_bar Q");
+  options_.initial_keymap = keymap;
+  ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), options_));
+  window_.SwitchPage(3);
+  fg::testing::Render(window_, 1280, 800);
+  const std::vector<std::wstring>& drawn = window_.keymap_page()->drawn_texts();
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), L"キーマップの中で読めなかった所"), drawn.end());
+  EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](const std::wstring& t) { return t.find(L"foo_bar") != std::wstring::npos; }));
+  EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"keymap-diagnostics"));
 }
 
 }  // namespace

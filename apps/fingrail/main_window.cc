@@ -34,6 +34,7 @@ constexpr int kTodayPage = 0;
 constexpr int kPracticePage = 1;
 constexpr int kAnalysisPage = 2;
 constexpr int kKeymapPage = 3;
+constexpr int kLookupFieldId = 4601;
 constexpr int kSettingsPage = 5;
 constexpr UINT_PTR kScanTimer = 1;
 constexpr UINT_PTR kPracticeTimer = 2;
@@ -179,7 +180,17 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
       if (practice_ && practice_->active()) practice_->Reload();
     };
     jis_plan_ = plan.get();
-    pages_[kKeymapPage] = std::move(plan);
+    jis_plan_page_ = std::move(plan);
+    KeymapPageContext keymap_context;
+    keymap_context.keymap = &keymap_;
+    keymap_context.layout = &layout_;
+    keymap_context.diagnostics = &keyboard_diagnostics_;
+    keymap_context.renderer = &renderer_;
+    keymap_context.plan = jis_plan_;
+    auto keymap_page = std::make_unique<KeymapView>(instance_, options_.database, options_.now_ms, keymap_context);
+    keymap_page->set_owner(hwnd_);
+    keymap_page_ = keymap_page.get();
+    pages_[kKeymapPage] = std::move(keymap_page);
     today_ = today.get();
     pages_[kTodayPage] = std::move(today);
     if (current_page_ == kTodayPage) today_->SetActive(true);
@@ -384,6 +395,10 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_COMMAND: {
       const int id = LOWORD(wparam);
+      if (id == kLookupFieldId && HIWORD(wparam) == EN_CHANGE && keymap_page_) {
+        keymap_page_->OnLookupChanged();
+        return 0;
+      }
       if (id == kImeFieldId && HIWORD(wparam) == EN_CHANGE && practice_) {
         const HWND field = reinterpret_cast<HWND>(lparam);
         const int length = GetWindowTextLengthW(field);

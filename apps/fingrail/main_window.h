@@ -20,6 +20,7 @@
 #include "apps/fingrail/pages/analysis_view.h"
 #include "apps/fingrail/pages/jis_plan_view.h"
 #include "apps/fingrail/pages/keyboards_view.h"
+#include "apps/fingrail/pages/keymap_view.h"
 #include "apps/fingrail/pages/practice_view.h"
 #include "apps/fingrail/pages/today_view.h"
 #include "apps/fingrail/status_band.h"
@@ -148,6 +149,7 @@ class MainWindow {
   TodayView* today() { return today_; }
   AnalysisView* analysis() { return analysis_; }
   JisPlanView* jis_plan() { return jis_plan_; }
+  KeymapView* keymap_page() { return keymap_page_; }
   // The firmware writes in progress and queued; null without a database.
   FlashFlow* flash() { return flash_.get(); }
   // Registry rows, seen endpoints and return confirmations, as the keyboards page shows them.
@@ -222,7 +224,9 @@ class MainWindow {
   PracticeView* practice_ = nullptr;  // owned by pages_
   TodayView* today_ = nullptr;        // owned by pages_
   AnalysisView* analysis_ = nullptr;  // owned by pages_
-  JisPlanView* jis_plan_ = nullptr;   // owned by pages_
+  JisPlanView* jis_plan_ = nullptr;   // shown by the keymap page in its plan mode
+  std::unique_ptr<JisPlanView> jis_plan_page_;
+  KeymapView* keymap_page_ = nullptr;  // owned by pages_
   std::unique_ptr<KeyboardsView> keyboards_page_;  // the first sub-page of the settings
   bool KeyboardsPageShown() const;
   std::unique_ptr<FlashFlow> flash_;

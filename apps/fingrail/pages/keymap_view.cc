@@ -1,0 +1,332 @@
+#include "apps/fingrail/pages/keymap_view.h"
+
+#include <algorithm>
+
+#include "apps/fingrail/text_table.h"
+#include "apps/fingrail/ui/palette.h"
+#include "keyboard/binding_view.h"
+#include "keyboard/layer_access.h"
+#include "platform/utf.h"
+
+namespace fg {
+namespace {
+
+constexpr int kTextUnread = 2701;
+constexpr int kTextPressAKey = 2702;
+constexpr int kTextPosition = 2703;
+constexpr int kTextBinding = 2704;
+constexpr int kTextTap = 2705;
+constexpr int kTextHold = 2706;
+constexpr int kTextContents = 2707;
+constexpr int kTextSameAsBelow = 2708;
+constexpr int kTextUnknown = 2709;
+constexpr int kTextAccess = 2710;
+constexpr int kTextNoAccess = 2711;
+constexpr int kTextDiagnostics = 2718;
+constexpr int kTextUntypable = 2720;
+constexpr int kTextAllTypable = 2721;
+constexpr int kTextSpace = 2722;
+constexpr int kTextLookup = 2723;
+constexpr int kTextHowTo = 2724;
+constexpr int kTextCannotType = 2725;
+constexpr int kTextOtherWays = 2726;
+constexpr int kTextHoldThen = 2727;
+constexpr int kTextTapKey = 2728;
+constexpr int kTextPlanTab = 2729;
+constexpr int kLookupFieldId = 4601;
+
+bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+std::wstring Written(const Binding& b) {
+  std::wstring text = L"&" + Utf8ToWide(b.behavior);
+  for (const std::string& p : b.params) text += L" " + Utf8ToWide(p);
+  return text;
+}
+
+}  // namespace
+
+KeymapView::KeymapView(HINSTANCE instance, Database* db, std::function<int64_t()> now_ms, KeymapPageContext context)
+    : PageView(instance, db, std::move(now_ms)), context_(context) {}
+
+KeymapView::~KeymapView() {
+  if (lookup_) DestroyWindow(lookup_);
+}
+
+std::wstring KeymapView::Text(int id, const std::wstring& a, const std::wstring& b) const {
+  return LoadText(instance_, id, a, b);
+}
+
+void KeymapView::Layout(const RECT& area, int dpi, HFONT font) {
+  PageView::Layout(area, dpi, font);
+  RECT below_tabs = area;
+  below_tabs.top += Scale(48, dpi);
+  if (context_.plan) context_.plan->Layout(below_tabs, dpi, font);
+  keyboard_area_ = {};
+  if (owner_ && !lookup_) {
+    lookup_ = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, 0, 0, 10, 10, owner_,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLookupFieldId)), instance_, nullptr);
+    if (lookup_) SendMessageW(lookup_, EM_SETLIMITTEXT, 4, 0);
+  }
+  if (lookup_) SendMessageW(lookup_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+void KeymapView::SetActive(bool active) {
+  PageView::SetActive(active);
+  if (context_.plan) context_.plan->SetActive(active && plan_mode_);
+  if (active) {
+    untypable_ = context_.keymap && context_.keymap->ok && context_.layout
+                     ? UntypableAscii(*context_.keymap, *context_.layout)
+                     : std::wstring();
+    OnLookupChanged();
+  } else if (lookup_) {
+    ShowWindow(lookup_, SW_HIDE);
+  }
+}
+
+void KeymapView::Reset() {
+  current_layer_ = 0;
+  selected_.reset();
+  plan_mode_ = false;
+  keyboard_area_ = {};
+  if (active_) SetActive(true);
+}
+
+void KeymapView::ShowLayer(int layer) {
+  if (!context_.keymap || layer < 0 || layer >= static_cast<int>(context_.keymap->layers.size())) return;
+  current_layer_ = layer;
+  plan_mode_ = false;
+  if (context_.plan) context_.plan->SetActive(false);
+  if (owner_) InvalidateRect(owner_, nullptr, FALSE);
+}
+
+void KeymapView::ShowPlan() {
+  plan_mode_ = true;
+  if (lookup_) ShowWindow(lookup_, SW_HIDE);
+  if (context_.plan) context_.plan->SetActive(active_);
+  if (owner_) InvalidateRect(owner_, nullptr, FALSE);
+}
+
+void KeymapView::OnLookupChanged() {
+  lookup_char_ = 0;
+  routes_.clear();
+  if (lookup_) {
+    wchar_t text[8] = {};
+    GetWindowTextW(lookup_, text, 8);
+    lookup_char_ = text[0];
+  }
+  if (lookup_char_ && context_.keymap && context_.keymap->ok && context_.layout) {
+    routes_ = CharRoutes(*context_.keymap, *context_.layout, lookup_char_, HostKind::kJis);
+    if (!routes_.empty()) {
+      current_layer_ = routes_.front().layer;
+      selected_.reset();
+    }
+  }
+  if (owner_) InvalidateRect(owner_, nullptr, FALSE);
+}
+
+KeyVisual KeymapView::VisualFor(unsigned position) const {
+  KeyVisual v;
+  if (!context_.keymap || !context_.keymap->ok) return v;
+  const BindingView b = BindingViewAt(*context_.keymap, current_layer_, position);
+  v.label = b.tap_label;
+  v.sublabel = b.hold_label;
+  v.muted = b.transparent || b.unknown;
+  v.dim = b.none;
+  if (!routes_.empty() && routes_.front().layer == current_layer_) {
+    const KeyRoute& r = routes_.front();
+    for (size_t i = 0; i < r.hold_positions.size(); ++i) {
+      if (r.hold_positions[i] == position) v.badge = static_cast<int>(i + 1);
+    }
+    if (r.position == position) v.badge = static_cast<int>(r.hold_positions.size() + 1);
+  }
+  v.selected = (selected_ && *selected_ == position) || v.badge > 0;
+  return v;
+}
+
+std::wstring KeymapView::RouteText(const KeyRoute& route) const {
+  const TextLookup lookup = RawTextLookup(instance_);
+  std::wstring text;
+  for (unsigned p : route.hold_positions) text += Text(kTextHoldThen, KeyName(*context_.keymap, 0, p, lookup));
+  return text + Text(kTextTapKey, KeyName(*context_.keymap, route.layer, route.position, lookup));
+}
+
+int KeymapView::Line(HDC dc, const std::wstring& text, int x, int y, int right, COLORREF colour) {
+  drawn_.push_back(text);
+  return DrawWrapped(dc, text, x, y, right, colour) + Scale(3, dpi_);
+}
+
+int KeymapView::Caption(HDC dc, int caption, int x, int y, int right) {
+  return Line(dc, Text(caption), x, y + Scale(6, dpi_), right, palette::kPrimaryText);
+}
+
+void KeymapView::Paint(HDC dc) {
+  drawn_.clear();
+  tabs_.clear();
+  const int margin = Scale(24, dpi_);
+  const int x = area_.left + margin;
+  const int right = area_.right - margin;
+  // Layer tabs, then the plan tab.
+  int tx = x;
+  const int ty = area_.top + Scale(12, dpi_);
+  const Keymap* keymap = context_.keymap && context_.keymap->ok ? context_.keymap : nullptr;
+  const int layers = keymap ? static_cast<int>(keymap->layers.size()) : 0;
+  for (int i = 0; i <= layers; ++i) {
+    const bool plan = i == layers;
+    const std::wstring label = plan ? Text(kTextPlanTab) : LayerLabel(*keymap, i);
+    const bool current = plan ? plan_mode_ : (!plan_mode_ && i == current_layer_);
+    const RECT r = DrawButton(dc, label, tx, ty, current ? palette::kAccent : palette::kSeparator, dpi_);
+    drawn_.push_back(label);
+    tabs_.push_back(r);
+    tx = r.right + Scale(6, dpi_);
+  }
+  if (plan_mode_ && context_.plan) {
+    context_.plan->Paint(dc);
+    return;
+  }
+  const int saved = SaveDC(dc);
+  const int top_limit = ty + Scale(36, dpi_);
+  IntersectClipRect(dc, area_.left, top_limit, area_.right, area_.bottom);
+  int y = top_limit + Scale(4, dpi_) - scroll_;
+  const int top = y;
+  if (!keymap) y = Line(dc, Text(kTextUnread), x, y, right, palette::kRed);
+  // The keyboard on the left two thirds, the panel beside it.
+  const int split = area_.left + (area_.right - area_.left) * 62 / 100;
+  const RECT kb = {x, y, split - margin, y + Scale(300, dpi_)};
+  if (!EqualRect(&kb, &keyboard_area_) && context_.layout && context_.layout->ok) {
+    keyboard_area_ = kb;
+    painter_.Fit(*context_.layout, kb);
+  }
+  if (keymap && context_.renderer && context_.layout && context_.layout->ok) {
+    painter_.Paint(dc, dpi_, [this](unsigned p) { return VisualFor(p); }, *context_.renderer);
+    for (const std::wstring& legend : painter_.legends()) drawn_.push_back(legend);
+  }
+  int left_y = kb.bottom + Scale(8, dpi_);
+  // Below the keyboard: untypable characters, the lookup, the diagnostics.
+  if (keymap) {
+    left_y = Caption(dc, kTextUntypable, x, left_y, split - margin);
+    std::wstring list;
+    for (wchar_t c : untypable_) list += (list.empty() ? L"" : L" ") + (c == L' ' ? Text(kTextSpace) : std::wstring(1, c));
+    left_y = Line(dc, untypable_.empty() ? Text(kTextAllTypable) : list, x, left_y, split - margin,
+                  untypable_.empty() ? palette::kSecondaryText : palette::kRed);
+    left_y = Caption(dc, kTextLookup, x, left_y, split - margin);
+    const int field_h = Scale(26, dpi_);
+    if (lookup_) {
+      const RECT box = {x, left_y, x + Scale(60, dpi_), left_y + field_h};
+      FillSolid(dc, box, palette::kSeparator);
+      FillSolid(dc, {box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}, palette::kWhite);
+      if (lookup_char_) {
+        RECT t = {box.left + Scale(4, dpi_), box.top, box.right, box.bottom};
+        const std::wstring c(1, lookup_char_);
+        SetTextColor(dc, RGB(0, 0, 0));
+        DrawTextW(dc, c.c_str(), 1, &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+      }
+      const bool visible = active_ && !plan_mode_ && box.top >= top_limit && box.bottom <= area_.bottom;
+      SetWindowPos(lookup_, nullptr, box.left, box.top, box.right - box.left, field_h,
+                   SWP_NOZORDER | SWP_NOACTIVATE | (visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+    }
+    left_y += field_h + Scale(6, dpi_);
+    if (lookup_char_) {
+      const std::wstring c(1, lookup_char_);
+      if (routes_.empty()) {
+        left_y = Line(dc, Text(kTextHowTo, c) + L" " + Text(kTextCannotType), x, left_y, split - margin, palette::kRed);
+      } else {
+        left_y = Line(dc, Text(kTextHowTo, c) + L" " + RouteText(routes_[0]), x, left_y, split - margin,
+                      palette::kPrimaryText);
+        if (routes_.size() > 1) {
+          left_y = Line(dc, Text(kTextOtherWays), x, left_y, split - margin, palette::kSecondaryText);
+          for (size_t i = 1; i < routes_.size() && i < 3; ++i) {
+            left_y = Line(dc, RouteText(routes_[i]), x + Scale(12, dpi_), left_y, split - margin, palette::kSecondaryText);
+          }
+        }
+      }
+    }
+  }
+  if (context_.diagnostics && !context_.diagnostics->empty()) {
+    left_y = Caption(dc, kTextDiagnostics, x, left_y, split - margin);
+    for (const std::string& d : *context_.diagnostics) {
+      left_y = Line(dc, Utf8ToWide(d), x + Scale(12, dpi_), left_y, split - margin, palette::kSecondaryText);
+    }
+  }
+  const int right_y = keymap ? PaintDetail(dc, split, y, right) : y;
+  content_height_ = std::max(left_y, right_y) + scroll_ - top + Scale(24, dpi_);
+  RestoreDC(dc, saved);
+}
+
+int KeymapView::PaintDetail(HDC dc, int x, int y, int right) {
+  const Keymap& keymap = *context_.keymap;
+  if (!selected_) {
+    y = Line(dc, Text(kTextPressAKey), x, y, right, palette::kSecondaryText);
+  } else {
+    const unsigned p = *selected_;
+    y = Caption(dc, kTextPosition, x, y, right);
+    y = Line(dc, std::to_wstring(p), x + Scale(12, dpi_), y, right, palette::kSecondaryText);
+    const Layer& layer = keymap.layers[static_cast<size_t>(current_layer_)];
+    if (p < layer.bindings.size()) {
+      const Binding& binding = layer.bindings[p];
+      y = Caption(dc, kTextBinding, x, y, right);
+      y = Line(dc, Written(binding), x + Scale(12, dpi_), y, right, palette::kSecondaryText);
+      const BindingView view = BindingViewAt(keymap, current_layer_, p);
+      y = Caption(dc, kTextTap, x, y, right);
+      if (binding.behavior == "trans") {
+        y = Line(dc, Text(kTextSameAsBelow, view.tap_label.empty() ? view.hold_label : view.tap_label),
+                 x + Scale(12, dpi_), y, right, palette::kSecondaryText);
+      } else if (view.unknown) {
+        y = Line(dc, Text(kTextUnknown), x + Scale(12, dpi_), y, right, palette::kRed);
+      } else {
+        if (!view.tap_label.empty()) y = Line(dc, view.tap_label, x + Scale(12, dpi_), y, right, palette::kSecondaryText);
+        if (!view.hold_label.empty()) {
+          y = Caption(dc, kTextHold, x, y, right);
+          y = Line(dc, view.hold_label, x + Scale(12, dpi_), y, right, palette::kSecondaryText);
+        }
+      }
+      if (const Behavior* user = keymap.FindBehavior(binding.behavior)) {
+        std::wstring contents;
+        for (const Binding& b : user->bindings) contents += (contents.empty() ? L"" : L" ／ ") + Written(b);
+        y = Caption(dc, kTextContents, x, y, right);
+        y = Line(dc, contents, x + Scale(12, dpi_), y, right, palette::kSecondaryText);
+      }
+    }
+  }
+  if (current_layer_ > 0) {
+    y = Caption(dc, kTextAccess, x, y + Scale(8, dpi_), right);
+    const std::vector<LayerAccess> ways = WaysToLayer(keymap, current_layer_);
+    const TextLookup lookup = RawTextLookup(instance_);
+    if (ways.empty()) y = Line(dc, Text(kTextNoAccess), x + Scale(12, dpi_), y, right, palette::kSecondaryText);
+    for (const LayerAccess& way : ways) {
+      y = Line(dc, AccessText(keymap, way, lookup), x + Scale(12, dpi_), y, right, palette::kSecondaryText);
+    }
+  }
+  return y;
+}
+
+bool KeymapView::OnClick(POINT p) {
+  for (size_t i = 0; i < tabs_.size(); ++i) {
+    if (!Inside(tabs_[i], p)) continue;
+    if (i + 1 == tabs_.size()) {
+      ShowPlan();
+    } else {
+      ShowLayer(static_cast<int>(i));
+    }
+    return true;
+  }
+  if (plan_mode_) return context_.plan && context_.plan->OnClick(p);
+  if (const std::optional<unsigned> key = painter_.HitTest(p)) {
+    selected_ = *key;
+    if (owner_) InvalidateRect(owner_, nullptr, FALSE);
+    return true;
+  }
+  return false;
+}
+
+void KeymapView::OnWheel(int delta, WPARAM wparam, LPARAM lparam) {
+  if (plan_mode_) {
+    if (context_.plan) context_.plan->OnWheel(delta, wparam, lparam);
+    return;
+  }
+  const int visible = area_.bottom - area_.top;
+  scroll_ = std::clamp(scroll_ - delta * Scale(40, dpi_) / WHEEL_DELTA, 0, std::max(0, content_height_ - visible));
+  keyboard_area_ = {};
+  if (owner_) InvalidateRect(owner_, &area_, FALSE);
+}
+
+}  // namespace fg
