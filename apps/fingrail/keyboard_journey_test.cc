@@ -3,6 +3,8 @@
 // of its keys, then typing on the practice page where only the registered keyboard counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "apps/fingrail/main_window.h"
 #include "apps/fingrail/testing/screenshot.h"
 #include "devices/demo_keyboard.h"
@@ -234,6 +236,12 @@ TEST_F(KeyboardJourney, TheKeyboardsPageRegistersRenamesSelectsAndDeletes) {
   ASSERT_TRUE(ClickButton(window, L".keymapファイルを選ぶ"));
   EXPECT_TRUE(Shows(window, L"キーマップをmine.keymapにしました。"));
   EXPECT_EQ(ListKeyboards(*db_)[0].keymap_path, std::optional<std::string>(WideToUtf8(good_keymap)));
+  // The keymap page now reads that file, and says so.
+  window.SwitchPage(3);
+  fg::testing::Render(window, 1280, 800);
+  const std::vector<std::wstring>& drawn = window.keymap_page()->drawn_texts();
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), good_keymap), drawn.end());
+  window.SwitchPage(5);
   Save(window, L"keyboards-page-settings");
   ASSERT_TRUE(ClickButton(window, L"閉じる"));
 

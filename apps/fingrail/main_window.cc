@@ -10,6 +10,7 @@
 #include "apps/fingrail/ui/palette.h"
 #include "apps/fingrail/ui/tab_icons.h"
 #include "keyboard/keymap_source.h"
+#include "practice/progress/practice_profile.h"
 #include "platform/clock.h"
 #include "platform/utf.h"
 #include "apps/fingrail/ime_name.h"
@@ -176,15 +177,15 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
     jis.choose_folder = options_.choose_folder ? options_.choose_folder : ChooseFolderWithDialog;
     auto plan = std::make_unique<JisPlanView>(instance_, options_.database, options_.now_ms, std::move(jis));
     plan->set_owner(hwnd_);
-    plan->profile_changed = [this] {
-      if (practice_ && practice_->active()) practice_->Reload();
-    };
+    plan->profile_changed = [this] { ReloadKeymap(); };
     jis_plan_ = plan.get();
     jis_plan_page_ = std::move(plan);
     KeymapPageContext keymap_context;
     keymap_context.keymap = &keymap_;
     keymap_context.layout = &layout_;
     keymap_context.diagnostics = &keyboard_diagnostics_;
+    keymap_context.source_label = &keymap_source_label_;
+    keymap_context.notice = &keymap_notice_;
     keymap_context.renderer = &renderer_;
     keymap_context.plan = jis_plan_;
     auto keymap_page = std::make_unique<KeymapView>(instance_, options_.database, options_.now_ms, keymap_context);
@@ -234,6 +235,7 @@ int MainWindow::KeyboardPresence() {
 
 void MainWindow::RegistrationsChanged() {
   keyboards_->Reload();
+  ReloadKeymap();
   // A page in the background reads everything again when it is shown.
   if (practice_ && practice_->active()) practice_->Reload();
   RefreshStatusBand();
@@ -428,25 +430,58 @@ void MainWindow::LoadKeyboard() {
   };
   std::string error;
   layout_ = ReadLayoutJson(text_or_resource(options_.layout_json, kResourceLayout), &error);
-  if (!layout_.ok) keyboard_diagnostics_.push_back("ostraval.json: " + error);
+  if (!layout_.ok) layout_diagnostics_.push_back("ostraval.json: " + error);
   if (options_.outline_json != "-" && layout_.ok &&
       !ReadOutlineJson(layout_, text_or_resource(options_.outline_json, kResourceOutline), &error)) {
-    keyboard_diagnostics_.push_back("ostraval-outline.json: " + error);
+    layout_diagnostics_.push_back("ostraval-outline.json: " + error);
   }
+  ApplyKeyboardConfig(layout_, KeyboardConfig{});
   recommended_keymap_ = text_or_resource(options_.recommended_keymap, kResourceRecommendedKeymap);
-  keymap_text_ = options_.initial_keymap.empty() ? recommended_keymap_ : options_.initial_keymap;
+  ReloadKeymap();
+}
+
+void MainWindow::ReloadKeymap() {
+  // The selected keyboard's own keymap file when it has one and it reads, else the recommended one.
+  std::string text;
+  if (!options_.initial_keymap.empty()) {
+    text = options_.initial_keymap;
+    keymap_source_label_.clear();
+    keymap_notice_ = 0;
+  } else {
+    KeymapChoice choice;
+    choice.keyboard_registered = keyboards_ && keyboards_->selected().has_value();
+    if (choice.keyboard_registered) choice.keymap_path = keyboards_->selected()->keymap_path;
+    const KeymapSelection selection = SelectKeymapText(choice, recommended_keymap_, ReadKeymapFile);
+    text = selection.text;
+    keymap_source_label_ = selection.label_text != 0
+                               ? LoadText(instance_, selection.label_text, Utf8ToWide(selection.label_argument))
+                               : Utf8ToWide(selection.label_argument);
+    keymap_notice_ = selection.notice_text;
+  }
+  const int64_t jis_version = options_.database && keyboards_ && keyboards_->selected()
+                                  ? ConfirmedJisVersion(*options_.database, keyboards_->selected()->logical_keyboard_id)
+                                  : 0;
+  if (keymap_loaded_ && text == keymap_text_ && jis_version == jis_version_) return;
+  keymap_loaded_ = true;
+  keymap_text_ = std::move(text);
+  jis_version_ = jis_version;
   keymap_ = ParseKeymap(keymap_text_);
   keymap_hash_ = KeymapHash(keymap_text_);
+  keyboard_diagnostics_ = layout_diagnostics_;
   for (const std::string& diagnostic : keymap_.diagnostics) keyboard_diagnostics_.push_back(".keymap " + diagnostic);
   if (layout_.ok && keymap_.ok) {
     for (std::string& diagnostic : KeyCountDiagnostics(keymap_, layout_)) {
       keyboard_diagnostics_.push_back(std::move(diagnostic));
     }
   }
-  ApplyKeyboardConfig(layout_, KeyboardConfig{});
-  // Without a registered keyboard there is no confirmed JIS profile: version 0.
-  compat_fingerprint_ = CompatFingerprint(&keymap_, &layout_, 0);
+  compat_fingerprint_ = CompatFingerprint(&keymap_, &layout_, jis_version_);
   if (layout_.ok) route_finder_ = std::make_unique<CharRouteFinder>(keymap_, layout_, HostKind::kJis);
+  // Pages that hold on to the keymap's identity or show it start over with the new one.
+  if (practice_) {
+    practice_->SetKeymapIdentity(keymap_hash_, compat_fingerprint_);
+    if (practice_->active()) practice_->Reload();
+  }
+  if (keymap_page_) keymap_page_->Reset();
 }
 
 void MainWindow::UpdateDpi(int dpi) {

@@ -163,6 +163,8 @@ class MainWindow {
   LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
 
   void LoadKeyboard();
+  // Reads the keymap in force for the selected keyboard again; what depends on it follows.
+  void ReloadKeymap();
   void ReceiveSnapshot(std::unique_ptr<DeviceSnapshot> snapshot);
   void StopScanWorker();
   void AfterFlashStep();
@@ -209,6 +211,11 @@ class MainWindow {
   std::string keymap_hash_;
   std::string compat_fingerprint_;
   std::vector<std::string> keyboard_diagnostics_;
+  std::vector<std::string> layout_diagnostics_;
+  std::wstring keymap_source_label_;  // empty while a test's keymap is in force
+  int keymap_notice_ = 0;
+  bool keymap_loaded_ = false;
+  int64_t jis_version_ = 0;
   RECT move_button_ = {};
   RECT quit_button_ = {};
   RECT register_button_ = {};

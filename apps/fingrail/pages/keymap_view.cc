@@ -179,6 +179,14 @@ void KeymapView::Paint(HDC dc) {
     tabs_.push_back(r);
     tx = r.right + Scale(6, dpi_);
   }
+  if (context_.source_label && !context_.source_label->empty()) {
+    std::wstring source = *context_.source_label;
+    if (context_.notice && *context_.notice) source += L"  " + Text(*context_.notice);
+    drawn_.push_back(source);
+    RECT r = {tx + Scale(12, dpi_), ty, area_.right - Scale(24, dpi_), ty + Scale(28, dpi_)};
+    SetTextColor(dc, palette::kSecondaryText);
+    DrawTextW(dc, source.c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  }
   if (plan_mode_ && context_.plan) {
     context_.plan->Paint(dc);
     return;

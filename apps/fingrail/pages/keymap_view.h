@@ -24,6 +24,8 @@ struct KeymapPageContext {
   const std::vector<std::string>* diagnostics = nullptr;  // UTF-8, with their prefixes
   TextRenderer* renderer = nullptr;
   JisPlanView* plan = nullptr;  // the plan tab's view (owned by the window)
+  const std::wstring* source_label = nullptr;  // where the keymap in force comes from
+  const int* notice = nullptr;                 // a notice text about it, 0 for none
 };
 
 class KeymapView : public PageView {

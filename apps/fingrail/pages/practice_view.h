@@ -61,6 +61,11 @@ class PracticeView : public PageView {
   // A timed round of `minutes` on that stage and filter, as the today page starts one; nothing
   // while a round runs.
   void StartTimed(int32_t stage, PracticeFilter filter, int32_t minutes);
+  // Another keymap (or JIS confirmation): rounds are recorded under these from the next Reload.
+  void SetKeymapIdentity(std::string keymap_hash, std::string compat_fingerprint) {
+    context_.keymap_hash = std::move(keymap_hash);
+    context_.compat_fingerprint = std::move(compat_fingerprint);
+  }
   // Key cells drawn ahead or kept from earlier paints, and batches still to draw ahead.
   size_t kept_cells() const { return painter_.kept(); }
   size_t warming_left() const { return warming_.size(); }
