@@ -4,6 +4,7 @@
 #include "practice/progress/day_string.h"
 #include "practice/progress/new_records.h"
 #include "practice/progress/practice_profile.h"
+#include "practice/progress/running_totals.h"
 #include "practice/progress/xp_store.h"
 
 namespace fg {
@@ -29,7 +30,7 @@ constexpr char kUpsertKeyStats[] =
     "layer_tap + excluded.layer_tap, hrm_hold = hrm_hold + excluded.hrm_hold, hrm_tap = hrm_tap + "
     "excluded.hrm_tap, wrong_layer = wrong_layer + excluded.wrong_layer, wrong_key = wrong_key + "
     "excluded.wrong_key, interval_sum = interval_sum + excluded.interval_sum, interval_count = interval_count + "
-    "excluded.interval_count";
+    "excluded.interval_count RETURNING rowid, behavior";
 constexpr char kUpsertBigramStats[] =
     "INSERT INTO bigram_stats_daily (day, logical_keyboard_id, keymap_hash, endpoint_kind, compat_fingerprint, "
     "bigram, strokes, errors, interval_sum, interval_count) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 1, ?7, ?8, ?9) ON "
@@ -138,16 +139,41 @@ void BindCounterKey(Statement* s, const std::string& day, const SessionRow& row)
   s->BindText(5, row.compat_fingerprint);
 }
 
+// Runs an upsert that returns its row (the rowid and the behaviour kept) and reads that row.
+bool RunReturningRow(Statement* s, int64_t* rowid, std::string* behavior) {
+  const bool row = s->Step();
+  if (row) {
+    *rowid = s->ColumnInt64(0);
+    *behavior = std::string(s->ColumnText(1));
+  }
+  const bool done = row && !s->Step() && s->ok();
+  s->Reset();
+  return done;
+}
+
+// The daily counters, and the running sums kept beside them.
 bool AddDailyCounters(Database& db, const SessionRow& row, const std::vector<StrokeRecord>& records) {
   Statement* keys = db.Prepare(kUpsertKeyStats);
   Statement* pairs = db.Prepare(kUpsertBigramStats);
   if (keys == nullptr || pairs == nullptr) return false;
   const std::string day = DayString(row.started_at);
+  RoundTotals totals;
+  int64_t daily_row = 0;
+  std::string behavior;
   for (const StrokeRecord& r : records) {
     if (!r.layer || !r.position) continue;
     const int64_t errors = r.kind == StrokeKind::kCorrect ? 0 : 1;
     const int64_t interval_sum = r.interval_ms.value_or(0);
     const int64_t interval_count = r.interval_ms ? 1 : 0;
+    const KeyCounts counts = {1,
+                              errors,
+                              IsKind(r, StrokeKind::kLayerTap),
+                              IsKind(r, StrokeKind::kHrmHold),
+                              IsKind(r, StrokeKind::kHrmTap),
+                              IsKind(r, StrokeKind::kWrongLayer),
+                              IsKind(r, StrokeKind::kWrongKey),
+                              interval_sum,
+                              interval_count};
     keys->Reset();
     BindCounterKey(keys, day, row);
     keys->BindInt64(6, row.stage);
@@ -155,25 +181,21 @@ bool AddDailyCounters(Database& db, const SessionRow& row, const std::vector<Str
     keys->BindInt64(8, *r.layer);
     keys->BindInt64(9, *r.position);
     keys->BindText(10, r.behavior.empty() ? std::string("other") : r.behavior);
-    keys->BindInt64(11, errors);
-    keys->BindInt64(12, IsKind(r, StrokeKind::kLayerTap));
-    keys->BindInt64(13, IsKind(r, StrokeKind::kHrmHold));
-    keys->BindInt64(14, IsKind(r, StrokeKind::kHrmTap));
-    keys->BindInt64(15, IsKind(r, StrokeKind::kWrongLayer));
-    keys->BindInt64(16, IsKind(r, StrokeKind::kWrongKey));
-    keys->BindInt64(17, interval_sum);
-    keys->BindInt64(18, interval_count);
-    if (!keys->Run()) return false;
+    for (int i = 1; i < kKeyCounters; ++i) keys->BindInt64(10 + i, counts[static_cast<size_t>(i)]);
+    if (!RunReturningRow(keys, &daily_row, &behavior)) return false;
+    totals.AddKey(*r.layer, *r.position, counts, behavior, daily_row);
     if (r.bigram.empty()) continue;
+    const std::string bigram = WideToUtf8(r.bigram);
     pairs->Reset();
     BindCounterKey(pairs, day, row);
-    pairs->BindText(6, WideToUtf8(r.bigram));
+    pairs->BindText(6, bigram);
     pairs->BindInt64(7, errors);
     pairs->BindInt64(8, interval_sum);
     pairs->BindInt64(9, interval_count);
     if (!pairs->Run()) return false;
+    totals.AddPair(bigram, {1, errors, interval_sum, interval_count});
   }
-  return true;
+  return totals.Write(db, row.logical_keyboard_id, row.compat_fingerprint, day);
 }
 
 // Counters, pass and XP of a completed round; false when any write failed.
