@@ -293,6 +293,10 @@ TEST(DatabaseOpen, AnUpgradeFillsTheRunningSumsFromTheDailyCounters) {
             "8 1 1500 7");
   EXPECT_EQ(raw.Text("SELECT strokes || ' ' || errors FROM bigram_stats_total WHERE compat_fingerprint = 'f2'"), "1 0");
 
+  EXPECT_EQ(raw.Int("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name IN ('key_events_capitals', "
+                    "'key_events_physical')"),
+            2);
+
   RawDb old(path + L".bak-v4");
   EXPECT_EQ(old.Int("PRAGMA user_version"), 4);
   EXPECT_EQ(old.Int("SELECT count(*) FROM sqlite_schema WHERE name = 'key_stats_total'"), 0);

@@ -248,7 +248,9 @@ UPDATE settings SET value = 'jp' WHERE key = 'practice.filter' AND value = 'roma
 // they are shown: all-time per key and per pair, and per key and day without the finer columns
 // (keymap, connection, stage, filter). Saving a round adds to them in the same transaction as to
 // the daily counters; this step fills them from the daily counters already kept. A key's
-// behaviour is the one of the daily row created last, which behavior_row names.
+// behaviour is the one of the daily row created last, which behavior_row names. The two partial
+// indexes hold only the keystrokes the today page counts (capital letters, physical keystrokes),
+// so it need not visit every stored keystroke; the queries repeat their conditions word for word.
 constexpr char kVersion5[] = R"sql(
 CREATE TABLE key_stats_total (
   logical_keyboard_id TEXT NOT NULL,
@@ -311,6 +313,9 @@ INSERT INTO bigram_stats_total (logical_keyboard_id, compat_fingerprint, bigram,
 SELECT logical_keyboard_id, compat_fingerprint, bigram, sum(strokes), sum(errors), sum(interval_sum),
   sum(interval_count)
 FROM bigram_stats_daily GROUP BY logical_keyboard_id, compat_fingerprint, bigram;
+CREATE INDEX key_events_capitals ON key_events(session_id, kind)
+  WHERE length(expected) = 1 AND expected BETWEEN 'A' AND 'Z';
+CREATE INDEX key_events_physical ON key_events(session_id, hand) WHERE kind = 'physical';
 )sql";
 
 constexpr MigrationStep kSteps[] = {
