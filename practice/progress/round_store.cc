@@ -30,7 +30,7 @@ constexpr char kUpsertKeyStats[] =
     "layer_tap + excluded.layer_tap, hrm_hold = hrm_hold + excluded.hrm_hold, hrm_tap = hrm_tap + "
     "excluded.hrm_tap, wrong_layer = wrong_layer + excluded.wrong_layer, wrong_key = wrong_key + "
     "excluded.wrong_key, interval_sum = interval_sum + excluded.interval_sum, interval_count = interval_count + "
-    "excluded.interval_count RETURNING rowid, behavior";
+    "excluded.interval_count";
 constexpr char kUpsertBigramStats[] =
     "INSERT INTO bigram_stats_daily (day, logical_keyboard_id, keymap_hash, endpoint_kind, compat_fingerprint, "
     "bigram, strokes, errors, interval_sum, interval_count) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 1, ?7, ?8, ?9) ON "
@@ -139,18 +139,6 @@ void BindCounterKey(Statement* s, const std::string& day, const SessionRow& row)
   s->BindText(5, row.compat_fingerprint);
 }
 
-// Runs an upsert that returns its row (the rowid and the behaviour kept) and reads that row.
-bool RunReturningRow(Statement* s, int64_t* rowid, std::string* behavior) {
-  const bool row = s->Step();
-  if (row) {
-    *rowid = s->ColumnInt64(0);
-    *behavior = std::string(s->ColumnText(1));
-  }
-  const bool done = row && !s->Step() && s->ok();
-  s->Reset();
-  return done;
-}
-
 // The daily counters, and the running sums kept beside them.
 bool AddDailyCounters(Database& db, const SessionRow& row, const std::vector<StrokeRecord>& records) {
   Statement* keys = db.Prepare(kUpsertKeyStats);
@@ -158,8 +146,6 @@ bool AddDailyCounters(Database& db, const SessionRow& row, const std::vector<Str
   if (keys == nullptr || pairs == nullptr) return false;
   const std::string day = DayString(row.started_at);
   RoundTotals totals;
-  int64_t daily_row = 0;
-  std::string behavior;
   for (const StrokeRecord& r : records) {
     if (!r.layer || !r.position) continue;
     const int64_t errors = r.kind == StrokeKind::kCorrect ? 0 : 1;
@@ -181,9 +167,9 @@ bool AddDailyCounters(Database& db, const SessionRow& row, const std::vector<Str
     keys->BindInt64(8, *r.layer);
     keys->BindInt64(9, *r.position);
     keys->BindText(10, r.behavior.empty() ? std::string("other") : r.behavior);
-    for (int i = 1; i < kKeyCounters; ++i) keys->BindInt64(10 + i, counts[static_cast<size_t>(i)]);
-    if (!RunReturningRow(keys, &daily_row, &behavior)) return false;
-    totals.AddKey(*r.layer, *r.position, counts, behavior, daily_row);
+    for (int i = 1; i < kKeyCounters; ++i) keys->BindInt64(10 + i, counts[static_cast<size_t>(i)]);  // ?11..?18
+    if (!keys->Run()) return false;
+    totals.AddKey(*r.layer, *r.position, counts);
     if (r.bigram.empty()) continue;
     const std::string bigram = WideToUtf8(r.bigram);
     pairs->Reset();
@@ -195,7 +181,7 @@ bool AddDailyCounters(Database& db, const SessionRow& row, const std::vector<Str
     if (!pairs->Run()) return false;
     totals.AddPair(bigram, {1, errors, interval_sum, interval_count});
   }
-  return totals.Write(db, row.logical_keyboard_id, row.compat_fingerprint, day);
+  return totals.Write(db, row, day);
 }
 
 // Counters, pass and XP of a completed round; false when any write failed.

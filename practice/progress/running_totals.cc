@@ -3,6 +3,10 @@
 namespace fg {
 namespace {
 
+constexpr char kDailyRow[] =
+    "SELECT rowid, behavior FROM key_stats_daily WHERE day = ?1 AND logical_keyboard_id = ?2 AND keymap_hash = ?3 "
+    "AND endpoint_kind = ?4 AND compat_fingerprint = ?5 AND stage = ?6 AND filter = ?7 AND layer = ?8 AND "
+    "position = ?9";
 constexpr char kAddKeyTotal[] =
     "INSERT INTO key_stats_total (logical_keyboard_id, compat_fingerprint, layer, position, behavior, behavior_row, "
     "strokes, errors, layer_tap, hrm_hold, hrm_tap, wrong_layer, wrong_key, interval_sum, interval_count) VALUES "
@@ -35,15 +39,9 @@ void BindCounts(Statement* s, int first, const std::array<int64_t, N>& counts) {
 
 }  // namespace
 
-void RoundTotals::AddKey(int32_t layer, int32_t position, const KeyCounts& counts, std::string_view behavior,
-                         int64_t daily_row) {
-  auto [it, fresh] = keys_.try_emplace({layer, position});
-  Key& key = it->second;
-  for (int i = 0; i < kKeyCounters; ++i) key.counts[i] += counts[i];
-  if (fresh || daily_row > key.behavior_row) {
-    key.behavior = std::string(behavior);
-    key.behavior_row = daily_row;
-  }
+void RoundTotals::AddKey(int32_t layer, int32_t position, const KeyCounts& counts) {
+  KeyCounts& sums = keys_[{layer, position}];
+  for (size_t i = 0; i < sums.size(); ++i) sums[i] += counts[i];
 }
 
 void RoundTotals::AddPair(const std::string& bigram, const PairCounts& counts) {
@@ -51,22 +49,39 @@ void RoundTotals::AddPair(const std::string& bigram, const PairCounts& counts) {
   for (size_t i = 0; i < sums.size(); ++i) sums[i] += counts[i];
 }
 
-bool RoundTotals::Write(Database& db, const std::string& keyboard_id, const std::string& compat_fingerprint,
-                        const std::string& day) const {
+bool RoundTotals::Write(Database& db, const SessionRow& row, const std::string& day) const {
+  Statement* daily = db.Prepare(kDailyRow);
   Statement* total = db.Prepare(kAddKeyTotal);
   Statement* by_day = db.Prepare(kAddKeyDay);
   Statement* pair = db.Prepare(kAddPairTotal);
-  if (total == nullptr || by_day == nullptr || pair == nullptr) return false;
-  for (const auto& [at, key] : keys_) {
+  if (daily == nullptr || total == nullptr || by_day == nullptr || pair == nullptr) return false;
+  const std::string& keyboard_id = row.logical_keyboard_id;
+  const std::string& compat_fingerprint = row.compat_fingerprint;
+  for (const auto& [at, counts] : keys_) {
     const auto& [layer, position] = at;
+    daily->Reset();
+    daily->BindText(1, day);
+    daily->BindText(2, keyboard_id);
+    daily->BindText(3, row.keymap_hash);
+    daily->BindText(4, row.endpoint_kind);
+    daily->BindText(5, compat_fingerprint);
+    daily->BindInt64(6, row.stage);
+    daily->BindText(7, row.filter);
+    daily->BindInt64(8, layer);
+    daily->BindInt64(9, position);
+    if (!daily->Step()) {
+      daily->Reset();
+      return false;
+    }
     total->Reset();
     total->BindText(1, keyboard_id);
     total->BindText(2, compat_fingerprint);
     total->BindInt64(3, layer);
     total->BindInt64(4, position);
-    total->BindText(5, key.behavior);
-    total->BindInt64(6, key.behavior_row);
-    BindCounts(total, 7, key.counts);
+    total->BindText(5, daily->ColumnText(1));
+    total->BindInt64(6, daily->ColumnInt64(0));
+    daily->Reset();
+    BindCounts(total, 7, counts);
     if (!total->Run()) return false;
     by_day->Reset();
     by_day->BindText(1, keyboard_id);
@@ -74,7 +89,7 @@ bool RoundTotals::Write(Database& db, const std::string& keyboard_id, const std:
     by_day->BindText(3, compat_fingerprint);
     by_day->BindInt64(4, layer);
     by_day->BindInt64(5, position);
-    BindCounts(by_day, 6, key.counts);
+    BindCounts(by_day, 6, counts);
     if (!by_day->Run()) return false;
   }
   for (const auto& [bigram, counts] : pairs_) {

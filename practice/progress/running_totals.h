@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <string_view>
 #include <utility>
 
+#include "practice/progress/round_store.h"
 #include "storage/database.h"
 
 namespace fg {
@@ -24,23 +24,17 @@ using PairCounts = std::array<int64_t, 4>;
 
 class RoundTotals {
  public:
-  // `daily_row` is the rowid of the daily row the stroke was added to and `behavior` that row's:
-  // a key's behaviour is the one of its newest daily row (rows are created in rowid order).
-  void AddKey(int32_t layer, int32_t position, const KeyCounts& counts, std::string_view behavior,
-              int64_t daily_row);
+  void AddKey(int32_t layer, int32_t position, const KeyCounts& counts);
   void AddPair(const std::string& bigram, const PairCounts& counts);
 
-  // False when any write failed; the caller's transaction then undoes the rest.
-  bool Write(Database& db, const std::string& keyboard_id, const std::string& compat_fingerprint,
-             const std::string& day) const;
+  // After the round's daily counters of `day` are written: every key of the round has its one
+  // daily row, whose rowid and behaviour the all-time sums take over when it is the key's newest
+  // (rows are created in rowid order). False when any read or write failed; the caller's
+  // transaction then undoes the rest.
+  bool Write(Database& db, const SessionRow& row, const std::string& day) const;
 
  private:
-  struct Key {
-    KeyCounts counts{};
-    std::string behavior;
-    int64_t behavior_row = 0;
-  };
-  std::map<std::pair<int32_t, int32_t>, Key> keys_;
+  std::map<std::pair<int32_t, int32_t>, KeyCounts> keys_;
   std::map<std::string, PairCounts> pairs_;
 };
 
