@@ -34,7 +34,7 @@ constexpr int kCounters = 9;
 
 std::string_view NonNull(std::string_view text) { return text.data() == nullptr ? std::string_view("", 0) : text; }
 
-double* Fields(KeyStat& k, int i) {
+double* Field(KeyStat& k, int i) {
   double* fields[kCounters] = {&k.strokes,     &k.errors,    &k.layer_tap,    &k.hrm_hold,      &k.hrm_tap,
                                &k.wrong_layer, &k.wrong_key, &k.interval_sum, &k.interval_count};
   return fields[i];
@@ -77,7 +77,7 @@ bool ReadPlain(Database& db, std::string_view keyboard_id, std::string_view comp
   const bool ok = s->ok();
   s->Reset();
   for (auto& [at, key] : sums) {
-    for (int i = 0; i < kCounters; ++i) *Fields(key.plain, i) = static_cast<double>(key.counts[static_cast<size_t>(i)]);
+    for (int i = 0; i < kCounters; ++i) *Field(key.plain, i) = static_cast<double>(key.counts[static_cast<size_t>(i)]);
   }
   return ok;
 }
@@ -115,7 +115,7 @@ bool ReadWeighted(Database& db, std::string_view keyboard_id, std::string_view c
       weight = DecayWeight(day, now_ms);
     }
     KeyStat& k = SumsOf(sums, s->ColumnInt64(1), s->ColumnInt64(2)).weighted;
-    for (int i = 0; i < kCounters; ++i) *Fields(k, i) += weight * static_cast<double>(s->ColumnInt64(3 + i));
+    for (int i = 0; i < kCounters; ++i) *Field(k, i) += weight * static_cast<double>(s->ColumnInt64(3 + i));
   }
   const bool ok = s->ok();
   s->Reset();

@@ -109,6 +109,7 @@ TEST_F(KeyTotalsTest, HandMadeHistoriesReadAsFromTheDailyRows) {
   Save("f2", "h1", kJune10 + 3 * kMsPerDay, 5, "kp", 10, 0);
   Save("f1", "h1", morning, 3, "kp", 9, 2);
   Save("f1", "h2", morning + 60000, 6, "hold_tap", 8, 8, 2);
+  Save("f2", "h1", morning + 120000, 3, "layer", 5, 1);  // the newest row of the key, in the later fingerprint
   for (const int64_t now : {morning + 3600000, kJune10 + 6 * 3600000, kJune10 + 90 * kMsPerDay}) {
     ExpectSameTotals(*db_, testing_store::kKeyboard, "f1", now);
     ExpectSameTotals(*db_, testing_store::kKeyboard, "f2", now);
@@ -126,6 +127,10 @@ TEST_F(KeyTotalsTest, HandMadeHistoriesReadAsFromTheDailyRows) {
   ASSERT_NE(old_key, totals.weighted.end());
   EXPECT_EQ(old_key->strokes, 0);
   EXPECT_EQ(old_key->behavior, "kp");
+  const std::vector<KeyStat> any = ReadKeyTotals(*db_, testing_store::kKeyboard, "", kJune10).plain;
+  ASSERT_FALSE(any.empty());
+  EXPECT_EQ(any[0].position, 3);
+  EXPECT_EQ(any[0].behavior, "layer");
 }
 
 TEST_F(KeyTotalsTest, AYearOfPracticeBuildsTheSameAnalysisAsTheDailyRows) {
