@@ -11,13 +11,15 @@
 namespace fg {
 namespace {
 
+// The conditions on the keystroke are those of the index key_events_capitals, which holds only the
+// keystrokes that meet them.
 constexpr char kShiftStrokes[] =
     "SELECT s.started_at, e.kind FROM key_events e JOIN sessions s ON s.id = e.session_id WHERE "
     "s.logical_keyboard_id = ?1 AND s.completed = 1 AND s.stage >= 3 AND length(e.expected) = 1 AND e.expected "
     "BETWEEN 'A' AND 'Z'";
 constexpr char kStagesOpened[] = "SELECT stage, opened_at FROM stage_opened WHERE logical_keyboard_id = ?1";
 constexpr char kKeyWindows[] =
-    "SELECT day, layer, position, SUM(strokes), SUM(errors) FROM key_stats_daily WHERE logical_keyboard_id = ?1 AND "
+    "SELECT day, layer, position, SUM(strokes), SUM(errors) FROM key_stats_by_day WHERE logical_keyboard_id = ?1 AND "
     "day >= ?2 GROUP BY day, layer, position";
 
 constexpr int64_t kWeekDays = 7;

@@ -10,6 +10,8 @@
 namespace fg {
 namespace {
 
+// The condition on the keystroke is the one of the index key_events_physical, which holds only the
+// keystrokes that meet it.
 constexpr char kHandCounts[] =
     "SELECT e.hand, COUNT(*) FROM key_events e JOIN sessions s ON s.id = e.session_id WHERE s.logical_keyboard_id = "
     "?1 AND e.kind = 'physical' AND s.started_at >= ?2 GROUP BY e.hand";

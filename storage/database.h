@@ -29,7 +29,7 @@ enum class OpenStatus {
 };
 
 // The schema version this build writes; files above it belong to a newer program.
-constexpr int kCurrentSchemaVersion = 4;
+constexpr int kCurrentSchemaVersion = 5;
 
 struct MigrationStep {
   int version;

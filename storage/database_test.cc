@@ -72,11 +72,12 @@ OpenResult OpenFile(const std::wstring& path) { return Database::Open(path, Sche
 const char* const kAllTables[] = {
     "logical_keyboards", "device_endpoints", "flash_log", "settings", "keymap_versions", "jis_profiles",
     "sessions", "key_events", "key_stats_daily", "bigram_stats_daily", "practice_profiles",
-    "firmware_bundles", "firmware_images", "firmware_state", "firmware_lkg", "kana_errors", "stage_opened"};
+    "firmware_bundles", "firmware_images", "firmware_state", "firmware_lkg", "kana_errors", "stage_opened",
+    "key_stats_total", "key_stats_by_day", "bigram_stats_total"};
 
 void ExpectCurrentSchema(const std::wstring& path) {
   RawDb raw(path);
-  EXPECT_EQ(raw.Int("PRAGMA user_version"), 4);
+  EXPECT_EQ(raw.Int("PRAGMA user_version"), kCurrentSchemaVersion);
   for (const char* table : kAllTables) {
     EXPECT_EQ(raw.Int(std::string("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = '") +
                       table + "'"),
@@ -154,8 +155,8 @@ const RefusedCase kRefused[] = {
      OpenStatus::kForeign},
     {"a newer version",
      [](const std::wstring& path) {
-       MakeOldVersion(path, 4);
-       RawDb(path).Exec("PRAGMA user_version = 5");
+       MakeOldVersion(path, kCurrentSchemaVersion);
+       RawDb(path).Exec("PRAGMA user_version = " + std::to_string(kCurrentSchemaVersion + 1));
      },
      OpenStatus::kNewerVersion},
     {"a damaged table page",
@@ -164,7 +165,7 @@ const RefusedCase kRefused[] = {
          RawDb raw(path);
          raw.Exec("BEGIN");
          for (const MigrationStep& step : SchemaSteps()) raw.Exec(step.sql);
-         raw.Exec("PRAGMA user_version = 4");
+         raw.Exec("PRAGMA user_version = " + std::to_string(kCurrentSchemaVersion));
          for (int i = 0; i < 400; ++i) {
            raw.Exec("INSERT INTO settings VALUES ('k" + std::to_string(i) + "', '" + std::string(200, 'v') + "')");
          }
@@ -233,6 +234,73 @@ TEST_P(DatabaseUpgrade, BacksUpThenUpgradesKeepingOldRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FromVersions, DatabaseUpgrade, ::testing::Values(2, 3));
+
+// The running sums are filled from the daily counters a file already has: summed per keyboard,
+// fingerprint and key (or pair, or key and day), the behaviour taken from the daily row created
+// last even when an older day's row was created after a newer day's.
+TEST(DatabaseOpen, AnUpgradeFillsTheRunningSumsFromTheDailyCounters) {
+  ScratchFolder dir;
+  const std::wstring path = dir.File(L"fingrail.db");
+  MakeOldVersion(path, 4);
+  {
+    RawDb raw(path);
+    const char* const rows[] = {
+        // day, keyboard, keymap, connection, fingerprint, stage, filter, layer, position, behavior, counters
+        "('2026-06-02', 'kb-1', 'h1', 'usb_hid', 'f1', 1, 'all', 0, 5, 'kp', 10, 2, 1, 0, 0, 0, 1, 2000, 9)",
+        "('2026-06-02', 'kb-1', 'h1', 'ble_hid', 'f1', 2, 'home', 0, 5, 'kp', 4, 1, 0, 1, 0, 0, 0, 800, 4)",
+        "('2026-06-03', 'kb-1', 'h2', 'usb_hid', 'f1', 1, 'all', 0, 5, 'hold_tap', 6, 0, 0, 0, 2, 0, 0, 1200, 6)",
+        "('2026-06-01', 'kb-1', 'h1', 'usb_hid', 'f1', 1, 'all', 0, 5, 'kp', 3, 3, 0, 0, 0, 1, 2, 900, 3)",
+        "('2026-06-01', 'kb-1', 'h1', 'usb_hid', 'f2', 1, 'all', 0, 5, 'layer', 7, 0, 0, 0, 0, 0, 0, 700, 7)",
+        "('2026-06-01', 'kb-2', 'h1', 'usb_hid', 'f1', 1, 'all', 1, 5, 'kp', 8, 1, 0, 0, 0, 0, 1, 1600, 8)",
+    };
+    for (const char* row : rows) raw.Exec(std::string("INSERT INTO key_stats_daily VALUES ") + row);
+    raw.Exec("INSERT INTO bigram_stats_daily VALUES ('2026-06-01', 'kb-1', 'h1', 'usb_hid', 'f1', 'ab', 5, 1, 900, "
+             "4), ('2026-06-02', 'kb-1', 'h2', 'ble_hid', 'f1', 'ab', 3, 0, 600, 3), ('2026-06-02', 'kb-1', 'h1', "
+             "'usb_hid', 'f1', 'ba', 2, 2, 300, 1), ('2026-06-02', 'kb-1', 'h1', 'usb_hid', 'f2', 'ab', 1, 0, 0, 0)");
+  }
+  OpenResult opened = OpenFile(path);
+  ASSERT_EQ(opened.status, OpenStatus::kOk) << opened.error_text;
+  EXPECT_EQ(opened.backup_path, path + L".bak-v4");
+  opened.database.reset();
+
+  RawDb raw(path);
+  EXPECT_EQ(raw.Int("SELECT count(*) FROM key_stats_total"), 3);
+  // The three rows of kb-1/f1/0/5 summed; the row of 2026-06-01 was created last.
+  EXPECT_EQ(raw.Text("SELECT behavior || ' ' || strokes || ' ' || errors || ' ' || layer_tap || ' ' || hrm_hold || "
+                     "' ' || hrm_tap || ' ' || wrong_layer || ' ' || wrong_key || ' ' || interval_sum || ' ' || "
+                     "interval_count FROM key_stats_total WHERE logical_keyboard_id = 'kb-1' AND compat_fingerprint "
+                     "= 'f1' AND layer = 0 AND position = 5"),
+            "kp 23 6 1 1 2 1 3 4900 22");
+  EXPECT_EQ(raw.Int("SELECT behavior_row FROM key_stats_total WHERE logical_keyboard_id = 'kb-1' AND "
+                    "compat_fingerprint = 'f1'"),
+            raw.Int("SELECT rowid FROM key_stats_daily WHERE day = '2026-06-01' AND compat_fingerprint = 'f1' AND "
+                    "logical_keyboard_id = 'kb-1'"));
+  EXPECT_EQ(raw.Text("SELECT behavior || ' ' || strokes FROM key_stats_total WHERE compat_fingerprint = 'f2'"),
+            "layer 7");
+  EXPECT_EQ(raw.Text("SELECT behavior || ' ' || strokes FROM key_stats_total WHERE logical_keyboard_id = 'kb-2' "
+                     "AND layer = 1"),
+            "kp 8");
+
+  EXPECT_EQ(raw.Int("SELECT count(*) FROM key_stats_by_day"), 5);
+  EXPECT_EQ(raw.Text("SELECT strokes || ' ' || errors || ' ' || hrm_hold || ' ' || interval_sum || ' ' || "
+                     "interval_count FROM key_stats_by_day WHERE logical_keyboard_id = 'kb-1' AND day = '2026-06-02'"),
+            "14 3 1 2800 13");
+  EXPECT_EQ(raw.Int("SELECT sum(strokes) FROM key_stats_by_day"), raw.Int("SELECT sum(strokes) FROM key_stats_daily"));
+
+  EXPECT_EQ(raw.Int("SELECT count(*) FROM bigram_stats_total"), 3);
+  EXPECT_EQ(raw.Text("SELECT strokes || ' ' || errors || ' ' || interval_sum || ' ' || interval_count FROM "
+                     "bigram_stats_total WHERE compat_fingerprint = 'f1' AND bigram = 'ab'"),
+            "8 1 1500 7");
+  EXPECT_EQ(raw.Text("SELECT strokes || ' ' || errors FROM bigram_stats_total WHERE compat_fingerprint = 'f2'"), "1 0");
+
+  EXPECT_EQ(raw.Int("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name IN ('key_events_capitals', "
+                    "'key_events_physical')"),
+            2);
+
+  RawDb old(path + L".bak-v4");
+  EXPECT_EQ(old.Int("PRAGMA user_version"), 4);
+  EXPECT_EQ(old.Int("SELECT count(*) FROM sqlite_schema WHERE name = 'key_stats_total'"), 0);
+}
 
 TEST(DatabaseOpen, AFailedUpgradeKeepsTheOldVersionAndTheBackup) {
   ScratchFolder dir;

@@ -244,11 +244,86 @@ UPDATE key_stats_daily SET filter = 'jp' WHERE filter = 'romaji';
 UPDATE settings SET value = 'jp' WHERE key = 'practice.filter' AND value = 'romaji';
 )sql";
 
+// Running sums of the daily counters, so the pages need not add up a year of daily rows each time
+// they are shown: all-time per key and per pair, and per key and day without the finer columns
+// (keymap, connection, stage, filter). Saving a round adds to them in the same transaction as to
+// the daily counters; this step fills them from the daily counters already kept. A key's
+// behaviour is the one of the daily row created last, which behavior_row names. The two partial
+// indexes hold only the keystrokes the today page counts (capital letters, physical keystrokes),
+// so it need not visit every stored keystroke; the queries repeat their conditions word for word.
+constexpr char kVersion5[] = R"sql(
+CREATE TABLE key_stats_total (
+  logical_keyboard_id TEXT NOT NULL,
+  compat_fingerprint TEXT NOT NULL,
+  layer INTEGER NOT NULL,
+  position INTEGER NOT NULL,
+  behavior TEXT NOT NULL,
+  behavior_row INTEGER NOT NULL,
+  strokes INTEGER NOT NULL,
+  errors INTEGER NOT NULL,
+  layer_tap INTEGER NOT NULL,
+  hrm_hold INTEGER NOT NULL,
+  hrm_tap INTEGER NOT NULL,
+  wrong_layer INTEGER NOT NULL,
+  wrong_key INTEGER NOT NULL,
+  interval_sum INTEGER NOT NULL,
+  interval_count INTEGER NOT NULL,
+  PRIMARY KEY (logical_keyboard_id, compat_fingerprint, layer, position)
+) WITHOUT ROWID;
+CREATE TABLE key_stats_by_day (
+  logical_keyboard_id TEXT NOT NULL,
+  day TEXT NOT NULL,
+  compat_fingerprint TEXT NOT NULL,
+  layer INTEGER NOT NULL,
+  position INTEGER NOT NULL,
+  strokes INTEGER NOT NULL,
+  errors INTEGER NOT NULL,
+  layer_tap INTEGER NOT NULL,
+  hrm_hold INTEGER NOT NULL,
+  hrm_tap INTEGER NOT NULL,
+  wrong_layer INTEGER NOT NULL,
+  wrong_key INTEGER NOT NULL,
+  interval_sum INTEGER NOT NULL,
+  interval_count INTEGER NOT NULL,
+  PRIMARY KEY (logical_keyboard_id, day, compat_fingerprint, layer, position)
+) WITHOUT ROWID;
+CREATE TABLE bigram_stats_total (
+  logical_keyboard_id TEXT NOT NULL,
+  compat_fingerprint TEXT NOT NULL,
+  bigram TEXT NOT NULL,
+  strokes INTEGER NOT NULL,
+  errors INTEGER NOT NULL,
+  interval_sum INTEGER NOT NULL,
+  interval_count INTEGER NOT NULL,
+  PRIMARY KEY (logical_keyboard_id, compat_fingerprint, bigram)
+) WITHOUT ROWID;
+INSERT INTO key_stats_total (logical_keyboard_id, compat_fingerprint, layer, position, behavior, behavior_row,
+  strokes, errors, layer_tap, hrm_hold, hrm_tap, wrong_layer, wrong_key, interval_sum, interval_count)
+SELECT logical_keyboard_id, compat_fingerprint, layer, position, behavior, max(rowid), sum(strokes), sum(errors),
+  sum(layer_tap), sum(hrm_hold), sum(hrm_tap), sum(wrong_layer), sum(wrong_key), sum(interval_sum),
+  sum(interval_count)
+FROM key_stats_daily GROUP BY logical_keyboard_id, compat_fingerprint, layer, position;
+INSERT INTO key_stats_by_day (logical_keyboard_id, day, compat_fingerprint, layer, position, strokes, errors,
+  layer_tap, hrm_hold, hrm_tap, wrong_layer, wrong_key, interval_sum, interval_count)
+SELECT logical_keyboard_id, day, compat_fingerprint, layer, position, sum(strokes), sum(errors), sum(layer_tap),
+  sum(hrm_hold), sum(hrm_tap), sum(wrong_layer), sum(wrong_key), sum(interval_sum), sum(interval_count)
+FROM key_stats_daily GROUP BY logical_keyboard_id, day, compat_fingerprint, layer, position;
+INSERT INTO bigram_stats_total (logical_keyboard_id, compat_fingerprint, bigram, strokes, errors, interval_sum,
+  interval_count)
+SELECT logical_keyboard_id, compat_fingerprint, bigram, sum(strokes), sum(errors), sum(interval_sum),
+  sum(interval_count)
+FROM bigram_stats_daily GROUP BY logical_keyboard_id, compat_fingerprint, bigram;
+CREATE INDEX key_events_capitals ON key_events(session_id, kind)
+  WHERE length(expected) = 1 AND expected BETWEEN 'A' AND 'Z';
+CREATE INDEX key_events_physical ON key_events(session_id, hand) WHERE kind = 'physical';
+)sql";
+
 constexpr MigrationStep kSteps[] = {
     {1, kVersion1},
     {2, kVersion2},
     {3, kVersion3},
     {4, kVersion4},
+    {5, kVersion5},
 };
 
 }  // namespace

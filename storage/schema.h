@@ -1,4 +1,4 @@
-// The file format of fingrail.db: four cumulative blocks, one per schema version. They are never
+// The file format of fingrail.db: cumulative blocks, one per schema version. They are never
 // edited once released; a change is a new block.
 #ifndef FINGRAIL_STORAGE_SCHEMA_H_
 #define FINGRAIL_STORAGE_SCHEMA_H_

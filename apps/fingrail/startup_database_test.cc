@@ -59,7 +59,7 @@ TEST(OpenForStartup, ExplainsEachOtherFailure) {
     ScratchFolder dir;
     const std::wstring path = dir.File(L"fingrail.db");
     ASSERT_TRUE(OpenForStartup(FakeText, path, kNow).database);
-    SetVersion(path, 5);
+    SetVersion(path, kCurrentSchemaVersion + 1);
     StartupDatabase s = OpenForStartup(FakeText, path, kNow);
     EXPECT_EQ(s.message, L"2403:");
     EXPECT_TRUE(s.broken_path.empty());

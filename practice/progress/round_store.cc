@@ -4,6 +4,7 @@
 #include "practice/progress/day_string.h"
 #include "practice/progress/new_records.h"
 #include "practice/progress/practice_profile.h"
+#include "practice/progress/running_totals.h"
 #include "practice/progress/xp_store.h"
 
 namespace fg {
@@ -138,16 +139,27 @@ void BindCounterKey(Statement* s, const std::string& day, const SessionRow& row)
   s->BindText(5, row.compat_fingerprint);
 }
 
+// The daily counters, and the running sums kept beside them.
 bool AddDailyCounters(Database& db, const SessionRow& row, const std::vector<StrokeRecord>& records) {
   Statement* keys = db.Prepare(kUpsertKeyStats);
   Statement* pairs = db.Prepare(kUpsertBigramStats);
   if (keys == nullptr || pairs == nullptr) return false;
   const std::string day = DayString(row.started_at);
+  RoundTotals totals;
   for (const StrokeRecord& r : records) {
     if (!r.layer || !r.position) continue;
     const int64_t errors = r.kind == StrokeKind::kCorrect ? 0 : 1;
     const int64_t interval_sum = r.interval_ms.value_or(0);
     const int64_t interval_count = r.interval_ms ? 1 : 0;
+    const KeyCounts counts = {1,
+                              errors,
+                              IsKind(r, StrokeKind::kLayerTap),
+                              IsKind(r, StrokeKind::kHrmHold),
+                              IsKind(r, StrokeKind::kHrmTap),
+                              IsKind(r, StrokeKind::kWrongLayer),
+                              IsKind(r, StrokeKind::kWrongKey),
+                              interval_sum,
+                              interval_count};
     keys->Reset();
     BindCounterKey(keys, day, row);
     keys->BindInt64(6, row.stage);
@@ -155,25 +167,21 @@ bool AddDailyCounters(Database& db, const SessionRow& row, const std::vector<Str
     keys->BindInt64(8, *r.layer);
     keys->BindInt64(9, *r.position);
     keys->BindText(10, r.behavior.empty() ? std::string("other") : r.behavior);
-    keys->BindInt64(11, errors);
-    keys->BindInt64(12, IsKind(r, StrokeKind::kLayerTap));
-    keys->BindInt64(13, IsKind(r, StrokeKind::kHrmHold));
-    keys->BindInt64(14, IsKind(r, StrokeKind::kHrmTap));
-    keys->BindInt64(15, IsKind(r, StrokeKind::kWrongLayer));
-    keys->BindInt64(16, IsKind(r, StrokeKind::kWrongKey));
-    keys->BindInt64(17, interval_sum);
-    keys->BindInt64(18, interval_count);
+    for (int i = 1; i < kKeyCounters; ++i) keys->BindInt64(10 + i, counts[static_cast<size_t>(i)]);  // ?11..?18
     if (!keys->Run()) return false;
+    totals.AddKey(*r.layer, *r.position, counts);
     if (r.bigram.empty()) continue;
+    const std::string bigram = WideToUtf8(r.bigram);
     pairs->Reset();
     BindCounterKey(pairs, day, row);
-    pairs->BindText(6, WideToUtf8(r.bigram));
+    pairs->BindText(6, bigram);
     pairs->BindInt64(7, errors);
     pairs->BindInt64(8, interval_sum);
     pairs->BindInt64(9, interval_count);
     if (!pairs->Run()) return false;
+    totals.AddPair(bigram, {1, errors, interval_sum, interval_count});
   }
-  return true;
+  return totals.Write(db, row, day);
 }
 
 // Counters, pass and XP of a completed round; false when any write failed.

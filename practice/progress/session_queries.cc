@@ -14,7 +14,7 @@ constexpr char kPassesPerFilter[] =
     "SELECT filter, COUNT(*) FROM sessions WHERE logical_keyboard_id = ?1 AND stage = ?2 AND completed = 1 AND "
     "accuracy_x10 >= ?3 GROUP BY filter";
 constexpr char kBigrams[] =
-    "SELECT bigram, sum(strokes), sum(errors), sum(interval_sum), sum(interval_count) FROM bigram_stats_daily WHERE "
+    "SELECT bigram, sum(strokes), sum(errors), sum(interval_sum), sum(interval_count) FROM bigram_stats_total WHERE "
     "logical_keyboard_id = ?1 AND (?2 = '' OR compat_fingerprint = ?2) GROUP BY bigram";
 constexpr char kSpeedTrend[] =
     "SELECT started_at, wpm_x10, accuracy_x10 FROM sessions WHERE logical_keyboard_id = ?1 AND completed = 1 AND "

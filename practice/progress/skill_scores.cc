@@ -18,7 +18,7 @@ constexpr char kRecentEnglishAccuracy[] =
     "SELECT accuracy_x10 FROM sessions WHERE logical_keyboard_id = ?1 AND completed = 1 AND filter NOT IN "
     "('hiragana', 'kanji', 'jp', 'mixed') ORDER BY started_at DESC, id DESC LIMIT 10";
 constexpr char kPractisedKeys[] =
-    "SELECT COUNT(*) FROM (SELECT position FROM key_stats_daily WHERE logical_keyboard_id = ?1 GROUP BY position "
+    "SELECT COUNT(*) FROM (SELECT position FROM key_stats_total WHERE logical_keyboard_id = ?1 GROUP BY position "
     "HAVING SUM(strokes) >= 20)";
 constexpr char kHoldTapAccuracy[] =
     "SELECT SUM(strokes), SUM(errors) FROM key_stats_daily WHERE logical_keyboard_id = ?1 AND day >= ?2 AND "

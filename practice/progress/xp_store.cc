@@ -17,7 +17,7 @@ constexpr char kXpAroundDay[] =
     "SELECT started_at, xp FROM sessions WHERE xp IS NOT NULL AND id <> ?1 AND started_at >= ?2 AND "
     "started_at <= ?3";
 constexpr char kMonthOfKeys[] =
-    "SELECT layer, position, SUM(strokes), SUM(errors) FROM key_stats_daily WHERE logical_keyboard_id = ?1 AND "
+    "SELECT layer, position, SUM(strokes), SUM(errors) FROM key_stats_by_day WHERE logical_keyboard_id = ?1 AND "
     "day >= ?2 AND day < ?3 GROUP BY layer, position";
 constexpr char kMissingXp[] =
     "SELECT id, started_at, stage, filter, completed, accuracy_x10 FROM sessions WHERE xp IS NULL "

@@ -1,0 +1,106 @@
+#include "practice/progress/running_totals.h"
+
+namespace fg {
+namespace {
+
+constexpr char kDailyRow[] =
+    "SELECT rowid, behavior FROM key_stats_daily WHERE day = ?1 AND logical_keyboard_id = ?2 AND keymap_hash = ?3 "
+    "AND endpoint_kind = ?4 AND compat_fingerprint = ?5 AND stage = ?6 AND filter = ?7 AND layer = ?8 AND "
+    "position = ?9";
+constexpr char kAddKeyTotal[] =
+    "INSERT INTO key_stats_total (logical_keyboard_id, compat_fingerprint, layer, position, behavior, behavior_row, "
+    "strokes, errors, layer_tap, hrm_hold, hrm_tap, wrong_layer, wrong_key, interval_sum, interval_count) VALUES "
+    "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15) ON CONFLICT (logical_keyboard_id, "
+    "compat_fingerprint, layer, position) DO UPDATE SET behavior = CASE WHEN excluded.behavior_row > behavior_row "
+    "THEN excluded.behavior ELSE behavior END, behavior_row = max(behavior_row, excluded.behavior_row), strokes = "
+    "strokes + excluded.strokes, errors = errors + excluded.errors, layer_tap = layer_tap + excluded.layer_tap, "
+    "hrm_hold = hrm_hold + excluded.hrm_hold, hrm_tap = hrm_tap + excluded.hrm_tap, wrong_layer = wrong_layer + "
+    "excluded.wrong_layer, wrong_key = wrong_key + excluded.wrong_key, interval_sum = interval_sum + "
+    "excluded.interval_sum, interval_count = interval_count + excluded.interval_count";
+constexpr char kAddKeyDay[] =
+    "INSERT INTO key_stats_by_day (logical_keyboard_id, day, compat_fingerprint, layer, position, strokes, errors, "
+    "layer_tap, hrm_hold, hrm_tap, wrong_layer, wrong_key, interval_sum, interval_count) VALUES (?1, ?2, ?3, ?4, "
+    "?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14) ON CONFLICT (logical_keyboard_id, day, compat_fingerprint, layer, "
+    "position) DO UPDATE SET strokes = strokes + excluded.strokes, errors = errors + excluded.errors, layer_tap = "
+    "layer_tap + excluded.layer_tap, hrm_hold = hrm_hold + excluded.hrm_hold, hrm_tap = hrm_tap + "
+    "excluded.hrm_tap, wrong_layer = wrong_layer + excluded.wrong_layer, wrong_key = wrong_key + "
+    "excluded.wrong_key, interval_sum = interval_sum + excluded.interval_sum, interval_count = interval_count + "
+    "excluded.interval_count";
+constexpr char kAddPairTotal[] =
+    "INSERT INTO bigram_stats_total (logical_keyboard_id, compat_fingerprint, bigram, strokes, errors, interval_sum, "
+    "interval_count) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (logical_keyboard_id, compat_fingerprint, "
+    "bigram) DO UPDATE SET strokes = strokes + excluded.strokes, errors = errors + excluded.errors, interval_sum = "
+    "interval_sum + excluded.interval_sum, interval_count = interval_count + excluded.interval_count";
+
+template <size_t N>
+void BindCounts(Statement* s, int first, const std::array<int64_t, N>& counts) {
+  for (size_t i = 0; i < N; ++i) s->BindInt64(first + static_cast<int>(i), counts[i]);
+}
+
+}  // namespace
+
+void RoundTotals::AddKey(int32_t layer, int32_t position, const KeyCounts& counts) {
+  KeyCounts& sums = keys_[{layer, position}];
+  for (size_t i = 0; i < sums.size(); ++i) sums[i] += counts[i];
+}
+
+void RoundTotals::AddPair(const std::string& bigram, const PairCounts& counts) {
+  PairCounts& sums = pairs_[bigram];
+  for (size_t i = 0; i < sums.size(); ++i) sums[i] += counts[i];
+}
+
+bool RoundTotals::Write(Database& db, const SessionRow& row, const std::string& day) const {
+  Statement* daily = db.Prepare(kDailyRow);
+  Statement* total = db.Prepare(kAddKeyTotal);
+  Statement* by_day = db.Prepare(kAddKeyDay);
+  Statement* pair = db.Prepare(kAddPairTotal);
+  if (daily == nullptr || total == nullptr || by_day == nullptr || pair == nullptr) return false;
+  const std::string& keyboard_id = row.logical_keyboard_id;
+  const std::string& compat_fingerprint = row.compat_fingerprint;
+  for (const auto& [at, counts] : keys_) {
+    const auto& [layer, position] = at;
+    daily->Reset();
+    daily->BindText(1, day);
+    daily->BindText(2, keyboard_id);
+    daily->BindText(3, row.keymap_hash);
+    daily->BindText(4, row.endpoint_kind);
+    daily->BindText(5, compat_fingerprint);
+    daily->BindInt64(6, row.stage);
+    daily->BindText(7, row.filter);
+    daily->BindInt64(8, layer);
+    daily->BindInt64(9, position);
+    if (!daily->Step()) {
+      daily->Reset();
+      return false;
+    }
+    total->Reset();
+    total->BindText(1, keyboard_id);
+    total->BindText(2, compat_fingerprint);
+    total->BindInt64(3, layer);
+    total->BindInt64(4, position);
+    total->BindText(5, daily->ColumnText(1));
+    total->BindInt64(6, daily->ColumnInt64(0));
+    daily->Reset();
+    BindCounts(total, 7, counts);
+    if (!total->Run()) return false;
+    by_day->Reset();
+    by_day->BindText(1, keyboard_id);
+    by_day->BindText(2, day);
+    by_day->BindText(3, compat_fingerprint);
+    by_day->BindInt64(4, layer);
+    by_day->BindInt64(5, position);
+    BindCounts(by_day, 6, counts);
+    if (!by_day->Run()) return false;
+  }
+  for (const auto& [bigram, counts] : pairs_) {
+    pair->Reset();
+    pair->BindText(1, keyboard_id);
+    pair->BindText(2, compat_fingerprint);
+    pair->BindText(3, bigram);
+    BindCounts(pair, 4, counts);
+    if (!pair->Run()) return false;
+  }
+  return true;
+}
+
+}  // namespace fg
