@@ -264,6 +264,9 @@ OpenResult Database::Open(const std::wstring& path, std::span<const MigrationSte
       QueryOneInt(db.get(), "PRAGMA synchronous", &synchronous) != 0 || synchronous != 2) {
     return fail(OpenStatus::kUnsafeJournal);
   }
+  // The pages read a year of daily counters when they are shown; a page cache that holds them
+  // (up to 32 MiB) saves reading them from the file again each time. A failure only costs speed.
+  sqlite3_exec(db.get(), "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
 
   std::unique_ptr<Database> database(new Database(db.release(), path));
   if (!created && version < kCurrentSchemaVersion) {

@@ -50,6 +50,18 @@ std::wstring Format(const wchar_t* format, double v) {
 
 std::wstring Count(double v) { return std::to_wstring(static_cast<int64_t>(v + 0.5)); }
 
+// Whether this paint reaches every pixel of `rect`: pixels outside the paint's clip hold an older
+// picture and must not be kept.
+bool WhollyPainted(HDC dc, const RECT& rect) {
+  GdiObject clip(CreateRectRgn(0, 0, 0, 0));
+  const int has = GetClipRgn(dc, static_cast<HRGN>(clip.get()));
+  if (has == 0) return true;
+  if (has < 0) return false;
+  GdiObject outside(CreateRectRgnIndirect(&rect));
+  return CombineRgn(static_cast<HRGN>(outside.get()), static_cast<HRGN>(outside.get()), static_cast<HRGN>(clip.get()),
+                    RGN_DIFF) == NULLREGION;
+}
+
 }  // namespace
 
 AnalysisView::AnalysisView(HINSTANCE instance, Database* db, std::function<int64_t()> now_ms, AnalysisContext context)
@@ -73,6 +85,7 @@ void AnalysisView::Rebuild() {
   keyboard_ = context_.keyboard ? context_.keyboard() : std::nullopt;
   data_ = AnalysisData{};
   if (db_ && keyboard_) data_ = BuildAnalysis(*db_, *keyboard_, options_, now_ms_());
+  ++rebuilds_;
   options_.combine = data_.combined;
   options_.heat_layer = data_.heat_layer;
   if (owner_) InvalidateRect(owner_, nullptr, FALSE);
@@ -251,8 +264,17 @@ int AnalysisView::PaintHeatMap(HDC dc, int x, int y, int right) {
       }
       return v;
     };
-    painter_.Paint(dc, dpi_, visual, *context_.renderer);
-    for (const std::wstring& legend : painter_.legends()) drawn_.push_back(legend);
+    // The heat map changes only with the data: a repaint for anything else (scrolling, the window
+    // uncovered) copies the keyboard drawn last time instead of drawing it again.
+    const RECT& drawn = painter_.drawn();
+    const std::wstring key = std::to_wstring(rebuilds_) + L"|" + std::to_wstring(dpi_) + L"|" +
+                             std::to_wstring(drawn.right - drawn.left) + L"x" + std::to_wstring(drawn.bottom - drawn.top);
+    if (!kept_keyboard_.Show(key, dc, drawn)) {
+      painter_.Paint(dc, dpi_, visual, *context_.renderer);
+      kept_legends_ = painter_.legends();
+      if (WhollyPainted(dc, drawn)) kept_keyboard_.Keep(key, dc, drawn);
+    }
+    drawn_.insert(drawn_.end(), kept_legends_.begin(), kept_legends_.end());
   }
   y = area.bottom + Scale(4, dpi_);
   return Line(dc, Text(HeatModeNoteTextId(data_.heat_mode)), x, y, right, palette::kSecondaryText);

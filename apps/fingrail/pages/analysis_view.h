@@ -69,6 +69,9 @@ class AnalysisView : public PageView {
   std::vector<Hit> hits_;
   std::vector<std::wstring> drawn_;
   KeyboardPainter painter_;
+  KeyCellCache kept_keyboard_{1};
+  std::vector<std::wstring> kept_legends_;
+  uint64_t rebuilds_ = 0;
   RECT keyboard_area_ = {};
   int scroll_ = 0;
   int content_height_ = 0;
