@@ -6,56 +6,26 @@
 
 #include <algorithm>
 
-#include "apps/fingrail/main_window.h"
-#include "apps/fingrail/testing/screenshot.h"
-#include "devices/demo_keyboard.h"
+#include "apps/fingrail/testing/window_journey.h"
 #include "platform/files.h"
-#include "platform/testing/scratch_folder.h"
 #include "platform/testing/source_files.h"
 #include "practice/progress/practice_profile.h"
-#include "storage/schema.h"
 
 namespace fg {
 namespace {
 
-class JisPlanJourney : public ::testing::Test {
+class JisPlanJourney : public testing::WindowJourney {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(RegisterMainWindowClass(GetModuleHandleW(nullptr)));
-    OpenResult opened = Database::Open(dir_.File(L"fingrail.db"), SchemaSteps());
-    ASSERT_EQ(opened.status, OpenStatus::kOk);
-    db_ = std::move(opened.database);
-    ASSERT_TRUE(EnsureDemoKeyboard(*db_, now_));
-    options_.database = db_.get();
-    options_.live_modifier_state = false;
-    options_.describe_raw_device = [](DeviceHandle) { return DemoDeviceInfo(); };
-    options_.now_ms = [this] { return now_; };
+    WindowJourney::SetUp();
+    ASSERT_TRUE(EnsureDemoKeyboard(*db_, wall_));
     options_.choose_folder = [this](HWND) { return std::optional<std::wstring>(dir_.File(L"")); };
   }
   JisPlanView& plan() { return *window_.jis_plan(); }
   bool Shows(const std::wstring& text) {
-    fg::testing::Render(window_, 1280, 800);
-    for (const std::wstring& t : plan().drawn_texts()) {
-      if (t.find(text) != std::wstring::npos) return true;
-    }
-    return false;
+    return DrewText([&]() -> const std::vector<std::wstring>& { return plan().drawn_texts(); }, text);
   }
-  void ClickAt(const RECT& r) {
-    SendMessageW(window_.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-  }
-  bool Click(const std::wstring& text) {
-    fg::testing::Render(window_, 1280, 800);
-    const RECT r = plan().ButtonRect(text);
-    if (r.right <= r.left) return false;
-    ClickAt(r);
-    return true;
-  }
-
-  fg::testing::ScratchFolder dir_;
-  std::unique_ptr<Database> db_;
-  MainWindowOptions options_;
-  MainWindow window_;
-  int64_t now_ = 1'765'000'000'000;
+  bool Click(const std::wstring& text) { return ClickOn([&] { return plan().ButtonRect(text); }); }
 };
 
 TEST_F(JisPlanJourney, UsSymbolKeycodesAreShownWithTheirFixes) {
@@ -117,11 +87,7 @@ TEST_F(JisPlanJourney, TheKeymapPageExplainsKeysLayersAndRoutes) {
   window_.SwitchPage(3);
   KeymapView& page = *window_.keymap_page();
   const auto shows = [&](const std::wstring& text) {
-    fg::testing::Render(window_, 1280, 800);
-    for (const std::wstring& t : page.drawn_texts()) {
-      if (t.find(text) != std::wstring::npos) return true;
-    }
-    return false;
+    return DrewText([&]() -> const std::vector<std::wstring>& { return page.drawn_texts(); }, text);
   };
   EXPECT_TRUE(shows(L"キーを押すと、割り当ての中身を出します。"));
   EXPECT_FALSE(shows(L"このレイヤーに入るには"));  // layer 0 is where the keyboard starts

@@ -5,50 +5,25 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "apps/fingrail/main_window.h"
-#include "apps/fingrail/testing/screenshot.h"
-#include "devices/demo_keyboard.h"
-#include "platform/testing/scratch_folder.h"
+#include "apps/fingrail/testing/window_journey.h"
 #include "practice/progress/testing/synthetic_history.h"
-#include "storage/schema.h"
 #include "storage/settings_store.h"
 
 namespace fg {
 namespace {
 
-constexpr DeviceHandle kKeyboard = 5;
-
-class TodayJourney : public ::testing::Test {
+class TodayJourney : public testing::WindowJourney {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(RegisterMainWindowClass(GetModuleHandleW(nullptr)));
-    OpenResult opened = Database::Open(dir_.File(L"fingrail.db"), SchemaSteps());
-    ASSERT_EQ(opened.status, OpenStatus::kOk);
-    db_ = std::move(opened.database);
+    WindowJourney::SetUp();
     corpus_ = TextCorpus({{CorpusSet::kEn, "e1", "t", Difficulty::kEasy, u"the quick fox"}});
-    options_.database = db_.get();
-    options_.live_modifier_state = false;
-    options_.describe_raw_device = [](DeviceHandle) { return DemoDeviceInfo(); };
-    options_.list_raw_keyboards = [] { return std::vector<DeviceHandle>{kKeyboard}; };
-    options_.now_ms = [this] { return wall_; };
-    options_.monotonic_ms = [this] { return clock_; };
     options_.corpus = &corpus_;
   }
   TodayView& today() { return *window_.today(); }
   bool Shows(const std::wstring& text) {
-    fg::testing::Render(window_, 1280, 800);
-    for (const std::wstring& t : today().drawn_texts()) {
-      if (t.find(text) != std::wstring::npos) return true;
-    }
-    return false;
+    return DrewText([&]() -> const std::vector<std::wstring>& { return today().drawn_texts(); }, text);
   }
-  bool Click(const std::wstring& button) {
-    fg::testing::Render(window_, 1280, 800);
-    const RECT r = today().ButtonRect(button);
-    if (r.right <= r.left) return false;
-    SendMessageW(window_.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-    return true;
-  }
+  bool Click(const std::wstring& button) { return ClickOn([&] { return today().ButtonRect(button); }); }
   void Type(wchar_t ch) {
     clock_ += 200;
     wall_ += 200;
@@ -58,14 +33,6 @@ class TodayJourney : public ::testing::Test {
     window_.OnRawKeystroke(kKeyboard, RawKeystroke{make, false, true, vk, clock_});
   }
   void Save(const std::wstring& name) { EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"today-" + name)); }
-
-  fg::testing::ScratchFolder dir_;
-  std::unique_ptr<Database> db_;
-  TextCorpus corpus_;
-  MainWindowOptions options_;
-  MainWindow window_;
-  int64_t clock_ = 100000;
-  int64_t wall_ = 1'765'000'000'000;  // 2025-12-06
 };
 
 TEST_F(TodayJourney, ANewUserIsWelcomedAndMayPutItOff) {
@@ -149,11 +116,7 @@ TEST_F(TodayJourney, TheAnalysisPageFromNothingToAYear) {
   EXPECT_EQ(analysis.data().recommendations.at(0).kind, RecommendationKind::kFewRecords);
   fg::testing::Render(window_, 1280, 800);
   const auto shows = [&](const std::wstring& text) {
-    fg::testing::Render(window_, 1280, 800);
-    for (const std::wstring& t : analysis.drawn_texts()) {
-      if (t.find(text) != std::wstring::npos) return true;
-    }
-    return false;
+    return DrewText([&]() -> const std::vector<std::wstring>& { return analysis.drawn_texts(); }, text);
   };
   EXPECT_TRUE(shows(L"まだ最後まで打った練習がありません。"));
   EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"analysis-empty"));
@@ -173,13 +136,7 @@ TEST_F(TodayJourney, TheAnalysisPageFromNothingToAYear) {
   EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"analysis-year"));
 
   // Slowness, another layer, the tables; then a recommendation starts its round.
-  const auto click = [&](const std::wstring& text) {
-    fg::testing::Render(window_, 1280, 800);
-    const RECT r = analysis.ButtonRect(text);
-    if (r.right <= r.left) return false;
-    SendMessageW(window_.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-    return true;
-  };
+  const auto click = [&](const std::wstring& text) { return ClickOn([&] { return analysis.ButtonRect(text); }); };
   ASSERT_TRUE(click(L"遅さ"));
   EXPECT_EQ(analysis.data().heat_mode, HeatMode::kSlowness);
   ASSERT_TRUE(click(L"詳しい表を開く"));

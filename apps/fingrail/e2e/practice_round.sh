@@ -8,33 +8,9 @@ set -euo pipefail
 exe="$1"
 round_keys="$2"
 shots="$3"
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-root="$(cd "$here/../../.." && pwd)"
 mkdir -p "$shots"
-export WINEPREFIX="${WINEPREFIX:-$root/build/windows/wineprefix}" WINEDEBUG=-all
-"$root/scripts/wine-prefix" >/dev/null
-
-scratch="$(mktemp -d)"
-display=""
-app=""
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  wineserver -k >/dev/null 2>&1 || true
-  [ -n "$display" ] && kill "$display" 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-fail() { echo "e2e: $*" >&2; exit 1; }
-
-for n in $(seq 150 199); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-  display=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-  break
-done
-[ -n "$display" ] || fail "no free display"
+e2e_name=e2e
+source "$(dirname "${BASH_SOURCE[0]}")/own_display.sh" 150
 
 db="$scratch/e2e.db"
 windb="$(winepath -w "$db")"
