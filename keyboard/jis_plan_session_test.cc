@@ -232,7 +232,7 @@ TEST_F(JisPlanSessionTest, ExportWritesTheWholeProfileOrNothing) {
   // A folder that is not there: nothing is made.
   result = session_.Export(dir_.File(L"gone"));
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(session_.message(), (JisPlanMessage{3649, dir_.File(L"gone") + L"/jis-profile.json"}));
+  EXPECT_EQ(session_.message(), (JisPlanMessage{3649, JoinPath(dir_.File(L"gone"), L"jis-profile.json")}));
   EXPECT_FALSE(PathExists(dir_.File(L"gone")));
 
   // A write that fails keeps the file as it was: through a writer that fails, and for real when

@@ -100,6 +100,16 @@ TEST_F(JisPlanJourney, TheKeymapPageExplainsKeysLayersAndRoutes) {
   }
   EXPECT_TRUE(shows(L"このレイヤーに入るには"));
 
+  // A home-row modifier: D when tapped, Shift when held.
+  fg::testing::Render(window_, 1280, 800);
+  ClickAt(page.TabRect(0));
+  fg::testing::Render(window_, 1280, 800);
+  ClickAt(page.KeyRect(15));
+  EXPECT_EQ(page.selected_key(), std::optional<unsigned>(15));
+  EXPECT_TRUE(shows(L"長押し"));
+  EXPECT_TRUE(shows(L"Shift"));
+  EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"keymap-hold-tap"));
+
   // Position 0 on layer 1 falls through to layer 0.
   fg::testing::Render(window_, 1280, 800);
   ClickAt(page.TabRect(1));

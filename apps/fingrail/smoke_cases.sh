@@ -54,7 +54,7 @@ check "a corrupt file stays untouched" $(cmp -s "$work/corrupt.db" "$work/corrup
 check "nothing is moved aside in smoke mode" $([ -z "$(ls "$work" | grep broken)" ]; echo $?)
 
 cp "$db" "$work/newer.db"
-python3 -c "import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); c.execute('PRAGMA user_version = 5'); c.commit()" "$work/newer.db"
+python3 -c "import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); c.execute('PRAGMA user_version = 99'); c.commit()" "$work/newer.db"
 cp "$work/newer.db" "$work/newer.orig"
 "$wine_run" "$exe" --smoke --db "$(winpath "$work/newer.db")"; code=$?
 check "a newer file exits 13 (got $code)" $([ "$code" = 13 ]; echo $?)

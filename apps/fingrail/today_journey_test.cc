@@ -78,6 +78,11 @@ TEST_F(TodayJourney, TheFirstRoundStartsFromThePageAndTheDayShowsIt) {
   EXPECT_TRUE(Shows(L"3分練習"));
   EXPECT_TRUE(Shows(L"あと7日で比べられます。") || Shows(L"あと30日で比べられます。"));
   Save(L"one-round");
+  // The analysis page after that one round: its day on the trend, too few strokes for advice.
+  window_.SwitchPage(2);
+  EXPECT_EQ(window_.analysis()->data().trend.wpm.size(), 1u);
+  EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"analysis-one-round"));
+  window_.SwitchPage(0);
   // The first suggestion starts its round on the practice page.
   const TodaySuggestion first = today().summary().suggestions.at(0);
   ASSERT_TRUE(Click(L"3分練習"));
