@@ -189,8 +189,9 @@ int AnalysisView::PaintTrend(HDC dc, int x, int y, int right) {
       high = std::max(high, p.value);
     }
   }
-  low = std::max(0.0, std::floor(low / 10) * 10);
-  high = std::max(low + 10, std::ceil(high / 10) * 10);
+  // A margin of 5 around the values, on steps of 10: no point sits on the frame.
+  low = std::max(0.0, std::floor((low - 5) / 10) * 10);
+  high = std::max(low + 10, std::ceil((high + 5) / 10) * 10);
   const int64_t today = data_.trend.wpm.empty() ? data_.trend.japanese.back().day : data_.trend.wpm.back().day;
   const int64_t first = today - (kTrendDays - 1);
   SetTextColor(dc, palette::kSecondaryText);
@@ -200,8 +201,9 @@ int AnalysisView::PaintTrend(HDC dc, int x, int y, int right) {
     DrawTextW(dc, t.c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
     drawn_.push_back(t);
   }
+  const int inset = Scale(6, dpi_);  // the first and last day's dots stay inside the frame
   const auto point = [&](const TrendPoint& p) {
-    const int px = plot.left + static_cast<int>((plot.right - plot.left) * (p.day - first) / (kTrendDays - 1));
+    const int px = plot.left + inset + static_cast<int>((plot.right - plot.left - 2 * inset) * (p.day - first) / (kTrendDays - 1));
     const int py = plot.bottom - static_cast<int>((plot.bottom - plot.top) * (p.value - low) / (high - low));
     return POINT{px, py};
   };
