@@ -2,39 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "devices/testing/two_halves_scan.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/source_files.h"
 #include "storage/schema.h"
 
 namespace fg {
 namespace {
-
-// A left half over USB and, when asked, a right half in its bootloader.
-DeviceSnapshot Scan(bool left, bool right_in_bootloader) {
-  DeviceSnapshot s;
-  if (left) {
-    s.zmk_usb_devices.push_back(
-        {"USB\\VID_1D50&PID_615E\\5E1A0F00D1", std::string("Ostraval"), {"HID\\VID_1D50&PID_615E&MI_00\\8&1&0&0000"}});
-    RawInputDeviceInfo raw;
-    raw.is_keyboard = true;
-    raw.interface_name = "\\\\?\\HID#VID_1D50&PID_615E&MI_00#8&1&0&0000#{884b96c3}";
-    raw.ancestors = {"HID\\VID_1D50&PID_615E&MI_00\\8&1&0&0000", "USB\\VID_1D50&PID_615E\\5E1A0F00D1"};
-    s.raw_inputs.push_back(raw);
-  }
-  if (right_in_bootloader) {
-    s.bootloader_usb_devices.push_back({"USB\\VID_239A&PID_00B3\\77AA77AA", std::nullopt, {}});
-    RemovableDrive drive;
-    drive.label = "NICENANO";
-    drive.volume_serial = "0x00001234";
-    drive.ancestors = {"USBSTOR\\DISK\\1", "USB\\VID_239A&PID_00B3\\77AA77AA"};
-    drive.info_text = "UF2 Bootloader 0.6.0\nModel: nice!nano\nBoard-ID: nRF52840-nicenano\nSoftDevice: S140\n";
-    drive.current_role = ImageRole::kPeripheral;
-    drive.current_bytes = "uf2";
-    drive.volume_path = "\\\\?\\Volume{0001}\\";
-    s.drives.push_back(drive);
-  }
-  return s;
-}
 
 class KeyboardsPage : public ::testing::Test {
  protected:
@@ -48,7 +22,7 @@ class KeyboardsPage : public ::testing::Test {
     model_ = std::make_unique<KeyboardsPageModel>(*keyboards_, [this] { return now_; });
   }
   void See(bool left, bool right) {
-    keyboards_->OnSnapshot(Scan(left, right), now_);
+    keyboards_->OnSnapshot(fg::testing::TwoHalvesScan(left, right), now_);
     model_->Rebuild();
   }
   size_t RowOf(EndpointKind kind) const {

@@ -9,6 +9,7 @@
 #include "apps/fingrail/testing/screenshot.h"
 #include "devices/demo_keyboard.h"
 #include "devices/endpoint_facts.h"
+#include "devices/testing/two_halves_scan.h"
 #include "platform/files.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/source_files.h"
@@ -23,12 +24,10 @@ constexpr DeviceHandle kLaptop = 2;
 constexpr DeviceHandle kStrangerBluetooth = 3;
 
 RawInputDeviceInfo Describe(DeviceHandle device) {
+  if (device == kOstravalUsb) return fg::testing::LeftHalfRawInput();
   RawInputDeviceInfo info;
   info.is_keyboard = true;
-  if (device == kOstravalUsb) {
-    info.interface_name = "\\\\?\\HID#VID_1D50&PID_615E&MI_00#8&1&0&0000#{884b96c3}";
-    info.ancestors = {"HID\\VID_1D50&PID_615E&MI_00\\8&1&0&0000", "USB\\VID_1D50&PID_615E\\5E1A0F00D1"};
-  } else if (device == kStrangerBluetooth) {
+  if (device == kStrangerBluetooth) {
     info.interface_name = "\\\\?\\HID#{00001812}_Dev_VID&011d50_PID&615e_REV&0001_c0ffee000001&Col01#9&1";
   } else {
     info.interface_name = "\\\\?\\ACPI#PNP0303#4&1#{884b96c3}";
@@ -36,23 +35,10 @@ RawInputDeviceInfo Describe(DeviceHandle device) {
   return info;
 }
 
+// The left half over USB beside the laptop's own keyboard, and the right half when in its bootloader.
 DeviceSnapshot Scan(bool right_in_bootloader) {
-  DeviceSnapshot s;
-  s.zmk_usb_devices.push_back(
-      {"USB\\VID_1D50&PID_615E\\5E1A0F00D1", std::string("Ostraval"), {"HID\\VID_1D50&PID_615E&MI_00\\8&1&0&0000"}});
-  s.raw_inputs = {Describe(kOstravalUsb), Describe(kLaptop)};
-  if (right_in_bootloader) {
-    s.bootloader_usb_devices.push_back({"USB\\VID_239A&PID_00B3\\77AA77AA", std::nullopt, {}});
-    RemovableDrive drive;
-    drive.label = "NICENANO";
-    drive.volume_serial = "0x00001234";
-    drive.ancestors = {"USBSTOR\\DISK\\1", "USB\\VID_239A&PID_00B3\\77AA77AA"};
-    drive.info_text = "UF2 Bootloader 0.6.0\nModel: nice!nano\nBoard-ID: nRF52840-nicenano\nSoftDevice: S140\n";
-    drive.current_role = ImageRole::kPeripheral;
-    drive.current_bytes = "uf2";
-    drive.volume_path = "\\\\?\\Volume{0001}\\";
-    s.drives.push_back(drive);
-  }
+  DeviceSnapshot s = fg::testing::TwoHalvesScan(true, right_in_bootloader);
+  s.raw_inputs.push_back(Describe(kLaptop));
   return s;
 }
 
