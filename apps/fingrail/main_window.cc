@@ -198,6 +198,9 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
     keyboards_page_ = std::make_unique<KeyboardsView>(instance_, options_.database, options_.now_ms, *keyboards_);
     keyboards_page_->set_owner(hwnd_);
     keyboards_page_->registrations_changed = [this] { RegistrationsChanged(); };
+    data_page_ = std::make_unique<DataView>(instance_, options_.database, options_.now_ms);
+    data_page_->set_owner(hwnd_);
+    data_page_->changed = [this] { RefreshStatusBand(); };
     keyboards_page_->choose_keymap_file =
         options_.choose_keymap_file ? options_.choose_keymap_file : ChooseKeymapFileWithDialog;
     if (options_.database) {
@@ -389,8 +392,8 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       OnClick({GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
       return 0;
     case WM_MOUSEWHEEL:
-      if (KeyboardsPageShown()) {
-        keyboards_page_->OnWheel(GET_WHEEL_DELTA_WPARAM(wparam), wparam, lparam);
+      if (PageView* sub = SettingsSubPage()) {
+        sub->OnWheel(GET_WHEEL_DELTA_WPARAM(wparam), wparam, lparam);
       } else if (PageView* page = CurrentPage()) {
         page->OnWheel(GET_WHEEL_DELTA_WPARAM(wparam), wparam, lparam);
       }
@@ -415,6 +418,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (id >= 1120 && id <= 1124) {
         SwitchPage(kSettingsPage);
         sub_page_ = id - 1120;
+        ActivateSettingsSubPage();
         InvalidateRect(hwnd_, nullptr, FALSE);
       }
       return 0;
@@ -511,7 +515,7 @@ void MainWindow::SwitchPage(int page) {
   for (int i = 0; i < 6; ++i) {
     if (pages_[i]) pages_[i]->SetActive(i == page);
   }
-  if (keyboards_page_) keyboards_page_->SetActive(KeyboardsPageShown());
+  ActivateSettingsSubPage();
   if (leaving_practice) EnterPracticeInput(false);
   if (page == kPracticePage) {
     if (hwnd_) SetFocus(hwnd_);
@@ -767,12 +771,26 @@ void MainWindow::OnClick(POINT p) {
         tab = true;
       }
     }
-    if (keyboards_page_) keyboards_page_->SetActive(KeyboardsPageShown());
-    if (!tab && KeyboardsPageShown()) keyboards_page_->OnClick(p);
+    if (tab) ActivateSettingsSubPage();
+    if (PageView* sub = SettingsSubPage(); sub && !tab) sub->OnClick(p);
   } else if (PageView* page = CurrentPage()) {
     page->OnClick(p);
   }
   InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+PageView* MainWindow::SettingsSubPage() const {
+  if (current_page_ != kSettingsPage) return nullptr;
+  if (sub_page_ == 0) return keyboards_page_.get();
+  if (sub_page_ == 3) return data_page_.get();
+  return nullptr;
+}
+
+void MainWindow::ActivateSettingsSubPage() {
+  PageView* shown = SettingsSubPage();
+  for (PageView* sub : {static_cast<PageView*>(keyboards_page_.get()), static_cast<PageView*>(data_page_.get())}) {
+    if (sub && sub->active() != (sub == shown)) sub->SetActive(sub == shown);
+  }
 }
 
 bool MainWindow::KeyboardsPageShown() const {
@@ -829,11 +847,10 @@ void MainWindow::LayoutPages(const RECT& client) {
   for (auto& page : pages_) {
     if (page) page->Layout(area, dpi_, static_cast<HFONT>(font_.get()));
   }
-  if (keyboards_page_) {
-    RECT below_tabs = area;
-    below_tabs.top += Scale(16 + 32, dpi_);
-    keyboards_page_->Layout(below_tabs, dpi_, static_cast<HFONT>(font_.get()));
-  }
+  RECT below_tabs = area;
+  below_tabs.top += Scale(16 + 32, dpi_);
+  if (keyboards_page_) keyboards_page_->Layout(below_tabs, dpi_, static_cast<HFONT>(font_.get()));
+  if (data_page_) data_page_->Layout(below_tabs, dpi_, static_cast<HFONT>(font_.get()));
 }
 
 void MainWindow::Render(HDC dc, const RECT& client) {
@@ -966,8 +983,8 @@ void MainWindow::PaintPages(HDC dc, const RECT& client) {
   sub_tabs_ = {};
   if (current_page_ == kSettingsPage) {
     PaintSubPageTabs(dc, area);
-    if (KeyboardsPageShown()) {
-      keyboards_page_->Paint(dc);
+    if (PageView* sub = SettingsSubPage()) {
+      sub->Paint(dc);
       return;
     }
     area.top += Scale(16 + 32, dpi_);

@@ -18,6 +18,7 @@
 
 #include "apps/fingrail/page_view.h"
 #include "apps/fingrail/pages/analysis_view.h"
+#include "apps/fingrail/pages/data_view.h"
 #include "apps/fingrail/pages/jis_plan_view.h"
 #include "apps/fingrail/pages/keyboards_view.h"
 #include "apps/fingrail/pages/keymap_view.h"
@@ -146,6 +147,7 @@ class MainWindow {
   const std::wstring& ignored_input() const { return ignored_input_; }
   PracticeView* practice() { return practice_; }
   KeyboardsView* keyboards_page() { return keyboards_page_.get(); }
+  DataView* data_page() { return data_page_.get(); }
   TodayView* today() { return today_; }
   AnalysisView* analysis() { return analysis_; }
   JisPlanView* jis_plan() { return jis_plan_; }
@@ -236,6 +238,10 @@ class MainWindow {
   KeymapView* keymap_page_ = nullptr;  // owned by pages_
   std::unique_ptr<KeyboardsView> keyboards_page_;  // the first sub-page of the settings
   bool KeyboardsPageShown() const;
+  std::unique_ptr<DataView> data_page_;  // the fourth sub-page of the settings
+  // The settings sub-page in front that has a view of its own, if any; and keeping only it active.
+  PageView* SettingsSubPage() const;
+  void ActivateSettingsSubPage();
   std::unique_ptr<FlashFlow> flash_;
   std::optional<uint64_t> finished_job_;
   // The off-screen copy of the client area: a paint renders only the invalid rectangles into it.

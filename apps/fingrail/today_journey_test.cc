@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cwctype>
 
 #include "apps/fingrail/testing/window_journey.h"
@@ -154,6 +155,42 @@ TEST_F(TodayJourney, TheAnalysisPageFromNothingToAYear) {
   EXPECT_EQ(window_.current_page(), 1);
   EXPECT_EQ(window_.practice()->filter(), first.filter);
   EXPECT_EQ(window_.practice()->engine().state(), RoundState::kRunning);
+}
+
+TEST(FormatCount, GroupsThreeDigits) {
+  const std::pair<int64_t, const wchar_t*> cases[] = {
+      {0, L"0"}, {999, L"999"}, {1000, L"1,000"}, {1234567, L"1,234,567"}, {-1234, L"-1,234"},
+      {INT64_MIN, L"-9,223,372,036,854,775,808"}};
+  for (const auto& [value, text] : cases) EXPECT_EQ(FormatCount(value), text) << value;
+}
+
+TEST_F(TodayJourney, TheDataPageCountsAndPurgesOldKeystrokes) {
+  ASSERT_TRUE(EnsureDemoKeyboard(*db_, wall_));
+  testing::HistoryOptions history;
+  history.end_ms = wall_;
+  history.days = 120;
+  history.keys_per_round = 20;
+  const int64_t rounds = testing::WriteSyntheticHistory(*db_, history);
+  ASSERT_GT(rounds, 100);
+  ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), options_));
+  window_.SwitchPage(5);
+  SendMessageW(window_.hwnd(), WM_COMMAND, MAKEWPARAM(1123, 0), 0);  // the "データ" sub-page
+  DataView& data = *window_.data_page();
+  ASSERT_TRUE(data.active());
+  EXPECT_EQ(data.sessions(), rounds);
+  const int64_t before = data.key_events();
+  EXPECT_GT(before, 0);
+  const auto shows = [&](const std::wstring& text) {
+    return DrewText([&]() -> const std::vector<std::wstring>& { return data.drawn_texts(); }, text);
+  };
+  EXPECT_TRUE(shows(FormatCount(rounds) + L"回"));
+  EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"settings-data"));
+  ASSERT_TRUE(ClickOn([&] { return data.purge_button(); }));
+  EXPECT_LT(data.key_events(), before);
+  EXPECT_TRUE(shows(FormatCount(before - data.key_events()) + L"打の記録を消しました。"));
+  EXPECT_EQ(data.sessions(), rounds);  // the rounds and their daily counters stay
+  ASSERT_TRUE(ClickOn([&] { return data.purge_button(); }));
+  EXPECT_TRUE(shows(L"0打の記録を消しました。"));
 }
 
 }  // namespace
