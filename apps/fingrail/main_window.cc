@@ -198,6 +198,11 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
     keyboards_page_ = std::make_unique<KeyboardsView>(instance_, options_.database, options_.now_ms, *keyboards_);
     keyboards_page_->set_owner(hwnd_);
     keyboards_page_->registrations_changed = [this] { RegistrationsChanged(); };
+    prefs_page_ = std::make_unique<PrefsView>(instance_, options_.database, options_.now_ms, [this] {
+      return keyboards_->selected() ? keyboards_->selected()->logical_keyboard_id : std::string();
+    });
+    prefs_page_->set_owner(hwnd_);
+    prefs_page_->changed = [this] { RefreshStatusBand(); };
     data_page_ = std::make_unique<DataView>(instance_, options_.database, options_.now_ms);
     data_page_->set_owner(hwnd_);
     data_page_->changed = [this] { RefreshStatusBand(); };
@@ -782,13 +787,15 @@ void MainWindow::OnClick(POINT p) {
 PageView* MainWindow::SettingsSubPage() const {
   if (current_page_ != kSettingsPage) return nullptr;
   if (sub_page_ == 0) return keyboards_page_.get();
+  if (sub_page_ == 1) return prefs_page_.get();
   if (sub_page_ == 3) return data_page_.get();
   return nullptr;
 }
 
 void MainWindow::ActivateSettingsSubPage() {
   PageView* shown = SettingsSubPage();
-  for (PageView* sub : {static_cast<PageView*>(keyboards_page_.get()), static_cast<PageView*>(data_page_.get())}) {
+  for (PageView* sub : {static_cast<PageView*>(keyboards_page_.get()), static_cast<PageView*>(prefs_page_.get()),
+                        static_cast<PageView*>(data_page_.get())}) {
     if (sub && sub->active() != (sub == shown)) sub->SetActive(sub == shown);
   }
 }
@@ -851,6 +858,7 @@ void MainWindow::LayoutPages(const RECT& client) {
   below_tabs.top += Scale(16 + 32, dpi_);
   if (keyboards_page_) keyboards_page_->Layout(below_tabs, dpi_, static_cast<HFONT>(font_.get()));
   if (data_page_) data_page_->Layout(below_tabs, dpi_, static_cast<HFONT>(font_.get()));
+  if (prefs_page_) prefs_page_->Layout(below_tabs, dpi_, static_cast<HFONT>(font_.get()));
 }
 
 void MainWindow::Render(HDC dc, const RECT& client) {

@@ -23,6 +23,7 @@
 #include "apps/fingrail/pages/keyboards_view.h"
 #include "apps/fingrail/pages/keymap_view.h"
 #include "apps/fingrail/pages/practice_view.h"
+#include "apps/fingrail/pages/prefs_view.h"
 #include "apps/fingrail/pages/today_view.h"
 #include "apps/fingrail/status_band.h"
 #include "apps/fingrail/ui/drawing.h"
@@ -148,6 +149,7 @@ class MainWindow {
   PracticeView* practice() { return practice_; }
   KeyboardsView* keyboards_page() { return keyboards_page_.get(); }
   DataView* data_page() { return data_page_.get(); }
+  PrefsView* prefs_page() { return prefs_page_.get(); }
   TodayView* today() { return today_; }
   AnalysisView* analysis() { return analysis_; }
   JisPlanView* jis_plan() { return jis_plan_; }
@@ -238,7 +240,8 @@ class MainWindow {
   KeymapView* keymap_page_ = nullptr;  // owned by pages_
   std::unique_ptr<KeyboardsView> keyboards_page_;  // the first sub-page of the settings
   bool KeyboardsPageShown() const;
-  std::unique_ptr<DataView> data_page_;  // the fourth sub-page of the settings
+  std::unique_ptr<DataView> data_page_;    // the fourth sub-page of the settings
+  std::unique_ptr<PrefsView> prefs_page_;  // the second
   // The settings sub-page in front that has a view of its own, if any; and keeping only it active.
   PageView* SettingsSubPage() const;
   void ActivateSettingsSubPage();

@@ -157,6 +157,41 @@ TEST_F(TodayJourney, TheAnalysisPageFromNothingToAYear) {
   EXPECT_EQ(window_.practice()->engine().state(), RoundState::kRunning);
 }
 
+TEST_F(TodayJourney, PracticeAndDisplaySettingsAreStoredAndTakeEffect) {
+  ASSERT_TRUE(EnsureDemoKeyboard(*db_, wall_));
+  ASSERT_TRUE(SetIntSetting(*db_, "today.goal_minutes", 25));  // not one of the five
+  ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), options_));
+  window_.SwitchPage(5);
+  SendMessageW(window_.hwnd(), WM_COMMAND, MAKEWPARAM(1121, 0), 0);  // "練習と表示"
+  PrefsView& prefs = *window_.prefs_page();
+  const auto click = [&](const std::wstring& row, const std::wstring& text) {
+    return ClickOn([&] { return prefs.ButtonRect(row, text); });
+  };
+  Render();
+  EXPECT_TRUE(prefs.Chosen(L"今日の目標", L"10分"));
+  EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"settings-practice-display"));
+  ASSERT_TRUE(click(L"今日の目標", L"15分"));
+  EXPECT_EQ(GetIntSetting(*db_, "today.goal_minutes", 0), 15);
+  ASSERT_TRUE(click(L"1回の長さ", L"60秒"));
+  ASSERT_TRUE(click(L"キーの字", L"出さない"));
+  ASSERT_TRUE(click(L"ヒント", L"迷ったとき"));
+  ASSERT_TRUE(click(L"段を手で開く", L"段3を開く"));
+  Render();
+  EXPECT_TRUE(prefs.Chosen(L"今日の目標", L"15分"));
+  EXPECT_TRUE(prefs.Chosen(L"1回の長さ", L"60秒"));
+  EXPECT_TRUE(prefs.Chosen(L"段を手で開く", L"段2を開く"));  // opening 3 opens what lies before it
+  EXPECT_FALSE(prefs.Chosen(L"段を手で開く", L"段4を開く"));
+  EXPECT_EQ(GetSetting(*db_, "display.hints"), std::optional<std::string>("hesitate"));
+  // The practice page follows: rounds in seconds, keys without their characters.
+  window_.SwitchPage(1);
+  Render();
+  EXPECT_TRUE(window_.practice()->seconds_mode());
+  EXPECT_TRUE(window_.practice()->legends().empty());
+  EXPECT_EQ(window_.practice()->stage(), 1);  // opening a stage does not choose it
+  window_.SwitchPage(0);
+  EXPECT_EQ(window_.today()->summary().goal.goal_minutes, 15);
+}
+
 TEST(FormatCount, GroupsThreeDigits) {
   const std::pair<int64_t, const wchar_t*> cases[] = {
       {0, L"0"}, {999, L"999"}, {1000, L"1,000"}, {1234567, L"1,234,567"}, {-1234, L"-1,234"},

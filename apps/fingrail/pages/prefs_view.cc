@@ -1,0 +1,156 @@
+#include "apps/fingrail/pages/prefs_view.h"
+
+#include <algorithm>
+
+#include "apps/fingrail/text_table.h"
+#include "apps/fingrail/ui/palette.h"
+#include "practice/progress/practice_profile.h"
+#include "storage/settings_store.h"
+
+namespace fg {
+namespace {
+
+constexpr int kTextPracticeSection = 2904;
+constexpr int kTextGoal = 4250;
+constexpr int kTextMinutes = 4251;
+constexpr int kTextLength = 2905;
+constexpr int kTextWords = 2906;
+constexpr int kTextSeconds = 2907;
+constexpr int kTextOpenStages = 2908;
+constexpr int kTextOpenStage = 2909;
+constexpr int kTextStageNote = 2910;
+constexpr int kTextDisplaySection = 2911;
+constexpr int kTextKeyChars = 2912;
+constexpr int kTextShow = 2913;
+constexpr int kTextHide = 2914;
+constexpr int kTextOverlay = 2915;
+constexpr int kTextNo = 2916;
+constexpr int kTextYes = 2917;
+constexpr int kTextOverlayNote = 2918;
+constexpr int kTextHints = 2919;
+constexpr int kTextAlways = 2920;
+constexpr int kTextHesitate = 2921;
+constexpr int kTextNever = 2922;
+constexpr int kTextHintsNote = 2923;
+constexpr int kTextHostSection = 2924;
+constexpr int kTextHostLayout = 2925;
+constexpr int kTextJis = 2926;
+constexpr int kTextHostNote = 2927;
+constexpr int kGoals[] = {5, 10, 15, 20, 30};
+
+bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+}  // namespace
+
+RECT PrefsView::ButtonRect(const std::wstring& row, const std::wstring& text) const {
+  for (const Option& o : options_) {
+    if (o.row == row && o.text == text) return o.rect;
+  }
+  return RECT{};
+}
+
+bool PrefsView::Chosen(const std::wstring& row, const std::wstring& text) const {
+  for (const Option& o : options_) {
+    if (o.row == row && o.text == text) return o.chosen;
+  }
+  return false;
+}
+
+int PrefsView::Note(HDC dc, const std::wstring& text, int x, int y, int right) {
+  return DrawWrapped(dc, text, x, y, right, palette::kSecondaryText) + Scale(8, dpi_);
+}
+
+int PrefsView::Row(HDC dc, int title, int x, int y, int right, std::vector<Option> options) {
+  const std::wstring row = LoadText(instance_, title);
+  DrawWrapped(dc, row, x, y + Scale(5, dpi_), x + Scale(130, dpi_), palette::kPrimaryText);
+  int bx = x + Scale(136, dpi_);
+  int bottom = y;
+  for (Option& o : options) {
+    o.row = row;
+    o.rect = DrawButton(dc, o.text, bx, y, o.chosen ? palette::kAccent : palette::kSeparator, dpi_);
+    if (o.chosen) FillSolid(dc, {o.rect.left + 1, o.rect.bottom - Scale(3, dpi_), o.rect.right - 1, o.rect.bottom - 1}, palette::kAccent);
+    bx = o.rect.right + Scale(6, dpi_);
+    bottom = std::max<int>(bottom, o.rect.bottom);
+    options_.push_back(std::move(o));
+  }
+  (void)right;
+  return bottom + Scale(8, dpi_);
+}
+
+void PrefsView::Paint(HDC dc) {
+  options_.clear();
+  if (!db_) return;
+  Database& db = *db_;
+  const int margin = Scale(24, dpi_);
+  const int column = Scale(420, dpi_);
+  const bool two = area_.right - area_.left >= 2 * column + 3 * margin;
+  const int x1 = area_.left + margin;
+  const int x2 = two ? x1 + column + margin : x1;
+  int y = area_.top + Scale(12, dpi_);
+  const auto text = [&](int id, const std::wstring& a = L"") { return LoadText(instance_, id, a); };
+  const auto write = [&](const char* key, const char* value) {
+    std::string k = key, v = value;
+    return [this, k, v] { return SetSetting(*db_, k, v); };
+  };
+
+  y = DrawWrapped(dc, text(kTextPracticeSection), x1, y, x1 + column, palette::kPrimaryText) + Scale(8, dpi_);
+  int stored_goal = GetIntSetting(db, kSettingGoalMinutes, 10);
+  if (std::find(std::begin(kGoals), std::end(kGoals), stored_goal) == std::end(kGoals)) stored_goal = 10;
+  std::vector<Option> goals;
+  for (int minutes : kGoals) {
+    goals.push_back({L"", text(kTextMinutes, std::to_wstring(minutes)), {}, minutes == stored_goal,
+                     [this, minutes] { return SetIntSetting(*db_, kSettingGoalMinutes, minutes); }});
+  }
+  y = Row(dc, kTextGoal, x1, y, x1 + column, std::move(goals));
+  const bool seconds = ReadLengthInSeconds(db);
+  y = Row(dc, kTextLength, x1, y, x1 + column,
+          {{L"", text(kTextWords), {}, !seconds, write(kSettingPracticeLength, "words")},
+           {L"", text(kTextSeconds), {}, seconds, write(kSettingPracticeLength, "seconds")}});
+  const std::string keyboard = keyboard_id_ ? keyboard_id_() : std::string();
+  if (!keyboard.empty()) {
+    const int32_t open = LoadProfile(db, keyboard).value_or(PracticeProfile{}).stage_open;
+    std::vector<Option> stages;
+    for (int32_t stage = 2; stage <= 4; ++stage) {
+      stages.push_back({L"", text(kTextOpenStage, std::to_wstring(stage)), {}, open >= stage,
+                        [this, keyboard, stage] { return OpenStageManually(*db_, keyboard, stage, now_ms_()); }});
+    }
+    y = Row(dc, kTextOpenStages, x1, y, x1 + column, std::move(stages));
+    y = Note(dc, text(kTextStageNote, std::to_wstring(open)), x1, y, x1 + column);
+  }
+
+  int y2 = two ? area_.top + Scale(12, dpi_) : y + Scale(12, dpi_);
+  y2 = DrawWrapped(dc, text(kTextDisplaySection), x2, y2, x2 + column, palette::kPrimaryText) + Scale(8, dpi_);
+  const bool hide_chars = !ReadShowKeyChars(db);
+  y2 = Row(dc, kTextKeyChars, x2, y2, x2 + column,
+           {{L"", text(kTextShow), {}, !hide_chars, write(kSettingKeyChars, "1")},
+            {L"", text(kTextHide), {}, hide_chars, write(kSettingKeyChars, "0")}});
+  const bool overlay = ReadOverlayLayers(db);
+  y2 = Row(dc, kTextOverlay, x2, y2, x2 + column,
+           {{L"", text(kTextNo), {}, !overlay, write(kSettingOverlayLayers, "0")},
+            {L"", text(kTextYes), {}, overlay, write(kSettingOverlayLayers, "1")}});
+  y2 = Note(dc, text(kTextOverlayNote), x2, y2, x2 + column);
+  const std::string hints = GetSetting(db, kSettingHints).value_or("always");
+  y2 = Row(dc, kTextHints, x2, y2, x2 + column,
+           {{L"", text(kTextAlways), {}, hints != "hesitate" && hints != "never", write(kSettingHints, "always")},
+            {L"", text(kTextHesitate), {}, hints == "hesitate", write(kSettingHints, "hesitate")},
+            {L"", text(kTextNever), {}, hints == "never", write(kSettingHints, "never")}});
+  y2 = Note(dc, text(kTextHintsNote), x2, y2, x2 + column);
+  y2 = DrawWrapped(dc, text(kTextHostSection), x2, y2 + Scale(4, dpi_), x2 + column, palette::kPrimaryText) + Scale(6, dpi_);
+  DrawWrapped(dc, text(kTextHostLayout), x2, y2, x2 + Scale(130, dpi_), palette::kPrimaryText);
+  y2 = DrawWrapped(dc, text(kTextJis), x2 + Scale(136, dpi_), y2, x2 + column, palette::kPrimaryText) + Scale(6, dpi_);
+  Note(dc, text(kTextHostNote), x2, y2, x2 + column);
+}
+
+bool PrefsView::OnClick(POINT p) {
+  for (const Option& o : options_) {
+    if (!Inside(o.rect, p)) continue;
+    // Whatever the write did, the page is drawn again from what is stored.
+    if (o.run) o.run();
+    if (owner_) InvalidateRect(owner_, nullptr, FALSE);
+    if (changed) changed();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace fg
