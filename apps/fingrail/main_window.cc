@@ -64,8 +64,6 @@ int IntroductionText(int page) {
   return page >= 1 && page <= 4 ? 2149 + page : 0;
 }
 
-bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
-
 }  // namespace
 
 bool RegisterMainWindowClass(HINSTANCE instance) {

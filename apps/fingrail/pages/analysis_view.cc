@@ -40,8 +40,6 @@ constexpr int kTextNoRows = 3437;
 constexpr int kTextFingerBase = 3256;  // pinky, ring, middle, index, thumb
 constexpr int kChartHeight = 150;
 
-bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
-
 std::wstring Format(const wchar_t* format, double v) {
   wchar_t buffer[48];
   std::swprintf(buffer, 48, format, v);

@@ -45,11 +45,17 @@ constexpr int kTextRestore = 3642;
 constexpr int kCharacterFieldId = 4501;
 constexpr int kReasonFieldId = 4502;
 
-bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
-
 }  // namespace
 
 std::optional<std::wstring> ChooseFolderWithDialog(HWND owner) {
+  // The new-style folder dialog runs on COM; the window's thread may not have it yet.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  struct ComRelease {
+    bool release;
+    ~ComRelease() {
+      if (release) CoUninitialize();
+    }
+  } com_release{SUCCEEDED(com)};
   BROWSEINFOW info = {};
   info.hwndOwner = owner;
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
@@ -121,27 +127,8 @@ RECT JisPlanView::RowRect(size_t index) const {
   return RECT{};
 }
 
-std::wstring JisPlanView::FieldText(HWND field) const {
-  if (!field) return L"";
-  const int length = std::max(GetWindowTextLengthW(field), 0);
-  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  GetWindowTextW(field, text.data(), length + 1);
-  text.resize(static_cast<size_t>(length));
-  return text;
-}
-
 void JisPlanView::PlaceField(HDC dc, HWND field, int x, int y, int width) {
-  if (!field) return;
-  const int height = Scale(26, dpi_);
-  const RECT box = {x, y, x + width, y + height};
-  FillSolid(dc, box, palette::kSeparator);
-  FillSolid(dc, {x + 1, y + 1, x + width - 1, y + height - 1}, palette::kWhite);
-  RECT text = {x + Scale(4, dpi_), y, x + width, y + height};
-  const std::wstring value = FieldText(field);
-  SetTextColor(dc, RGB(0, 0, 0));
-  DrawTextW(dc, value.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-  const bool visible = active_ && y >= area_.top && y + height <= area_.bottom;
-  SetWindowPos(field, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+  PlaceEditField(dc, field, {x, y, x + width, y + Scale(26, dpi_)}, area_, active_, dpi_);
 }
 
 int JisPlanView::Line(HDC dc, const std::wstring& text, int x, int y, COLORREF colour) {
@@ -292,8 +279,8 @@ bool JisPlanView::OnClick(POINT p) {
 void JisPlanView::Run(const Hit& hit) {
   const int64_t now = now_ms_();
   JisAction action = JisAction::kUnchanged;
-  const std::wstring character = FieldText(character_field_);
-  const std::wstring reason = FieldText(reason_field_);
+  const std::wstring character = WindowText(character_field_);
+  const std::wstring reason = WindowText(reason_field_);
   switch (hit.act) {
     case Act::kSelectRow:
       selected_ = hit.index;

@@ -70,7 +70,6 @@ class JisPlanView : public PageView {
   int PaintTable(HDC dc, int x, int y);
   int PaintEditor(HDC dc, int x, int y);
   void PlaceField(HDC dc, HWND field, int x, int y, int width);
-  std::wstring FieldText(HWND field) const;
   void Run(const Hit& hit);
 
   JisPlanContext context_;

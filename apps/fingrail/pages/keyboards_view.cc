@@ -94,8 +94,6 @@ constexpr int kNameFieldId = 4401;
 constexpr int kMemoFieldId = 4402;
 const char* const kOptionValues[4] = {"none", "left", "right", "both"};
 
-bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
-
 int OptionIndex(const std::string& value) {
   for (int i = 0; i < 4; ++i) {
     if (value == kOptionValues[i]) return i;
@@ -191,31 +189,10 @@ RECT KeyboardsView::ButtonRect(const std::wstring& text, size_t nth) const {
   return RECT{};
 }
 
-std::wstring KeyboardsView::FieldText(HWND field) const {
-  if (!field) return L"";
-  const int length = GetWindowTextLengthW(field);
-  std::wstring text(static_cast<size_t>(std::max(length, 0)) + 1, L'\0');
-  GetWindowTextW(field, text.data(), length + 1);
-  text.resize(static_cast<size_t>(std::max(length, 0)));
-  return text;
-}
-
 void KeyboardsView::PlaceField(HDC dc, HWND field, int x, int y, int width) {
-  if (!field) return;
-  const int height = Scale(26, dpi_);
-  // The edit control lies over this box on screen; drawn here too, pictures of the page show it.
-  const RECT box = {x, y, x + width, y + height};
-  FillSolid(dc, box, palette::kSeparator);
-  const RECT inner = {x + 1, y + 1, x + width - 1, y + height - 1};
-  FillSolid(dc, inner, palette::kWhite);
-  RECT text = {inner.left + Scale(4, dpi_), inner.top, inner.right, inner.bottom};
-  const std::wstring value = FieldText(field);
-  SetTextColor(dc, RGB(0, 0, 0));
-  DrawTextW(dc, value.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
-  const bool visible = active_ && y >= area_.top && y + height <= area_.bottom;
-  SetWindowPos(field, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
-  if (field == name_field_) name_placed_ = visible;
-  if (field == memo_field_) memo_placed_ = visible;
+  const bool shown = PlaceEditField(dc, field, {x, y, x + width, y + Scale(26, dpi_)}, area_, active_, dpi_);
+  if (field == name_field_) name_placed_ = shown;
+  if (field == memo_field_) memo_placed_ = shown;
 }
 
 int KeyboardsView::Line(HDC dc, const std::wstring& text, int x, int y, COLORREF colour) {
@@ -493,7 +470,7 @@ void KeyboardsView::Run(const Hit& hit) {
       }
       break;
     case Act::kRegister: {
-      const bool changed = model_.RegisterNamed(hit.row, WideToUtf8(FieldText(name_field_)));
+      const bool changed = model_.RegisterNamed(hit.row, WideToUtf8(WindowText(name_field_)));
       if (model_.rows().size() > hit.row && model_.rows()[hit.row].state != RowState::kNeedName) naming_row_.reset();
       if (changed) Changed();
       break;
@@ -541,10 +518,10 @@ void KeyboardsView::Run(const Hit& hit) {
       break;
     }
     case Act::kSaveName:
-      if (model_.Rename(hit.id, WideToUtf8(FieldText(name_field_)))) Changed();
+      if (model_.Rename(hit.id, WideToUtf8(WindowText(name_field_)))) Changed();
       break;
     case Act::kSaveMemo:
-      if (model_.SetMemo(hit.id, WideToUtf8(FieldText(memo_field_)))) Changed();
+      if (model_.SetMemo(hit.id, WideToUtf8(WindowText(memo_field_)))) Changed();
       break;
     case Act::kFirmware: {
       const std::optional<std::string> target = hit.value == 0   ? std::optional<std::string>("ostraval")

@@ -75,7 +75,6 @@ class KeyboardsView : public PageView {
   int PaintRow(HDC dc, size_t index, int x, int y);
   void Run(const Hit& hit);
   void PlaceField(HDC dc, HWND field, int x, int y, int width);
-  std::wstring FieldText(HWND field) const;
   void Changed();
 
   ConnectedKeyboards& keyboards_;

@@ -35,8 +35,6 @@ constexpr int kTextTapKey = 2728;
 constexpr int kTextPlanTab = 2729;
 constexpr int kLookupFieldId = 4601;
 
-bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
-
 std::wstring Written(const Binding& b) {
   std::wstring text = L"&" + Utf8ToWide(b.behavior);
   for (const std::string& p : b.params) text += L" " + Utf8ToWide(p);
@@ -218,20 +216,9 @@ void KeymapView::Paint(HDC dc) {
                   untypable_.empty() ? palette::kSecondaryText : palette::kRed);
     left_y = Caption(dc, kTextLookup, x, left_y, split - margin);
     const int field_h = Scale(26, dpi_);
-    if (lookup_) {
-      const RECT box = {x, left_y, x + Scale(60, dpi_), left_y + field_h};
-      FillSolid(dc, box, palette::kSeparator);
-      FillSolid(dc, {box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}, palette::kWhite);
-      if (lookup_char_) {
-        RECT t = {box.left + Scale(4, dpi_), box.top, box.right, box.bottom};
-        const std::wstring c(1, lookup_char_);
-        SetTextColor(dc, RGB(0, 0, 0));
-        DrawTextW(dc, c.c_str(), 1, &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-      }
-      const bool visible = active_ && !plan_mode_ && box.top >= top_limit && box.bottom <= area_.bottom;
-      SetWindowPos(lookup_, nullptr, box.left, box.top, box.right - box.left, field_h,
-                   SWP_NOZORDER | SWP_NOACTIVATE | (visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
-    }
+    const RECT below_tabs = {area_.left, top_limit, area_.right, area_.bottom};
+    PlaceEditField(dc, lookup_, {x, left_y, x + Scale(60, dpi_), left_y + field_h}, below_tabs, active_ && !plan_mode_,
+                   dpi_);
     left_y += field_h + Scale(6, dpi_);
     if (lookup_char_) {
       const std::wstring c(1, lookup_char_);

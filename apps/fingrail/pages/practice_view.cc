@@ -86,8 +86,6 @@ constexpr int kTextSaveFailed = 4031;
 constexpr int64_t kSecondsLimitMs = 60000;
 constexpr size_t kTrendRounds = 20;
 
-bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
-
 bool Overlaps(const RECT& a, const RECT& b) {
   RECT out;
   return IntersectRect(&out, &a, &b) != 0;

@@ -38,8 +38,6 @@ constexpr int kTextJis = 2926;
 constexpr int kTextHostNote = 2927;
 constexpr int kGoals[] = {5, 10, 15, 20, 30};
 
-bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
-
 }  // namespace
 
 RECT PrefsView::ButtonRect(const std::wstring& row, const std::wstring& text) const {

@@ -52,8 +52,6 @@ constexpr int kTextDaysLeft = 4205;
 constexpr int kTextNothingYet = 4211;
 constexpr int kTextHands = 4213;
 
-bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
-
 std::wstring OneDecimal(double v) {
   wchar_t buffer[32];
   std::swprintf(buffer, 32, L"%.1f", v);

@@ -1,5 +1,7 @@
 #include "apps/fingrail/ui/drawing.h"
 
+#include <algorithm>
+
 #include <mutex>
 
 #include "apps/fingrail/ui/palette.h"
@@ -58,6 +60,29 @@ HFONT CreateUiFont(int points, int dpi) {
 void FillSolid(HDC dc, const RECT& rect, COLORREF colour) {
   SetDCBrushColor(dc, colour);
   FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+}
+
+std::wstring WindowText(HWND window) {
+  if (!window) return L"";
+  const int length = std::max(GetWindowTextLengthW(window), 0);
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  const int got = GetWindowTextW(window, text.data(), length + 1);
+  text.resize(static_cast<size_t>(std::clamp(got, 0, length)));
+  return text;
+}
+
+bool PlaceEditField(HDC dc, HWND field, const RECT& box, const RECT& visible, bool shown, int dpi) {
+  if (!field) return false;
+  FillSolid(dc, box, palette::kSeparator);
+  FillSolid(dc, {box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}, palette::kWhite);
+  RECT text = {box.left + Scale(4, dpi), box.top, box.right - 1, box.bottom};
+  const std::wstring value = WindowText(field);
+  SetTextColor(dc, RGB(0, 0, 0));
+  DrawTextW(dc, value.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  const bool on = shown && box.top >= visible.top && box.bottom <= visible.bottom;
+  SetWindowPos(field, nullptr, box.left, box.top, box.right - box.left, box.bottom - box.top,
+               SWP_NOZORDER | SWP_NOACTIVATE | (on ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+  return on;
 }
 
 int DrawWrapped(HDC dc, const std::wstring& text, int left, int top, int right, COLORREF colour) {

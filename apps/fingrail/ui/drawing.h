@@ -22,6 +22,16 @@ RECT DrawButton(HDC dc, const std::wstring& text, int left, int top, COLORREF co
 
 void FillSolid(HDC dc, const RECT& rect, COLORREF colour);
 
+inline bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+// The whole text of a window (an edit control's contents).
+std::wstring WindowText(HWND window);
+
+// Draws the box of an edit control with its text, so that pictures of the page show it, and puts
+// the control over it; shown only while `shown` and the box lies inside `visible`. Returns whether
+// it is shown.
+bool PlaceEditField(HDC dc, HWND field, const RECT& box, const RECT& visible, bool shown, int dpi);
+
 // Owner of a GDI object.
 class GdiObject {
  public:
