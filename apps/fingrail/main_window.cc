@@ -193,17 +193,32 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
     today_ = today.get();
     pages_[kTodayPage] = std::move(today);
     if (current_page_ == kTodayPage) today_->SetActive(true);
-    keyboards_page_ = std::make_unique<KeyboardsView>(instance_, options_.database, options_.now_ms, *keyboards_);
-    keyboards_page_->set_owner(hwnd_);
-    keyboards_page_->registrations_changed = [this] { RegistrationsChanged(); };
-    prefs_page_ = std::make_unique<PrefsView>(instance_, options_.database, options_.now_ms, [this] {
+    auto keyboards_page = std::make_unique<KeyboardsView>(instance_, options_.database, options_.now_ms, *keyboards_);
+    keyboards_page->registrations_changed = [this] { RegistrationsChanged(); };
+    keyboards_page_ = keyboards_page.get();
+    sub_pages_[0] = std::move(keyboards_page);
+    auto prefs_page = std::make_unique<PrefsView>(instance_, options_.database, options_.now_ms, [this] {
       return keyboards_->selected() ? keyboards_->selected()->logical_keyboard_id : std::string();
     });
-    prefs_page_->set_owner(hwnd_);
-    prefs_page_->changed = [this] { RefreshStatusBand(); };
-    data_page_ = std::make_unique<DataView>(instance_, options_.database, options_.now_ms);
-    data_page_->set_owner(hwnd_);
-    data_page_->changed = [this] { RefreshStatusBand(); };
+    prefs_page_ = prefs_page.get();
+    sub_pages_[1] = std::move(prefs_page);
+    FingersPageContext fingers_context;
+    fingers_context.layout = &layout_;
+    fingers_context.keymap = &keymap_;
+    fingers_context.renderer = &renderer_;
+    fingers_context.selected_keyboard = [this] { return keyboards_->selected(); };
+    auto fingers_page = std::make_unique<FingersView>(instance_, options_.database, options_.now_ms, fingers_context);
+    fingers_page->fingers_changed = [this] { RegistrationsChanged(); };
+    fingers_page_ = fingers_page.get();
+    sub_pages_[2] = std::move(fingers_page);
+    auto data_page = std::make_unique<DataView>(instance_, options_.database, options_.now_ms);
+    data_page_ = data_page.get();
+    sub_pages_[3] = std::move(data_page);
+    for (auto& sub : sub_pages_) {
+      if (!sub) continue;
+      sub->set_owner(hwnd_);
+      if (!sub->changed) sub->changed = [this] { RefreshStatusBand(); };
+    }
     keyboards_page_->choose_keymap_file =
         options_.choose_keymap_file ? options_.choose_keymap_file : ChooseKeymapFileWithDialog;
     if (options_.database) {
@@ -436,13 +451,14 @@ void MainWindow::LoadKeyboard() {
     return text.empty() ? LoadResourceText(instance_, id) : text;
   };
   std::string error;
-  layout_ = ReadLayoutJson(text_or_resource(options_.layout_json, kResourceLayout), &error);
-  if (!layout_.ok) layout_diagnostics_.push_back("ostraval.json: " + error);
-  if (options_.outline_json != "-" && layout_.ok &&
-      !ReadOutlineJson(layout_, text_or_resource(options_.outline_json, kResourceOutline), &error)) {
+  base_layout_ = ReadLayoutJson(text_or_resource(options_.layout_json, kResourceLayout), &error);
+  if (!base_layout_.ok) layout_diagnostics_.push_back("ostraval.json: " + error);
+  if (options_.outline_json != "-" && base_layout_.ok &&
+      !ReadOutlineJson(base_layout_, text_or_resource(options_.outline_json, kResourceOutline), &error)) {
     layout_diagnostics_.push_back("ostraval-outline.json: " + error);
   }
-  ApplyKeyboardConfig(layout_, KeyboardConfig{});
+  layout_ = base_layout_;
+  ApplyKeyboardConfig(layout_, layout_config_);
   recommended_keymap_ = text_or_resource(options_.recommended_keymap, kResourceRecommendedKeymap);
   ReloadKeymap();
 }
@@ -468,7 +484,20 @@ void MainWindow::ReloadKeymap() {
   const int64_t jis_version = options_.database && keyboards_ && keyboards_->selected()
                                   ? ConfirmedJisVersion(*options_.database, keyboards_->selected()->logical_keyboard_id)
                                   : 0;
-  if (keymap_loaded_ && text == keymap_text_ && jis_version == jis_version_) return;
+  // The selected keyboard's folded columns, encoder and fingers shape the drawn and judged layout.
+  KeyboardConfig config;
+  if (keyboards_ && keyboards_->selected()) {
+    const LogicalKeyboard& selected = *keyboards_->selected();
+    config.folded_outer_columns = selected.folded_outer_columns;
+    config.encoder = selected.encoder;
+    config.fingers = selected.fingers;
+  }
+  if (keymap_loaded_ && text == keymap_text_ && jis_version == jis_version_ && config == layout_config_) return;
+  if (!(config == layout_config_)) {
+    layout_config_ = config;
+    layout_ = base_layout_;
+    ApplyKeyboardConfig(layout_, layout_config_);
+  }
   keymap_loaded_ = true;
   keymap_text_ = std::move(text);
   jis_version_ = jis_version;
@@ -783,18 +812,14 @@ void MainWindow::OnClick(POINT p) {
 }
 
 PageView* MainWindow::SettingsSubPage() const {
-  if (current_page_ != kSettingsPage) return nullptr;
-  if (sub_page_ == 0) return keyboards_page_.get();
-  if (sub_page_ == 1) return prefs_page_.get();
-  if (sub_page_ == 3) return data_page_.get();
-  return nullptr;
+  if (current_page_ != kSettingsPage || sub_page_ < 0 || sub_page_ >= static_cast<int>(sub_pages_.size())) return nullptr;
+  return sub_pages_[sub_page_].get();
 }
 
 void MainWindow::ActivateSettingsSubPage() {
   PageView* shown = SettingsSubPage();
-  for (PageView* sub : {static_cast<PageView*>(keyboards_page_.get()), static_cast<PageView*>(prefs_page_.get()),
-                        static_cast<PageView*>(data_page_.get())}) {
-    if (sub && sub->active() != (sub == shown)) sub->SetActive(sub == shown);
+  for (auto& sub : sub_pages_) {
+    if (sub && sub->active() != (sub.get() == shown)) sub->SetActive(sub.get() == shown);
   }
 }
 
@@ -854,9 +879,9 @@ void MainWindow::LayoutPages(const RECT& client) {
   }
   RECT below_tabs = area;
   below_tabs.top += Scale(16 + 32, dpi_);
-  if (keyboards_page_) keyboards_page_->Layout(below_tabs, dpi_, static_cast<HFONT>(font_.get()));
-  if (data_page_) data_page_->Layout(below_tabs, dpi_, static_cast<HFONT>(font_.get()));
-  if (prefs_page_) prefs_page_->Layout(below_tabs, dpi_, static_cast<HFONT>(font_.get()));
+  for (auto& sub : sub_pages_) {
+    if (sub) sub->Layout(below_tabs, dpi_, static_cast<HFONT>(font_.get()));
+  }
 }
 
 void MainWindow::Render(HDC dc, const RECT& client) {

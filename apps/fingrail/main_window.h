@@ -19,6 +19,7 @@
 #include "apps/fingrail/page_view.h"
 #include "apps/fingrail/pages/analysis_view.h"
 #include "apps/fingrail/pages/data_view.h"
+#include "apps/fingrail/pages/fingers_view.h"
 #include "apps/fingrail/pages/jis_plan_view.h"
 #include "apps/fingrail/pages/keyboards_view.h"
 #include "apps/fingrail/pages/keymap_view.h"
@@ -147,9 +148,10 @@ class MainWindow {
   // Why the last key down on the practice page did not count ("数えない入力: …"); empty if it did.
   const std::wstring& ignored_input() const { return ignored_input_; }
   PracticeView* practice() { return practice_; }
-  KeyboardsView* keyboards_page() { return keyboards_page_.get(); }
-  DataView* data_page() { return data_page_.get(); }
-  PrefsView* prefs_page() { return prefs_page_.get(); }
+  KeyboardsView* keyboards_page() { return keyboards_page_; }
+  DataView* data_page() { return data_page_; }
+  PrefsView* prefs_page() { return prefs_page_; }
+  FingersView* fingers_page() { return fingers_page_; }
   TodayView* today() { return today_; }
   AnalysisView* analysis() { return analysis_; }
   JisPlanView* jis_plan() { return jis_plan_; }
@@ -208,6 +210,8 @@ class MainWindow {
   StatusBandTexts status_band_;
   bool retry_requested_ = false;
   bool move_failed_ = false;
+  PhysicalLayout base_layout_;  // as read, before the selected keyboard's configuration
+  KeyboardConfig layout_config_;
   PhysicalLayout layout_;
   Keymap keymap_;
   std::string recommended_keymap_;
@@ -238,10 +242,13 @@ class MainWindow {
   JisPlanView* jis_plan_ = nullptr;   // shown by the keymap page in its plan mode
   std::unique_ptr<JisPlanView> jis_plan_page_;
   KeymapView* keymap_page_ = nullptr;  // owned by pages_
-  std::unique_ptr<KeyboardsView> keyboards_page_;  // the first sub-page of the settings
+  // The settings sub-pages by number: keyboards, practice and display, fingers, data, recovery.
+  std::array<std::unique_ptr<PageView>, 5> sub_pages_;
+  KeyboardsView* keyboards_page_ = nullptr;  // owned by sub_pages_
+  PrefsView* prefs_page_ = nullptr;
+  FingersView* fingers_page_ = nullptr;
+  DataView* data_page_ = nullptr;
   bool KeyboardsPageShown() const;
-  std::unique_ptr<DataView> data_page_;    // the fourth sub-page of the settings
-  std::unique_ptr<PrefsView> prefs_page_;  // the second
   // The settings sub-page in front that has a view of its own, if any; and keeping only it active.
   PageView* SettingsSubPage() const;
   void ActivateSettingsSubPage();

@@ -21,6 +21,7 @@ inline constexpr COLORREF kWhite = 0xFFFFFF;
 inline constexpr COLORREF kTabText = 0xC8C8C8;
 inline constexpr COLORREF kTabCurrent = 0x3D3737;
 inline constexpr COLORREF kTabHover = 0x2E2D2A;
+inline constexpr COLORREF kChosenFace = 0x3D3737;  // #37373D
 
 }  // namespace fg::palette
 
