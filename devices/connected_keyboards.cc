@@ -97,6 +97,15 @@ bool ConnectedKeyboards::SetHardwareOptions(int64_t keyboard_id, bool folded, st
   return ok;
 }
 
+MoveOutcome ConnectedKeyboards::MoveRight(int64_t endpoint_id, int64_t keyboard_id) {
+  if (db_ == nullptr) return MoveOutcome::kWriteFailed;
+  const MoveOutcome outcome = MoveRightHalf(*db_, endpoint_id, keyboard_id, now_ms_());
+  // A failed write leaves the record as it was, so the user can try again.
+  if (outcome != MoveOutcome::kWriteFailed) confirmations_.MovedRight(endpoint_id, keyboard_id, outcome == MoveOutcome::kMoved);
+  Reload();
+  return outcome;
+}
+
 bool ConnectedKeyboards::Remove(int64_t keyboard_id) {
   if (db_ == nullptr) return false;
   std::vector<int64_t> gone;

@@ -57,6 +57,8 @@ class ConnectedKeyboards {
   bool SetHardwareOptions(int64_t keyboard_id, bool folded, std::string_view encoder, std::string_view nice_view);
   // The kind and identity of a raw device, when it is one of the keyboard's connections.
   std::optional<EndpointIdentity> IdentityOf(DeviceHandle device) { return IdentifyRawDevice(cache_.Get(device)); }
+  // Moves a right half, whose key came through another keyboard, to that keyboard.
+  MoveOutcome MoveRight(int64_t endpoint_id, int64_t keyboard_id);
   // Closes a confirmation for the rest of this run.
   void CloseConfirmation(int64_t endpoint_id) { confirmations_.Forget(endpoint_id); }
 

@@ -119,6 +119,16 @@ std::vector<KeyboardCard> KeyboardCards(const ConnectedKeyboards& keyboards) {
   return cards;
 }
 
+bool SeenOverBothLinks(const std::vector<SeenEndpoint>& seen, const SeenEndpoint& endpoint) {
+  const auto link = [](const SeenEndpoint& e) {
+    return (e.kind == EndpointKind::kUsbHid || e.kind == EndpointKind::kBleHid) && e.reported_side != Side::kRight;
+  };
+  if (!link(endpoint)) return false;
+  return std::any_of(seen.begin(), seen.end(), [&](const SeenEndpoint& other) {
+    return link(other) && other.kind != endpoint.kind && other.product == endpoint.product;
+  });
+}
+
 void KeyboardsPageModel::Evaluate(DeviceRow& row) const {
   row.registrations.clear();
   for (const DeviceEndpoint& e : keyboards_.endpoints()) {
@@ -160,6 +170,7 @@ void KeyboardsPageModel::Rebuild() {
     DeviceRow row;
     if (old != rows_.end()) row = *old;
     row.endpoint = seen;
+    row.both_connections = SeenOverBothLinks(keyboards_.seen(), seen);
     Evaluate(row);
     rows.push_back(std::move(row));
   }
@@ -288,6 +299,12 @@ bool KeyboardsPageModel::SetKeymap(int64_t keyboard_id, const std::string& path,
   const bool ok = keyboards_.SetKeymapPath(keyboard_id, path);
   status_ = ok ? std::optional<PageText>(PageText{kTextKeymapChosen, {name}}) : std::nullopt;
   return ok;
+}
+
+bool KeyboardsPageModel::MoveRight(int64_t endpoint_id, int64_t keyboard_id) {
+  if (keyboards_.MoveRight(endpoint_id, keyboard_id) != MoveOutcome::kMoved) return false;
+  for (DeviceRow& row : rows_) Evaluate(row);
+  return true;
 }
 
 bool KeyboardsPageModel::Remove(int64_t keyboard_id) {

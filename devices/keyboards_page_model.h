@@ -38,6 +38,8 @@ struct DeviceRow {
   RegistrationChoice choice;
   std::optional<PageText> message;
   bool key_arrived = false;
+  // The same left half is seen over USB and over Bluetooth: two connections of one keyboard.
+  bool both_connections = false;
   // Registered (to any keyboard) under the same kind and identity: keyboard, side, kind.
   std::vector<PageText> registrations;
 };
@@ -61,6 +63,10 @@ std::vector<KeyboardCard> KeyboardCards(const ConnectedKeyboards& keyboards);
 // A keymap file the keyboard may use: at most kMaxKeymapFileBytes, it reads as a keymap and every
 // layer has the keyboard's 42 bindings.
 bool AcceptableKeymap(std::string_view text);
+
+// Whether a keyboard connection's product is also seen over the other of USB and Bluetooth, neither
+// of the two reporting the right side (which never connects by itself): one left half, two links.
+bool SeenOverBothLinks(const std::vector<SeenEndpoint>& seen, const SeenEndpoint& endpoint);
 
 class KeyboardsPageModel {
  public:
@@ -88,6 +94,9 @@ class KeyboardsPageModel {
   bool Rename(int64_t keyboard_id, std::string_view name);
   bool SetMemo(int64_t keyboard_id, std::string_view memo);
   bool Remove(int64_t keyboard_id);
+  // A right half whose key arrived through another keyboard becomes that keyboard's; true when
+  // registrations changed. The confirmation's message tells the outcome.
+  bool MoveRight(int64_t endpoint_id, int64_t keyboard_id);
   // The keymap file at `path` (UTF-8), read as `text`: stored only when acceptable. Empty path: back
   // to the default.
   bool SetKeymap(int64_t keyboard_id, const std::string& path, std::string_view text);

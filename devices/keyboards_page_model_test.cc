@@ -83,6 +83,33 @@ TEST_F(KeyboardsPage, BothHalvesRegisteredStepByStep) {
   }
 }
 
+TEST(SeenOverBothLinks, OneLeftHalfOverUsbAndBluetooth) {
+  const auto seen = [](EndpointKind kind, const char* product, std::optional<Side> side) {
+    SeenEndpoint e;
+    e.kind = kind;
+    e.identity = "id";
+    if (product) e.product = product;
+    e.reported_side = side;
+    return e;
+  };
+  const SeenEndpoint usb = seen(EndpointKind::kUsbHid, "Ostraval", Side::kLeft);
+  const SeenEndpoint ble = seen(EndpointKind::kBleHid, "Ostraval", std::nullopt);
+  struct Case {
+    std::vector<SeenEndpoint> all;
+    SeenEndpoint row;
+    bool both;
+  } cases[] = {
+      {{usb, ble}, usb, true},
+      {{usb, ble}, ble, true},
+      {{usb}, usb, false},                                                             // one link only
+      {{usb, seen(EndpointKind::kBleHid, "Other", std::nullopt)}, usb, false},         // another product
+      {{usb, seen(EndpointKind::kBleHid, "Ostraval", Side::kRight)}, usb, false},      // not a left half
+      {{usb, seen(EndpointKind::kUsbHid, "Ostraval", Side::kLeft)}, usb, false},       // same link twice
+      {{seen(EndpointKind::kBootloader, "Ostraval", Side::kLeft), ble}, ble, false},   // a bootloader is no link
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(SeenOverBothLinks(cases[i].all, cases[i].row), cases[i].both) << i;
+}
+
 TEST_F(KeyboardsPage, CancelledDevicesStayHiddenAcrossReconnects) {
   See(true, false);
   model_->Cancel(0);

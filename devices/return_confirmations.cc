@@ -14,6 +14,8 @@ constexpr int kTextPressRightKey = 2572;
 constexpr int kTextLeftBack = 2573;
 constexpr int kTextRightThroughAnother = 2575;
 constexpr int kTextRightConfirmed = 2622;
+constexpr int kTextMovedRight = 2626;
+constexpr int kTextOtherHasRight = 2627;
 constexpr int kTextNotYet = 2623;
 constexpr int kTextLeftKeyArrived = 2624;
 
@@ -150,6 +152,22 @@ bool ReturnConfirmations::OnKeystroke(Database& db, const ConfirmationKeystroke&
     changed = true;
   }
   return changed;
+}
+
+void ReturnConfirmations::MovedRight(int64_t endpoint_id, int64_t keyboard_id, bool moved) {
+  PendingConfirmation* r = Find(endpoint_id);
+  if (r == nullptr) return;
+  r->message_keyboard = keyboard_id;
+  if (!moved) {
+    r->message = kTextOtherHasRight;
+    return;
+  }
+  // The move records the return as confirmed: the key came through the keyboard it now belongs to.
+  r->keyboard_id = keyboard_id;
+  r->done = true;
+  r->other_keyboard_shown = false;
+  r->other_keyboard.reset();
+  r->message = kTextMovedRight;
 }
 
 void ReturnConfirmations::Forget(int64_t endpoint_id) {

@@ -57,6 +57,8 @@ class ReturnConfirmations {
   bool OnKeystroke(Database& db, const ConfirmationKeystroke& key, int64_t now);
   // The user closed a record: it is not listed again while this object lives.
   void Forget(int64_t endpoint_id);
+  // The right half whose key came through another keyboard was moved to it (`moved`) or refused.
+  void MovedRight(int64_t endpoint_id, int64_t keyboard_id, bool moved);
 
   const std::vector<PendingConfirmation>& records() const { return records_; }
 

@@ -100,6 +100,38 @@ TEST_F(Confirmations, RightHalfByKeystrokeThroughItsOwnLeftHalf) {
   EXPECT_EQ(Reasons(), (std::vector<std::string>{"right_key_through_another", "right_key_through_left"}));
 }
 
+TEST_F(Confirmations, ARightHalfTypingThroughAnotherKeyboardIsMovedToIt) {
+  const int64_t mine = NewKeyboard("L1");
+  const int64_t other = NewKeyboard("L2");
+  const int64_t full = NewKeyboard("L3");
+  RegisterBoot(full, "R9", ImageRole::kPeripheral, 0);
+  const DeviceEndpoint boot = RegisterBoot(mine, "R1", ImageRole::kPeripheral, 0);
+  c_.Start(boot, 0);
+  c_.OnSnapshot(*db_, {}, 200, 200);
+  ASSERT_TRUE(c_.OnKeystroke(*db_, {full, Side::kRight}, 300));
+  ASSERT_TRUE(c_.records()[0].other_keyboard_shown);
+
+  // A keyboard with a right half of its own keeps it; the half stays where it was.
+  EXPECT_EQ(MoveRightHalf(*db_, boot.id, full, 400), MoveOutcome::kRefused);
+  c_.MovedRight(boot.id, full, false);
+  EXPECT_EQ(c_.records()[0].message, 2627);
+  EXPECT_FALSE(c_.records()[0].done);
+  EXPECT_EQ(LoadEndpoint(*db_, boot.id)->keyboard_id, mine);
+
+  ASSERT_TRUE(c_.OnKeystroke(*db_, {other, Side::kRight}, 500));
+  ASSERT_EQ(MoveRightHalf(*db_, boot.id, other, 600), MoveOutcome::kMoved);
+  c_.MovedRight(boot.id, other, true);
+  const PendingConfirmation& moved = c_.records()[0];
+  EXPECT_TRUE(moved.done);
+  EXPECT_EQ(moved.message, 2626);
+  EXPECT_EQ(moved.keyboard_id, other);
+  EXPECT_FALSE(moved.other_keyboard_shown);
+  EXPECT_EQ(LoadEndpoint(*db_, boot.id)->keyboard_id, other);
+  EXPECT_EQ(Stored(boot.id), ReturnState::kConfirmed);
+  // Later keys of either keyboard change nothing.
+  EXPECT_FALSE(c_.OnKeystroke(*db_, {mine, Side::kRight}, 700));
+}
+
 TEST_F(Confirmations, StoredPendingStatesComeBackAfterARestart) {
   const int64_t k = NewKeyboard("L1");
   const DeviceEndpoint pending = RegisterBoot(k, "R1", ImageRole::kPeripheral, 0);

@@ -68,6 +68,8 @@ constexpr int kTextRightAlone = 2628;
 constexpr int kTextNameHelp = 2544;
 constexpr int kTextRegister = 2543;
 constexpr int kTextConfirmAs = 2561;
+constexpr int kTextMakeRightOf = 2625;
+constexpr int kTextBothConnections = 2611;
 constexpr int kTextPoweredNote = 2591;
 constexpr int kTextPoweredHowTo = 2592;
 constexpr int kTextOk = 2300;
@@ -355,6 +357,11 @@ int KeyboardsView::PaintConfirmations(HDC dc, int x, int y) {
                c.done ? palette::kGreen : palette::kSecondaryText);
     }
     int bx = x;
+    if (c.other_keyboard_shown && c.other_keyboard) {
+      Hit move(RECT{}, Act::kMoveRight, 0, *c.other_keyboard);
+      move.endpoint = c.endpoint_id;
+      Button(dc, Text(kTextMakeRightOf, Utf8ToWide(LabelOf(keyboards_, c.other_keyboard))), bx, y, move, true);
+    }
     y = Button(dc, Text(kTextOk), bx, y, {RECT{}, Act::kCloseConfirmation, 0, c.endpoint_id}) + Scale(4, dpi_);
   }
   return y;
@@ -388,6 +395,7 @@ int KeyboardsView::PaintRow(HDC dc, size_t index, int x, int y) {
   for (const PageText& r : row.registrations) registered += (registered.empty() ? L"" : L"、") + Compose(r);
   y = Line(dc, Text(kTextRegistrationState) + L": " + (registered.empty() ? Text(kTextNothing) : registered), x, y,
            palette::kSecondaryText);
+  if (row.both_connections) y = Line(dc, Text(kTextBothConnections), x, y, palette::kSecondaryText);
   if (row.key_arrived) y = Line(dc, Text(kTextKeyArrived), x, y, palette::kGreen);
   if (row.message) y = Line(dc, Compose(*row.message), x, y, palette::kAccent);
   int bx = x;
@@ -489,6 +497,7 @@ void KeyboardsView::Run(const Hit& hit) {
       keyboards_.CloseConfirmation(hit.id);
       break;
     case Act::kMoveRight:
+      if (model_.MoveRight(hit.endpoint, hit.id)) Changed();
       break;
     case Act::kUse:
       if (model_.Use(hit.id)) Changed();

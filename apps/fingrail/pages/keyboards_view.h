@@ -62,6 +62,7 @@ class KeyboardsView : public PageView {
     size_t row;
     int64_t id;
     int value;
+    int64_t endpoint = 0;  // the confirmation's, for moving a right half
     std::wstring text;
   };
 
