@@ -61,13 +61,12 @@ bool SetIntSetting(Database& db, std::string_view key, int value) {
   return SetSetting(db, key, std::to_string(value));
 }
 
-void DeleteSetting(Database& db, std::string_view key) {
+bool DeleteSetting(Database& db, std::string_view key) {
   Statement* s = db.Prepare(kDeleteSetting);
-  if (s == nullptr) return;
+  if (s == nullptr) return false;
   s->Reset();
   s->BindText(1, key);
-  s->Step();
-  s->Reset();
+  return s->Run();
 }
 
 int ReadPracticeStage(Database& db) { return std::clamp(GetIntSetting(db, kSettingPracticeStage, 1), 1, 6); }

@@ -31,15 +31,6 @@
 
 namespace fg {
 
-// How a job ended, for the recovery page.
-struct JobEnd {
-  int64_t keyboard = 0;
-  Side side = Side::kLeft;
-  int64_t image = 0;
-  FlashResult result = FlashResult::kFailed;
-  bool confirmed = false;
-};
-
 struct FlashFlowOptions {
   Database* db = nullptr;
   std::wstring firmware_folder;

@@ -20,6 +20,11 @@ int OutcomeTextId(FlashResult result, bool confirmed) {
   return 3820;
 }
 
+bool CompletesPendingStep(const WriteJob& pending, const JobEnd& end) {
+  return end.result == FlashResult::kWritten && end.keyboard == pending.keyboard && end.side == pending.side &&
+         end.image == pending.image;
+}
+
 int WriteStateTextId(WriteState state, Side side) {
   switch (state) {
     case WriteState::kReviewing: return 3776;

@@ -31,6 +31,20 @@ enum class WriteState : int {
 
 enum class FlashResult : int { kWritten = 0, kRejected = 1, kFailed = 2 };
 
+// How a job ended, for the recovery page.
+struct JobEnd {
+  int64_t keyboard = 0;
+  Side side = Side::kLeft;
+  int64_t image = 0;
+  FlashResult result = FlashResult::kFailed;
+  bool confirmed = false;
+};
+
+// Whether the end finishes the step that handed over `pending`: the same keyboard, half and image,
+// and the image was written, whether or not the half was seen to come back. A rejected or failed
+// write leaves the step open for the next attempt.
+bool CompletesPendingStep(const WriteJob& pending, const JobEnd& end);
+
 // "written_confirmed", "written_unconfirmed", "rejected", "failed".
 std::string_view FlashResultName(FlashResult result, bool confirmed);
 // 3817 confirmed, 3818 written but unconfirmed, 3819 rejected, 3820 failed.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "firmware/bundle_check.h"
@@ -15,6 +16,19 @@
 #include "storage/schema.h"
 
 namespace fg::testing {
+
+// One shelf row as a test wants it, stored through StoreImage with a real image of the role.
+struct TestImage {
+  ImageRole role = ImageRole::kCentral;
+  Side side = Side::kLeft;
+  int shelf = kBundleShelf;
+  std::optional<int64_t> bundle = std::nullopt;
+  std::string target = kTestKeyboard;
+  int64_t at = 1000;
+  std::optional<std::string> zmk_commit = std::nullopt;
+  std::optional<std::string> fingerprint = std::nullopt;
+  std::string file = "image.uf2";
+};
 
 class ShelfFixture : public ::testing::Test {
  protected:
@@ -28,6 +42,28 @@ class ShelfFixture : public ::testing::Test {
   // The accepted images of a good bundle (left, right, settings reset), imported.
   ImportResult ImportGoodBundle(int64_t now = 1000) {
     return shelf_->ImportBundle(CheckBundle(GoodBundle().Entries()), now);
+  }
+
+  // A bundle row without images, for rows that StoreTestImage attaches to it.
+  int64_t AddBundle(const std::string& build_id) {
+    Statement* s = db_->Prepare("INSERT INTO firmware_bundles (build_id, built_at, manifest, imported_at) "
+                                "VALUES (?1, '2024-01-01T00:00:00Z', '{}', 1)");
+    if (s == nullptr) return -1;
+    s->Reset();
+    s->BindText(1, build_id);
+    return s->Run() ? db_->LastInsertRowId() : -1;
+  }
+
+  // The new row's id; -1 (and a failed test) when it could not be stored.
+  int64_t StoreTestImage(const TestImage& t) {
+    SingleImageCheck check = CheckSingleImage(t.file, MakeImage(t.role));
+    EXPECT_TRUE(check.ok);
+    check.image.side = t.side;
+    check.image.target_keyboard = t.target;
+    check.image.build_fingerprint = t.fingerprint;
+    const std::optional<int64_t> id = shelf_->StoreImage(check.image, t.bundle, t.shelf, t.zmk_commit, t.at);
+    EXPECT_TRUE(id.has_value());
+    return id.value_or(-1);
   }
 
   int64_t Count(const char* sql) {

@@ -1,0 +1,87 @@
+#include "firmware/flashing/flash_history.h"
+
+#include "firmware/flashing/flash_record.h"
+#include "firmware/shelf/image_labels.h"
+#include "platform/clock.h"
+#include "platform/json_document.h"
+#include "platform/utf.h"
+
+namespace fg {
+namespace {
+
+constexpr int kTextFlashKind = 3759;
+constexpr int kTextRegistrationKind = 3760;
+constexpr int kTextWrittenConfirmed = 4508;
+constexpr int kTextWrittenUnconfirmed = 4509;
+constexpr int kTextRejected = 4510;
+constexpr int kTextFailed = 4511;
+constexpr int kTextRegistered = 4512;
+constexpr int kTextReturnConfirmed = 4513;
+constexpr int kTextReturnUnconfirmed = 4514;
+constexpr int kTextKeyboardRemoved = 4515;
+constexpr int kTextRightMoved = 4516;
+
+constexpr wchar_t kDot[] = L" ・ ";
+
+std::wstring Text(const TextLookup& texts, int id) { return texts ? texts(id) : std::wstring(); }
+
+std::optional<HistoryResult> FlashResultOf(std::string_view detail) {
+  const std::optional<FlashVerdict> verdict = ReadFlashDetail(detail);
+  if (!verdict) return std::nullopt;
+  if (verdict->result == "written_confirmed") return HistoryResult{kTextWrittenConfirmed, false};
+  if (verdict->result == "written_unconfirmed") return HistoryResult{kTextWrittenUnconfirmed, false};
+  if (verdict->result == "rejected") return HistoryResult{kTextRejected, true};
+  return HistoryResult{kTextFailed, true};  // the only other result the reader lets through
+}
+
+std::optional<HistoryResult> RegistrationResultOf(std::string_view detail) {
+  const JsonDocument doc(detail);
+  yyjson_val* root = doc.root();
+  if (!doc.ok() || !yyjson_is_obj(root)) return std::nullopt;
+  const std::optional<std::string_view> action = JsonString(yyjson_obj_get(root, "action"));
+  if (action == "remove_keyboard") return HistoryResult{kTextKeyboardRemoved, false};
+  if (action == "move_right") return HistoryResult{kTextRightMoved, false};
+  if (JsonString(yyjson_obj_get(root, "verdict"))) return HistoryResult{kTextRegistered, false};
+  const std::optional<std::string_view> back = JsonString(yyjson_obj_get(root, "return"));
+  if (back == "confirmed") return HistoryResult{kTextReturnConfirmed, false};
+  if (back == "unconfirmed") return HistoryResult{kTextReturnUnconfirmed, false};
+  return std::nullopt;
+}
+
+// "01-31 23:59": the local minute without its year.
+std::wstring MonthDayMinute(int64_t at) {
+  const std::wstring minute = LocalMinuteText(at);
+  return minute.size() > 5 ? minute.substr(5) : minute;
+}
+
+}  // namespace
+
+std::optional<HistoryResult> ReadHistoryResult(FlashLogKind kind, std::string_view detail) {
+  switch (kind) {
+    case FlashLogKind::kFlash: return FlashResultOf(detail);
+    case FlashLogKind::kEnroll: return RegistrationResultOf(detail);
+    case FlashLogKind::kIdentityConfirm: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::vector<HistoryLine> RecentHistory(Database& db, const TextLookup& texts, size_t limit) {
+  const std::vector<FlashLogEntry> entries = ListFlashLog(db);
+  std::vector<HistoryLine> lines;
+  for (auto it = entries.rbegin(); it != entries.rend() && lines.size() < limit; ++it) {
+    const FlashLogEntry& entry = *it;
+    HistoryLine line;
+    line.when = MonthDayMinute(entry.at);
+    line.text = Text(texts, entry.kind == FlashLogKind::kFlash ? kTextFlashKind : kTextRegistrationKind) + kDot +
+                Utf8ToWide(entry.user_label);
+    if (entry.side) line.text += kDot + SideLabel(texts, *entry.side);
+    if (const std::optional<HistoryResult> result = ReadHistoryResult(entry.kind, entry.detail)) {
+      line.text += kDot + Text(texts, result->text_id);
+      line.red = result->red;
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+}  // namespace fg

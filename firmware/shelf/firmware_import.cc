@@ -1,0 +1,112 @@
+#include "firmware/shelf/firmware_import.h"
+
+#include <algorithm>
+
+#include "firmware/bundle_folder.h"
+#include "firmware/shelf/image_folder.h"
+#include "platform/files.h"
+#include "platform/utf.h"
+
+namespace fg {
+namespace {
+
+constexpr int kTextUnreadable = 3719;
+constexpr int kTextBundleRefused = 3720;
+constexpr int kTextCannotStore = 3721;
+constexpr int kTextBundleImported = 3722;
+constexpr int kTextBundleAlready = 3723;
+constexpr int kTextImageRefused = 3724;
+constexpr int kTextImagePlaced = 3725;
+constexpr int kTextImageAlready = 3726;
+constexpr int kTextImagesMoved = 3729;
+
+std::wstring Text(const TextLookup& texts, int id) { return texts ? texts(id) : std::wstring(); }
+
+std::wstring Fill(const TextLookup& texts, int id, const std::wstring& first, const std::wstring& second = L"") {
+  return FillPlaceholders(Text(texts, id), first, second, L"");
+}
+
+ImportOutcome Said(std::wstring message, bool error) {
+  ImportOutcome outcome;
+  outcome.message = std::move(message);
+  outcome.error = error;
+  return outcome;
+}
+
+// The name after the last separator of either kind: the chooser gives Windows paths, the tests
+// POSIX ones.
+std::wstring FileNameOf(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+std::wstring JoinProblems(const std::vector<std::string>& problems) {
+  std::wstring joined;
+  for (const std::string& problem : problems) {
+    if (!joined.empty()) joined += L", ";
+    joined += Utf8ToWide(problem);
+  }
+  return joined;
+}
+
+bool IsFingerprintReject(const Reject& reject) {
+  return reject.code == RejectCode::kFingerprintUnreadable || reject.code == RejectCode::kFingerprintMismatch;
+}
+
+}  // namespace
+
+bool OnlyFingerprintRejects(const BundleCheck& check) {
+  return check.manifest && !check.rejects.empty() && !check.images.empty() &&
+         std::all_of(check.rejects.begin(), check.rejects.end(), IsFingerprintReject);
+}
+
+std::wstring RejectLine(const TextLookup& texts, const Reject& reject) {
+  const std::wstring subject = Utf8ToWide(reject.subject);
+  const int id = RejectTextId(reject.code);
+  if (id == 0) return subject;
+  return Fill(texts, id, subject, Utf8ToWide(reject.detail));
+}
+
+ImportOutcome ImportBundleFolder(FirmwareShelf& shelf, const TextLookup& texts, const std::wstring& folder,
+                                 int64_t now) {
+  std::optional<std::vector<BundleEntry>> entries = ReadBundleFolder(folder);
+  if (!entries) return Said(Fill(texts, kTextUnreadable, folder), true);
+  BundleCheck check = CheckBundle(std::move(*entries));
+  if (!check.importable()) {
+    ImportOutcome outcome = Said(Text(texts, kTextBundleRefused), true);
+    for (const Reject& reject : check.rejects) outcome.lines.push_back(RejectLine(texts, reject));
+    if (OnlyFingerprintRejects(check)) outcome.fingerprint_only = std::move(check);
+    return outcome;
+  }
+  const ImportResult result = shelf.ImportBundle(check, now);
+  const std::wstring build_id = Utf8ToWide(check.manifest->build_id);
+  if (result.ok) {
+    return Said(Fill(texts, kTextBundleImported, build_id, std::to_wstring(result.image_ids.size())), false);
+  }
+  if (result.already) return Said(Fill(texts, kTextBundleAlready, build_id), false);
+  return Said(Text(texts, kTextCannotStore), true);
+}
+
+ImportOutcome ImportSingleUf2(FirmwareShelf& shelf, const TextLookup& texts, const std::wstring& path, int64_t now) {
+  const std::wstring name = FileNameOf(path);
+  FileBytes file = ReadWholeFile(path, kShelfMaxImageBytes);
+  if (file.status == ReadStatus::kTooLarge) return Said(Fill(texts, kTextImageRefused, name, L"size"), true);
+  if (file.status != ReadStatus::kOk) return Said(Fill(texts, kTextUnreadable, path), true);
+  const SingleImageCheck check = CheckSingleImage(WideToUtf8(name), std::move(file.bytes));
+  if (!check.ok) return Said(Fill(texts, kTextImageRefused, name, JoinProblems(check.problems)), true);
+  const ImportResult result = shelf.ImportUnknownImage(check.image, now);
+  if (result.ok) return Said(Fill(texts, kTextImagePlaced, name), false);
+  if (result.already) return Said(Fill(texts, kTextImageAlready, name), false);
+  return Said(Text(texts, kTextCannotStore), true);
+}
+
+ImportOutcome MoveKeptImages(FirmwareShelf& shelf, const TextLookup& texts, const BundleCheck& check, int64_t now) {
+  // Only images that passed every check but their fingerprint may go; anything else was refused
+  // for a reason the unknown-origin shelf does not excuse.
+  if (!OnlyFingerprintRejects(check)) return Said(Text(texts, kTextBundleRefused), true);
+  const ImportResult result = shelf.MoveToUnknownShelf(check, now);
+  if (!result.ok) return Said(Text(texts, kTextCannotStore), true);
+  return Said(Fill(texts, kTextImagesMoved, std::to_wstring(result.image_ids.size())), false);
+}
+
+}  // namespace fg

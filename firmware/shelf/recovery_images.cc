@@ -1,0 +1,47 @@
+#include "firmware/shelf/recovery_images.h"
+
+#include <string>
+
+#include "firmware/shelf/side_state.h"
+
+namespace fg {
+namespace {
+
+// The product a keyboard's firmware kind stands for; absent when none is chosen.
+std::optional<std::string> ExpectedProduct(const std::optional<std::string>& firmware_target) {
+  if (firmware_target == "ostraval") return "Ostraval";
+  if (firmware_target == "ostraval2") return "Ostraval 2";
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ShelfImage> SettingsResetImageFor(FirmwareShelf& shelf, Side side) {
+  const std::vector<ShelfImage> images = shelf.ListImages();
+  for (const ShelfImage& image : images) {
+    if (image.settings_reset() && image.shelf == kBundleShelf && image.side == side) return image;
+  }
+  for (const ShelfImage& image : images) {
+    if (image.settings_reset() && image.shelf == kUnknownOriginShelf) return image;
+  }
+  return std::nullopt;
+}
+
+std::optional<ShelfImage> NormalImageFor(Database& db, FirmwareShelf& shelf, const LogicalKeyboard& keyboard,
+                                         Side side) {
+  // Only an image still on the shelf can be written again; without one the search below finds
+  // a replacement.
+  const SideState state = LoadSideState(db, keyboard.logical_keyboard_id, side);
+  if (state.current_image_id) {
+    if (std::optional<ShelfImage> current = shelf.FindImage(*state.current_image_id)) return current;
+  }
+  const std::optional<std::string> product = ExpectedProduct(keyboard.firmware_target);
+  for (const ShelfImage& image : shelf.ListImages()) {
+    if (image.shelf != kBundleShelf || image.settings_reset() || image.side != side) continue;
+    if (product && image.target_keyboard != *product) continue;
+    return image;
+  }
+  return std::nullopt;
+}
+
+}  // namespace fg
