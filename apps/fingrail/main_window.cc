@@ -36,6 +36,7 @@ constexpr int kPracticePage = 1;
 constexpr int kAnalysisPage = 2;
 constexpr int kKeymapPage = 3;
 constexpr int kLookupFieldId = 4601;
+constexpr int kFirmwarePage = 4;
 constexpr int kSettingsPage = 5;
 constexpr UINT_PTR kScanTimer = 1;
 constexpr UINT_PTR kPracticeTimer = 2;
@@ -236,8 +237,42 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
       // The message carries no pointer: the result waits in the flow.
       flow.notify = [hwnd] { PostMessageW(hwnd, kMessageWriteDone, 0, 0); };
       flow.synchronous = options_.scan_inline;
+      // A write the recovery page handed over completes its step when it is written.
+      flow.on_job_end = [this](const JobEnd& end) {
+        if (recovery_page_) recovery_page_->OnJobEnd(end);
+        RefreshStatusBand();
+      };
       flash_ = std::make_unique<FlashFlow>(std::move(flow));
     }
+    FirmwarePageContext firmware;
+    firmware.flow = flash_.get();
+    firmware.firmware_folder = options_.firmware_folder;
+    firmware.logs_folder = options_.logs_folder;
+    firmware.choose_folder = options_.choose_bundle_folder ? options_.choose_bundle_folder : ChooseFolderWithDialog;
+    firmware.choose_uf2 = options_.choose_uf2_file ? options_.choose_uf2_file : ChooseUf2FileWithDialog;
+    firmware.show_registration = [this] { ShowSettingsSubPage(0); };
+    auto firmware_page = std::make_unique<FirmwareView>(instance_, options_.database, options_.now_ms, firmware);
+    firmware_page->set_owner(hwnd_);
+    firmware_page->changed = [this] {
+      UpdateTimers();
+      RefreshStatusBand();
+    };
+    firmware_page_ = firmware_page.get();
+    pages_[kFirmwarePage] = std::move(firmware_page);
+    RecoveryPageContext recovery;
+    recovery.firmware_folder = options_.firmware_folder;
+    recovery.show_firmware = [this] { SwitchPage(kFirmwarePage); };
+    recovery.write_job = [this](const WriteJob& job) {
+      if (current_page_ != kFirmwarePage) SwitchPage(kFirmwarePage);
+      firmware_page_->StartJobs({job});
+      UpdateTimers();
+      InvalidateRect(hwnd_, nullptr, FALSE);
+    };
+    auto recovery_page = std::make_unique<RecoveryView>(instance_, options_.database, options_.now_ms, recovery);
+    recovery_page->set_owner(hwnd_);
+    recovery_page->changed = [this] { RefreshStatusBand(); };
+    recovery_page_ = recovery_page.get();
+    sub_pages_[4] = std::move(recovery_page);
     // Keystrokes arrive only while the window is in front: no RIDEV_INPUTSINK.
     RAWINPUTDEVICE keyboard = {1, 6, RIDEV_DEVNOTIFY, hwnd};
     RegisterRawInputDevices(&keyboard, 1, sizeof keyboard);
@@ -322,7 +357,10 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (wparam == kPracticeTimer && practice_ && current_page_ == kPracticePage) practice_->Tick();
       if (wparam == kScanTimer) {
         StartDeviceScan();
-        if (flash_ && flash_->wants_timer()) flash_->OnTick();
+        if (flash_ && flash_->wants_timer()) {
+          flash_->OnTick();
+          AfterFlashStep();
+        }
         if (keyboards_->OnTick()) InvalidateRect(hwnd_, nullptr, FALSE);
         RefreshStatusBand();
       }
@@ -616,7 +654,16 @@ void MainWindow::FlashKeystroke(DeviceHandle device, const std::optional<KeyEven
   AfterFlashStep();
 }
 
+void MainWindow::ShowSettingsSubPage(int sub_page) {
+  SwitchPage(kSettingsPage);
+  sub_page_ = sub_page;
+  ActivateSettingsSubPage();
+  if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
 void MainWindow::AfterFlashStep() {
+  // The job view shows every step and counts down its waits.
+  if (current_page_ == kFirmwarePage && hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
   // A finished write may have confirmed a half's return: attribution and pages read it anew.
   const std::optional<FinishReport>& finish = flash_->last_finish();
   if (finish && finished_job_ != finish->job_id) {

@@ -20,6 +20,8 @@
 #include "apps/fingrail/pages/analysis_view.h"
 #include "apps/fingrail/pages/data_view.h"
 #include "apps/fingrail/pages/fingers_view.h"
+#include "apps/fingrail/pages/firmware_view.h"
+#include "apps/fingrail/pages/recovery_view.h"
 #include "apps/fingrail/pages/jis_plan_view.h"
 #include "apps/fingrail/pages/keyboards_view.h"
 #include "apps/fingrail/pages/keymap_view.h"
@@ -27,6 +29,7 @@
 #include "apps/fingrail/pages/prefs_view.h"
 #include "apps/fingrail/pages/today_view.h"
 #include "apps/fingrail/status_band.h"
+#include "apps/fingrail/ui/file_dialogs.h"
 #include "apps/fingrail/ui/drawing.h"
 #include "apps/fingrail/ui/text_renderer.h"
 #include "devices/connected_keyboards.h"
@@ -75,11 +78,14 @@ struct MainWindowOptions {
   std::function<int64_t()> monotonic_ms;
   // The name of the active input method; empty: asked from Windows.
   std::function<std::string()> ime_name;
-  // The firmware writer and its last check of the drive; empty: the real ones.
   // The file dialog that picks a keyboard's .keymap file; tests replace it. Empty: the real one.
   std::function<std::optional<std::wstring>(HWND)> choose_keymap_file;
   // The folder dialog for exporting jis-profile.json; tests replace it. Empty: the real one.
   std::function<std::optional<std::wstring>(HWND)> choose_folder;
+  // The firmware page's choosers of a bundle folder and of one UF2 file; tests replace them.
+  std::function<std::optional<std::wstring>(HWND)> choose_bundle_folder;
+  std::function<std::optional<std::wstring>(HWND)> choose_uf2_file;
+  // The firmware writer and its last check of the drive; empty: the real ones.
   Uf2Writer firmware_writer;
   DriveVerifier verify_drive;
 };
@@ -152,6 +158,8 @@ class MainWindow {
   DataView* data_page() { return data_page_; }
   PrefsView* prefs_page() { return prefs_page_; }
   FingersView* fingers_page() { return fingers_page_; }
+  FirmwareView* firmware_page() { return firmware_page_; }
+  RecoveryView* recovery_page() { return recovery_page_; }
   TodayView* today() { return today_; }
   AnalysisView* analysis() { return analysis_; }
   JisPlanView* jis_plan() { return jis_plan_; }
@@ -174,6 +182,7 @@ class MainWindow {
   void ReceiveSnapshot(std::unique_ptr<DeviceSnapshot> snapshot);
   void StopScanWorker();
   void AfterFlashStep();
+  void ShowSettingsSubPage(int sub_page);
   void FlashKeystroke(DeviceHandle device, const std::optional<KeyEvent>& event);
   void OnRawInput(HRAWINPUT input);
   void CountKeystroke(DeviceHandle device, const RawKeystroke& keystroke);
@@ -248,6 +257,8 @@ class MainWindow {
   PrefsView* prefs_page_ = nullptr;
   FingersView* fingers_page_ = nullptr;
   DataView* data_page_ = nullptr;
+  RecoveryView* recovery_page_ = nullptr;
+  FirmwareView* firmware_page_ = nullptr;  // owned by pages_
   bool KeyboardsPageShown() const;
   // The settings sub-page in front that has a view of its own, if any; and keeping only it active.
   PageView* SettingsSubPage() const;

@@ -70,6 +70,15 @@ bool FlashFlow::Next() {
   return true;
 }
 
+bool FlashFlow::Close() {
+  if (state_ != WriteState::kFinished) return false;
+  queue_.clear();
+  subject_.reset();
+  conditions_.reset();
+  EnterState(WriteState::kNoJob);
+  return true;
+}
+
 void FlashFlow::StartJob() {
   drives_.clear();
   conditions_.reset();

@@ -94,6 +94,8 @@ class FlashFlow {
   bool Cancel();
   // After a finished job: the next one is reviewed, or the flow is idle.
   bool Next();
+  // After a finished job: the flow is idle and the jobs behind it are dropped.
+  bool Close();
 
   // Whether going on needs the choice about a keymap ZMK Studio may have saved on the left half:
   // a normal image for the left side when its current image is unknown, gone from the shelf or
@@ -124,6 +126,8 @@ class FlashFlow {
   void Shutdown();
 
   WriteState state() const { return state_; }
+  // The wall-clock time the state was entered, for the countdowns of the waits.
+  int64_t state_since() const { return state_since_; }
   std::optional<WriteJob> job() const;
   // Jobs behind the current one ("このあと%1本").
   size_t following() const { return queue_.empty() ? 0 : queue_.size() - 1; }

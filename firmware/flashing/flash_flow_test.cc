@@ -543,6 +543,22 @@ TEST_F(FlashFlowTest, ANewJobDuringAWriteQueuesBehindIt) {
   EXPECT_EQ(flow->job()->side, Side::kRight);
 }
 
+TEST_F(FlashFlowTest, ClosingAFinishedJobDropsThoseBehindIt) {
+  auto flow = Flow();
+  flow->Enqueue({Job(Side::kLeft, left_image_), Job(Side::kRight, right_image_)});
+  EXPECT_FALSE(flow->Close());  // only a finished job closes
+  ASSERT_TRUE(flow->Begin(true));
+  EXPECT_EQ(flow->state_since(), now_);
+  now_ += kDriveWaitMs + 1;
+  flow->OnTick();
+  ASSERT_EQ(flow->state(), S::kFinished);
+  flow->Enqueue({Job(Side::kRight, right_image_)});  // handed in while the result shows
+  ASSERT_TRUE(flow->Close());
+  EXPECT_EQ(flow->state(), S::kNoJob);
+  EXPECT_FALSE(flow->job().has_value());
+  EXPECT_EQ(flow->following(), 0u);
+}
+
 TEST_F(FlashFlowTest, ProgressIsReportedAndAStalledWriteIsStopped) {
   script_.block_at = 32768;  // the second piece hangs until it is broken off
   auto flow = Flow();

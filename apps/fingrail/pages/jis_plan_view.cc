@@ -47,27 +47,6 @@ constexpr int kReasonFieldId = 4502;
 
 }  // namespace
 
-std::optional<std::wstring> ChooseFolderWithDialog(HWND owner) {
-  // The new-style folder dialog runs on COM; the window's thread may not have it yet.
-  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  struct ComRelease {
-    bool release;
-    ~ComRelease() {
-      if (release) CoUninitialize();
-    }
-  } com_release{SUCCEEDED(com)};
-  BROWSEINFOW info = {};
-  info.hwndOwner = owner;
-  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-  PIDLIST_ABSOLUTE list = SHBrowseForFolderW(&info);
-  if (!list) return std::nullopt;
-  wchar_t path[MAX_PATH] = {};
-  const bool ok = SHGetPathFromIDListW(list, path) != 0;
-  CoTaskMemFree(list);
-  if (!ok) return std::nullopt;
-  return std::wstring(path);
-}
-
 JisPlanView::JisPlanView(HINSTANCE instance, Database* db, std::function<int64_t()> now_ms, JisPlanContext context)
     : PageView(instance, db, std::move(now_ms)), context_(std::move(context)) {}
 

@@ -27,9 +27,6 @@ struct JisPlanContext {
   std::function<std::optional<std::wstring>(HWND)> choose_folder;
 };
 
-// The Windows folder dialog.
-std::optional<std::wstring> ChooseFolderWithDialog(HWND owner);
-
 class JisPlanView : public PageView {
  public:
   JisPlanView(HINSTANCE instance, Database* db, std::function<int64_t()> now_ms, JisPlanContext context);

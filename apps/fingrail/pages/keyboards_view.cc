@@ -113,20 +113,6 @@ std::string LabelOf(const ConnectedKeyboards& keyboards, std::optional<int64_t> 
 
 }  // namespace
 
-std::optional<std::wstring> ChooseKeymapFileWithDialog(HWND owner) {
-  wchar_t path[MAX_PATH] = {};
-  static const wchar_t kFilter[] = L"ZMK keymap\0*.keymap\0";
-  OPENFILENAMEW ofn = {};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = owner;
-  ofn.lpstrFilter = kFilter;
-  ofn.lpstrFile = path;
-  ofn.nMaxFile = MAX_PATH;
-  ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
-  if (!GetOpenFileNameW(&ofn)) return std::nullopt;
-  return std::wstring(path);
-}
-
 KeyboardsView::KeyboardsView(HINSTANCE instance, Database* db, std::function<int64_t()> now_ms,
                              ConnectedKeyboards& keyboards)
     : PageView(instance, db, now_ms), keyboards_(keyboards), model_(keyboards, now_ms) {}

@@ -17,9 +17,6 @@
 
 namespace fg {
 
-// The Windows file dialog for a .keymap file.
-std::optional<std::wstring> ChooseKeymapFileWithDialog(HWND owner);
-
 class KeyboardsView : public PageView {
  public:
   KeyboardsView(HINSTANCE instance, Database* db, std::function<int64_t()> now_ms, ConnectedKeyboards& keyboards);

@@ -57,15 +57,16 @@ class PageButtons {
 // Lays buttons left to right with 8 between them, wrapping to a new row at `right`.
 class ButtonRow {
  public:
-  ButtonRow(int left, int top, int right, int dpi) : left_(left), x_(left), y_(top), right_(right), dpi_(dpi) {}
+  ButtonRow(int left, int top, int right, int dpi)
+      : left_(left), x_(left), y_(top), right_(right), dpi_(dpi), bottom_(top) {}
   // Draws the button where it fits and returns its hit area.
   RECT Draw(HDC dc, const std::wstring& text, ButtonStyle style);
   // The bottom of the last row (the top when nothing was drawn).
-  int bottom() const { return bottom_ > y_ ? bottom_ : y_; }
+  int bottom() const { return bottom_; }
 
  private:
   int left_, x_, y_, right_, dpi_;
-  int bottom_ = 0;
+  int bottom_;  // scrolled pages place rows above the top of the page, at negative coordinates
 };
 
 }  // namespace fg
