@@ -256,7 +256,8 @@ bool RemoveKeyboard(Database& db, int64_t keyboard_id, int64_t now) {
   detail.root().Add("action", "remove_keyboard");
   const std::optional<std::string> text = detail.Write();
   return text && AppendFlashLog(db, FlashLogKind::kEnroll, &*keyboard, std::nullopt, *text, now) &&
-         DeleteKeyboard(db, keyboard_id) && transaction.Commit();
+         DeleteKeyboardState(db, keyboard->logical_keyboard_id) && DeleteKeyboard(db, keyboard_id) &&
+         transaction.Commit();
 }
 
 }  // namespace fg

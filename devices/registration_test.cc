@@ -165,8 +165,31 @@ TEST_F(Registration, MovingARightHalfAndRemovingAKeyboard) {
   const int64_t other = ApplyRegistration(*db_, Boot("R2", ImageRole::kPeripheral), Existing(k1), 5).endpoint->id;
   EXPECT_EQ(MoveRightHalf(*db_, other, k2, 6), MoveOutcome::kRefused);
 
+  // What was kept about its halves goes with it; another keyboard's stays.
+  const char* kept[] = {
+      "INSERT INTO firmware_bundles (id, build_id, built_at, manifest, imported_at) VALUES (1, 'b', 0, '{}', 0)",
+      "INSERT INTO firmware_images (id, bundle_id, shelf, file_name, uf2_sha256, app_hash, target_keyboard, side, "
+      "kind, size, blocks, family, address_start, address_end, studio, imported_at) "
+      "VALUES (1, 1, 0, 'f.uf2', 'aa', 'bb', 'Ostraval', 'left', 'normal', 512, 1, 0, 0, 256, 0, 0)",
+      "INSERT INTO firmware_state (logical_keyboard_id, side, current_image_id) VALUES ('kb-001', 'left', 1), "
+      "('kb-002', 'left', 1)",
+      "INSERT INTO firmware_lkg VALUES ('kb-001', 'left', 1, 0), ('kb-002', 'left', 1, 0)",
+      "INSERT INTO settings (key, value) VALUES ('recovery.kb-001', '2'), ('recovery.kb-002', '2,3')"};
+  for (const char* sql : kept) ASSERT_EQ(db_->Exec(sql), 0) << sql;
+  const auto count = [&](const char* table) {
+    Statement* s = db_->Prepare(table);
+    s->Reset();
+    const int64_t n = s->Step() ? s->ColumnInt64(0) : -1;
+    s->Reset();
+    return n;
+  };
   EXPECT_TRUE(RemoveKeyboard(*db_, k2, 7));
   EXPECT_FALSE(RemoveKeyboard(*db_, k2, 8));
+  EXPECT_EQ(count("SELECT count(*) FROM firmware_state WHERE logical_keyboard_id = 'kb-002'"), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM firmware_lkg WHERE logical_keyboard_id = 'kb-002'"), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM settings WHERE key LIKE 'recovery.%'"), 1);
+  EXPECT_EQ(count("SELECT count(*) FROM firmware_state"), 1);
+  EXPECT_EQ(count("SELECT count(*) FROM firmware_lkg"), 1);
   EXPECT_FALSE(LoadEndpoint(*db_, right));
   log = ListFlashLog(*db_);
   EXPECT_EQ(log.back().detail, R"({"action":"remove_keyboard"})");

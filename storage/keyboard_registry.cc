@@ -273,6 +273,21 @@ bool SetFingers(Database& db, int64_t id, std::string_view json, int64_t now) {
   });
 }
 
+bool DeleteKeyboardState(Database& db, std::string_view logical_keyboard_id) {
+  for (const char* sql : {"DELETE FROM firmware_state WHERE logical_keyboard_id = ?1",
+                          "DELETE FROM firmware_lkg WHERE logical_keyboard_id = ?1",
+                          "DELETE FROM settings WHERE key = 'recovery.' || ?1"}) {
+    Statement* s = db.Prepare(sql);
+    if (s == nullptr) return false;
+    s->Reset();
+    s->BindText(1, logical_keyboard_id);
+    const bool ok = s->Step() || s->ok();
+    s->Reset();
+    if (!ok) return false;
+  }
+  return true;
+}
+
 bool DeleteKeyboard(Database& db, int64_t id) {
   return UpdateOne(db, kDeleteKeyboard, [&](Statement& s) { s.BindInt64(1, id); });
 }

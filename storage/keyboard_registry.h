@@ -85,6 +85,10 @@ bool SetHardwareOptions(Database& db, int64_t id, bool folded, std::string_view 
                         int64_t now);
 bool SetFingers(Database& db, int64_t id, std::string_view json, int64_t now);
 bool DeleteKeyboard(Database& db, int64_t id);
+// What the program kept about a keyboard's halves and its settings reset: the images it runs and
+// those marked as working, and the steps done. Without the keyboard they would keep those images
+// referenced (never deletable) for nobody. Rows only; the caller holds the transaction.
+bool DeleteKeyboardState(Database& db, std::string_view logical_keyboard_id);
 
 // The keyboard whose keystrokes count: the stored selection when it still exists, else the
 // lowest-id keyboard. The selection is kept as the keyboard's numeric row id; a value that names no

@@ -288,5 +288,52 @@ TEST_F(FirmwareJourney, TheSettingsResetIsWalkedStepByStep) {
   EXPECT_TRUE(ReadRecoverySteps(*db_, keyboard_.logical_keyboard_id).empty());
 }
 
+TEST_F(FirmwareJourney, AWriteShowsItsProgressAndARefusalSaysWhy) {
+  fg::testing::DriveFileScript script;
+  script.block_at = 2 * kWritePieceBytes;  // the third piece waits until the test lets it go
+  options_.firmware_writer = fg::testing::ScriptedWriter(script);
+  options_.writer_on_thread = true;
+  Open();
+  chosen_ = dir_.File(L"big right.uf2");
+  ASSERT_TRUE(fg::testing::WriteTestFile(*chosen_, fg::testing::MakeImage(ImageRole::kPeripheral, "Ostraval", 300)));
+  ASSERT_TRUE(Press(L"UF2を由来不明の棚に置く"));
+  ASSERT_EQ(ShelfSize(), 1u);
+  const int64_t image = FirmwareShelf(*db_, options_.firmware_folder).ListImages()[0].id;
+
+  // The left half's drive in front of a right image: the conditions say what is wrong.
+  page().RequestWrite(image, keyboard_.id, Side::kRight);
+  EXPECT_TRUE(Shows(L"由来不明（どこからbuildした物か分かりません）"));
+  ASSERT_TRUE(Press(L"ブートローダーを待つ"));
+  See({&left_drive_}, true);
+  ASSERT_EQ(State(), WriteState::kDriveAttached);
+  EXPECT_TRUE(Shows(L"✗ ドライブのシリアル番号が、登録したシリアル番号と同じ"));
+  EXPECT_TRUE(Shows(L"書けません。✗の条件を確かめてください。"));
+  EXPECT_EQ(page().ButtonStyleOf(L"書く"), std::optional<ButtonStyle>(ButtonStyle::kDisabled));
+  Save(L"firmware-job-refused");
+  ASSERT_TRUE(Press(L"書く"));
+  EXPECT_EQ(State(), WriteState::kDriveAttached);
+  EXPECT_FALSE(left_drive_.written());
+
+  // The right drive: written on the writer's thread, its progress shown.
+  See({&right_drive_}, true);
+  while (page().ButtonRect(L"確かめた").right > 0) ASSERT_TRUE(Press(L"確かめた"));
+  ASSERT_TRUE(Press(L"書く"));
+  ASSERT_EQ(State(), WriteState::kWriting);
+  for (int i = 0; i < 400 && window_.flash()->progress().written < 2 * kWritePieceBytes; ++i) Sleep(10);
+  const WriteProgress progress = window_.flash()->progress();
+  ASSERT_EQ(progress.written, 2 * kWritePieceBytes);
+  EXPECT_TRUE(Shows(L"書いています。USBを抜かないでください。"));
+  EXPECT_TRUE(Shows(std::to_wstring(progress.written * 100 / progress.total) + L"%"));
+  Save(L"firmware-job-writing");
+  script.gate->Open();
+  for (int i = 0; i < 1000 && State() == WriteState::kWriting; ++i) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    Sleep(10);
+  }
+  EXPECT_EQ(State(), WriteState::kWaitingForDriveGone);
+  EXPECT_TRUE(right_drive_.written());
+}
+
 }  // namespace
 }  // namespace fg

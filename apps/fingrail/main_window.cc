@@ -236,7 +236,7 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
       flow.verify_drive = options_.verify_drive ? options_.verify_drive : DriveVerifier(&VerifyBootloaderDrive);
       // The message carries no pointer: the result waits in the flow.
       flow.notify = [hwnd] { PostMessageW(hwnd, kMessageWriteDone, 0, 0); };
-      flow.synchronous = options_.scan_inline;
+      flow.synchronous = options_.scan_inline && !options_.writer_on_thread;
       // A write the recovery page handed over completes its step when it is written.
       flow.on_job_end = [this](const JobEnd& end) {
         if (recovery_page_) recovery_page_->OnJobEnd(end);

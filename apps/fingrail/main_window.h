@@ -85,6 +85,8 @@ struct MainWindowOptions {
   // The firmware page's choosers of a bundle folder and of one UF2 file; tests replace them.
   std::function<std::optional<std::wstring>(HWND)> choose_bundle_folder;
   std::function<std::optional<std::wstring>(HWND)> choose_uf2_file;
+  // With inline scans the writer runs inline too, unless a test wants to see a write in progress.
+  bool writer_on_thread = false;
   // The firmware writer and its last check of the drive; empty: the real ones.
   Uf2Writer firmware_writer;
   DriveVerifier verify_drive;
