@@ -135,6 +135,15 @@ TEST_F(FirmwareJourney, ImportsAndWritesTheRightHalfUntilItIsConfirmed) {
   EXPECT_TRUE(Shows(L"由来が分からないままたろうの右手側に書く"));
   Save(L"firmware-shelf");
 
+  // An image no half runs can be deleted, once the page has asked.
+  ASSERT_EQ(ShelfSize(), 4u);
+  ASSERT_TRUE(Press(L"消す"));  // the newest card: the left settings reset
+  EXPECT_TRUE(Shows(L"settings_reset-left.uf2を台帳とアプリのフォルダから消します。"));
+  Save(L"firmware-delete-asked");
+  ASSERT_TRUE(Press(L"削除する"));
+  EXPECT_TRUE(Shows(L"消しました。"));
+  EXPECT_EQ(ShelfSize(), 3u);
+
   // The bundle's right image: one job, reviewed, waiting for the bootloader, then the drive.
   ASSERT_TRUE(Press(L"たろうの右手側に書く"));
   ASSERT_EQ(State(), WriteState::kReviewing);

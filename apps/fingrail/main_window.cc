@@ -43,10 +43,6 @@ constexpr UINT_PTR kPracticeTimer = 2;
 constexpr int kTextTitle = 2000;
 constexpr int kTextQuit = 2301;
 constexpr int kTextMoveAndStart = 2401;
-constexpr int kTextNotYet = 2154;
-constexpr int kTextRegisterFirst = 2155;
-constexpr int kTextToRegistration = 2157;
-constexpr int kTextRegistered = 2156;
 constexpr int kTextIgnored = 3305;
 constexpr int kTextOtherKeyboard = 3306;
 constexpr int kTextUnregisteredOstraval = 3307;
@@ -59,11 +55,6 @@ constexpr int kStatusHeight = 24;
 constexpr int kTabTop = 12;
 constexpr int kTabHeight = 40;
 constexpr int kIconSize = 18;
-
-int IntroductionText(int page) {
-  // The pages with an introduction: practice, analysis, keymap, firmware.
-  return page >= 1 && page <= 4 ? 2149 + page : 0;
-}
 
 }  // namespace
 
@@ -840,8 +831,6 @@ void MainWindow::OnClick(POINT p) {
     }
   } else if (const int tab = TabAt(p); tab >= 0) {
     SwitchPage(tab);
-  } else if (current_page_ != kSettingsPage && Inside(register_button_, p)) {
-    SwitchPage(kSettingsPage);
   } else if (current_page_ == kSettingsPage) {
     bool tab = false;
     for (int i = 0; i < 5; ++i) {
@@ -1061,43 +1050,10 @@ void MainWindow::PaintPages(HDC dc, const RECT& client) {
   sub_tabs_ = {};
   if (current_page_ == kSettingsPage) {
     PaintSubPageTabs(dc, area);
-    if (PageView* sub = SettingsSubPage()) {
-      sub->Paint(dc);
-      return;
-    }
-    area.top += Scale(16 + 32, dpi_);
-    PaintPlaceholder(dc, area, sub_page_names_[sub_page_], 0);
+    if (PageView* sub = SettingsSubPage()) sub->Paint(dc);
     return;
   }
-  if (PageView* page = CurrentPage()) {
-    page->Paint(dc);
-    return;
-  }
-  PaintPlaceholder(dc, area, tab_names_[current_page_], IntroductionText(current_page_));
-}
-
-void MainWindow::PaintPlaceholder(HDC dc, const RECT& area, const std::wstring& title, int introduction) {
-  const int left = area.left + Scale(24, dpi_);
-  const int right = area.right - Scale(24, dpi_);
-  int y = area.top + Scale(24, dpi_);
-  y = DrawWrapped(dc, title, left, y, right, palette::kPrimaryText);
-  if (introduction != 0) {
-    y = DrawWrapped(dc, LoadText(instance_, introduction), left, y + Scale(20, dpi_), right, palette::kPrimaryText);
-  }
-  y = DrawWrapped(dc, LoadText(instance_, kTextNotYet), left, y + Scale(12, dpi_), right, palette::kSecondaryText);
-  register_button_ = {};
-  if (current_page_ != kSettingsPage && keyboards_->selected()) {
-    y = DrawWrapped(dc, LoadText(instance_, kTextRegistered, Utf8ToWide(keyboards_->selected()->user_label)), left,
-                    y + Scale(20, dpi_), right, palette::kSecondaryText);
-    if (current_page_ == kPracticePage && !ignored_input_.empty()) {
-      DrawWrapped(dc, ignored_input_, left, y + Scale(12, dpi_), right, palette::kSecondaryText);
-    }
-  } else if (current_page_ != kSettingsPage) {
-    y = DrawWrapped(dc, LoadText(instance_, kTextRegisterFirst), left, y + Scale(20, dpi_), right,
-                    palette::kPrimaryText);
-    register_button_ =
-        DrawButton(dc, LoadText(instance_, kTextToRegistration), left, y + Scale(8, dpi_), palette::kAccent, dpi_);
-  }
+  if (PageView* page = CurrentPage()) page->Paint(dc);
 }
 
 void ShowMainWindow(HWND hwnd) {

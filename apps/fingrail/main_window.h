@@ -132,7 +132,6 @@ class MainWindow {
   // Hit areas of the problem screen's buttons, valid after a paint (empty when not shown).
   RECT move_button() const { return move_button_; }
   RECT quit_button() const { return quit_button_; }
-  RECT register_button() const { return register_button_; }
   RECT sub_page_tab(int i) const { return sub_tabs_[i]; }
 
   // A raw keystroke of a device as WM_INPUT delivers it; the translated key goes to the page in
@@ -202,7 +201,6 @@ class MainWindow {
   void LayoutPages(const RECT& client);
   void PaintProblem(HDC dc, const RECT& client);
   void PaintPages(HDC dc, const RECT& client);
-  void PaintPlaceholder(HDC dc, const RECT& area, const std::wstring& title, int introduction);
   void PaintSideBar(HDC dc, const RECT& client);
   void PaintSubPageTabs(HDC dc, const RECT& area);
   RECT PageArea(const RECT& client) const;
@@ -237,11 +235,10 @@ class MainWindow {
   int64_t jis_version_ = 0;
   RECT move_button_ = {};
   RECT quit_button_ = {};
-  RECT register_button_ = {};
   std::array<RECT, 5> sub_tabs_ = {};
   std::array<std::wstring, 5> sub_page_names_;
   int sub_page_ = 0;
-  // Page objects by page number; a page without one shows the placeholder content.
+  // Page objects by page number; the settings page shows its sub-pages instead.
   std::array<std::unique_ptr<PageView>, 6> pages_;
   TextRenderer renderer_;
   KeyTranslator translator_{HostKeyboard{}};

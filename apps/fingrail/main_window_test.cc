@@ -106,7 +106,7 @@ TEST_F(MainWindowTest, NewerVersionOffersOnlyQuitting) {
   EXPECT_EQ(window.quit_button().left, 24);
 }
 
-TEST_F(MainWindowTest, TabsSwitchPagesAndThePlaceholderLeadsToRegistration) {
+TEST_F(MainWindowTest, TabsSwitchPagesAndTheFirmwarePageLeadsToRegistration) {
   fg::testing::ScratchFolder dir;
   OpenResult opened = Database::Open(dir.File(L"fingrail.db"), SchemaSteps());
   ASSERT_EQ(opened.status, OpenStatus::kOk);
@@ -141,9 +141,12 @@ TEST_F(MainWindowTest, TabsSwitchPagesAndThePlaceholderLeadsToRegistration) {
   }
   SendMessageW(window.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 12 * 3 / 2 + 5));
   EXPECT_EQ(window.current_page(), 0);
+  // Without a keyboard the firmware page leads to the keyboards page of the settings.
+  window.SwitchPage(4);
   Render(window, 1920, 1200);
-  SendMessageW(window.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, Point(window.register_button()));
+  SendMessageW(window.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, Point(window.firmware_page()->ButtonRect(L"キーボードの登録へ")));
   EXPECT_EQ(window.current_page(), 5);
+  EXPECT_EQ(window.settings_sub_page(), 0);
 }
 
 TEST_F(MainWindowTest, CannotBeMadeSmallerThanItsMinimum) {

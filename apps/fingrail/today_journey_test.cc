@@ -182,6 +182,13 @@ TEST_F(TodayJourney, PracticeAndDisplaySettingsAreStoredAndTakeEffect) {
   EXPECT_TRUE(prefs.Chosen(L"段を手で開く", L"段2を開く"));  // opening 3 opens what lies before it
   EXPECT_FALSE(prefs.Chosen(L"段を手で開く", L"段4を開く"));
   EXPECT_EQ(GetSetting(*db_, "display.hints"), std::optional<std::string>("hesitate"));
+  // A write that fails leaves the stored value, and so the chosen button, where they were.
+  ASSERT_EQ(db_->Exec("CREATE TRIGGER refuse BEFORE UPDATE ON settings BEGIN SELECT RAISE(ABORT, 'refused'); END"), 0);
+  ASSERT_TRUE(click(L"今日の目標", L"30分"));
+  Render();
+  EXPECT_TRUE(prefs.Chosen(L"今日の目標", L"15分"));
+  EXPECT_FALSE(prefs.Chosen(L"今日の目標", L"30分"));
+  ASSERT_EQ(db_->Exec("DROP TRIGGER refuse"), 0);
   // The practice page follows: rounds in seconds, keys without their characters.
   window_.SwitchPage(1);
   Render();

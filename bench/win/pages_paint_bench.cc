@@ -1,10 +1,12 @@
 // The today and analysis pages under Wine at 1920x1080, 96 and 144 DPI, over one year of synthetic
 // history: building each page's data when it is shown, and a full repaint of it against the bare
-// Direct2D bind, clear and end-draw of the same area measured in the same run.
+// Direct2D bind, clear and end-draw of the same area measured in the same run; the same repaint of
+// the firmware, fingers and recovery pages.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 #include "apps/fingrail/main_window.h"
 #include "apps/fingrail/startup_files.h"
@@ -92,6 +94,25 @@ int Run(HINSTANCE instance) {
                     "full repaint %.1f ms, bare bind+clear+end-draw %.1f ms, ratio %.2f (budget 1.25)\n",
                     name, static_cast<int>(client.right), static_cast<int>(client.bottom), dpi,
                     static_cast<long long>(rounds), data, build, full, floor, full / floor);
+      }
+      // Pages drawn from a few rows: the firmware page (shelf empty, history of the demo keyboard),
+      // the fingers sub-page (the keyboard drawn with its fingers) and the recovery sub-page.
+      for (const auto& [page, sub, name] : {std::tuple<int, int, const char*>{4, -1, "firmware"}, {5, 2, "fingers"},
+                                            {5, 4, "recovery"}}) {
+        window.SwitchPage(page);
+        if (sub >= 0) SendMessageW(window.hwnd(), WM_COMMAND, MAKEWPARAM(1120 + sub, 0), 0);
+        UpdateWindow(window.hwnd());
+        PumpMessages();
+        double full = 1e9;
+        for (int i = 0; i < 8; ++i) {
+          const double t0 = NowMs();
+          InvalidateRect(window.hwnd(), nullptr, FALSE);
+          UpdateWindow(window.hwnd());
+          full = std::min(full, NowMs() - t0);
+        }
+        std::printf("%s page %dx%d at %d DPI: full repaint %.1f ms, bare bind+clear+end-draw %.1f ms, ratio %.2f "
+                    "(budget 1.25)\n",
+                    name, static_cast<int>(client.right), static_cast<int>(client.bottom), dpi, full, floor, full / floor);
       }
     }
   }

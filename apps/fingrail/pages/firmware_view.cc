@@ -99,17 +99,6 @@ COLORREF InstalledColour(int kind) {
   return kind == 1 ? palette::kGreen : kind == 2 ? palette::kRed : palette::kSecondaryText;
 }
 
-// A filled disc or a ring, for the steps of a job.
-void DrawMark(HDC dc, int cx, int cy, int radius, COLORREF colour, bool filled, int pen_width) {
-  GdiObject pen(CreatePen(PS_SOLID, pen_width, colour));
-  GdiObject brush(filled ? CreateSolidBrush(colour) : nullptr);
-  HGDIOBJ old_pen = SelectObject(dc, pen.get());
-  HGDIOBJ old_brush = SelectObject(dc, filled ? brush.get() : GetStockObject(NULL_BRUSH));
-  Ellipse(dc, cx - radius, cy - radius, cx + radius + 1, cy + radius + 1);
-  SelectObject(dc, old_brush);
-  SelectObject(dc, old_pen);
-}
-
 }  // namespace
 
 FirmwareView::FirmwareView(HINSTANCE instance, Database* db, std::function<int64_t()> now_ms, FirmwarePageContext context)
@@ -401,7 +390,7 @@ int FirmwareView::PaintStepBar(HDC dc, int x, int y, int right) {
     COLORREF colour = palette::kKeyOutline;
     if (i < reached) colour = palette::kGreen;
     if (i == reached) colour = failed ? palette::kRed : palette::kAccent;
-    DrawMark(dc, cx, cy, radius, colour, i < reached, std::max(1, Scale(3, dpi_) / 2));
+    DrawCircle(dc, cx, cy, radius, colour, i < reached, std::max(1, Scale(3, dpi_) / 2));
     const std::wstring label = Text(kTextStepFirst + i);
     drawn_.push_back(label);
     RECT r = {cx - step / 2, cy + radius + Scale(4, dpi_), cx + step / 2, cy + radius + Scale(24, dpi_)};
@@ -455,7 +444,7 @@ int FirmwareView::PaintCountdown(HDC dc, const std::wstring& text, int64_t limit
   const int pen = Scale(4, dpi_);
   const RECT ring = {x + pen / 2, y + pen / 2, x + size - pen / 2, y + size - pen / 2};
   // The track, then the arc of what is left, clockwise from the top.
-  DrawMark(dc, (ring.left + ring.right) / 2, (ring.top + ring.bottom) / 2, (ring.right - ring.left) / 2, palette::kSeparator,
+  DrawCircle(dc, (ring.left + ring.right) / 2, (ring.top + ring.bottom) / 2, (ring.right - ring.left) / 2, palette::kSeparator,
            false, pen);
   const double share = std::clamp(static_cast<double>(seconds) * 1000.0 / static_cast<double>(limit), 0.0, 1.0);
   if (share > 0) {

@@ -43,16 +43,6 @@ constexpr int kActStartOver = 50;
 // Steps 2 and 4 write the left half, 3 and 5 the right; 2 and 3 the settings reset.
 Side StepSide(int step) { return step % 2 == 0 ? Side::kLeft : Side::kRight; }
 
-void StepMark(HDC dc, int cx, int cy, int radius, COLORREF colour, bool filled) {
-  GdiObject pen(CreatePen(PS_SOLID, 2, colour));
-  GdiObject brush(filled ? CreateSolidBrush(colour) : nullptr);
-  HGDIOBJ old_pen = SelectObject(dc, pen.get());
-  HGDIOBJ old_brush = SelectObject(dc, filled ? brush.get() : GetStockObject(NULL_BRUSH));
-  Ellipse(dc, cx - radius, cy - radius, cx + radius + 1, cy + radius + 1);
-  SelectObject(dc, old_brush);
-  SelectObject(dc, old_pen);
-}
-
 }  // namespace
 
 RecoveryView::RecoveryView(HINSTANCE instance, Database* db, std::function<int64_t()> now_ms, RecoveryPageContext context)
@@ -168,7 +158,7 @@ int RecoveryView::PaintSteps(HDC dc, const LogicalKeyboard& keyboard, int x, int
   for (int step = 1; step <= 8; ++step) {
     const bool completed = done(step);
     const COLORREF mark = completed ? palette::kGreen : step == first_open ? palette::kAccent : palette::kKeyOutline;
-    StepMark(dc, x + radius, y + Scale(10, dpi_), radius, mark, completed);
+    DrawCircle(dc, x + radius, y + Scale(10, dpi_), radius, mark, completed, std::max(1, Scale(3, dpi_) / 2));
     const std::wstring text = (completed ? L"✓ " : L"・ ") + LoadText(instance_, kTextStepFirst + step - 1);
     y = Line(dc, text, text_x, y, right, completed ? palette::kGreen : palette::kPrimaryText) + Scale(2, dpi_);
     if (completed) continue;

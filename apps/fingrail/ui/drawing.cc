@@ -100,6 +100,16 @@ int DrawWrapped(HDC dc, const std::wstring& text, int left, int top, int right, 
   return measured.bottom;
 }
 
+void DrawCircle(HDC dc, int cx, int cy, int radius, COLORREF colour, bool filled, int pen_width) {
+  GdiObject pen(CreatePen(PS_SOLID, pen_width, colour));
+  GdiObject brush(filled ? CreateSolidBrush(colour) : nullptr);
+  HGDIOBJ old_pen = SelectObject(dc, pen.get());
+  HGDIOBJ old_brush = SelectObject(dc, filled ? brush.get() : GetStockObject(NULL_BRUSH));
+  Ellipse(dc, cx - radius, cy - radius, cx + radius + 1, cy + radius + 1);
+  SelectObject(dc, old_brush);
+  SelectObject(dc, old_pen);
+}
+
 RECT DrawButton(HDC dc, const std::wstring& text, int left, int top, COLORREF colour, int dpi) {
   SIZE extent = {};
   GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);

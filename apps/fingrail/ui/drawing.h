@@ -22,6 +22,9 @@ RECT DrawButton(HDC dc, const std::wstring& text, int left, int top, COLORREF co
 
 void FillSolid(HDC dc, const RECT& rect, COLORREF colour);
 
+// A disc (`filled`) or a ring of `pen_width` around the centre, as the pages mark steps.
+void DrawCircle(HDC dc, int cx, int cy, int radius, COLORREF colour, bool filled, int pen_width);
+
 inline bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 // The whole text of a window (an edit control's contents).
