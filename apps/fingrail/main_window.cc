@@ -198,6 +198,7 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
     fingers_context.layout = &layout_;
     fingers_context.keymap = &keymap_;
     fingers_context.renderer = &renderer_;
+    fingers_context.keymap_hash = &keymap_hash_;
     fingers_context.selected_keyboard = [this] { return keyboards_->selected(); };
     auto fingers_page = std::make_unique<FingersView>(instance_, options_.database, options_.now_ms, fingers_context);
     fingers_page->fingers_changed = [this] { RegistrationsChanged(); };

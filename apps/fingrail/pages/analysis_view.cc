@@ -48,17 +48,6 @@ std::wstring Format(const wchar_t* format, double v) {
 
 std::wstring Count(double v) { return std::to_wstring(static_cast<int64_t>(v + 0.5)); }
 
-// Whether this paint reaches every pixel of `rect`: pixels outside the paint's clip hold an older
-// picture and must not be kept.
-bool WhollyPainted(HDC dc, const RECT& rect) {
-  GdiObject clip(CreateRectRgn(0, 0, 0, 0));
-  const int has = GetClipRgn(dc, static_cast<HRGN>(clip.get()));
-  if (has == 0) return true;
-  if (has < 0) return false;
-  GdiObject outside(CreateRectRgnIndirect(&rect));
-  return CombineRgn(static_cast<HRGN>(outside.get()), static_cast<HRGN>(outside.get()), static_cast<HRGN>(clip.get()),
-                    RGN_DIFF) == NULLREGION;
-}
 
 }  // namespace
 

@@ -88,8 +88,18 @@ void FingersView::Paint(HDC dc) {
   line(LoadText(instance_, kTextHint), palette::kSecondaryText);
   if (context_.renderer) {
     painter_.Fit(*context_.layout, keyboard_area_);
-    painter_.Paint(dc, dpi_, [this](unsigned p) { return VisualFor(p); }, *context_.renderer);
-    for (const std::wstring& legend : painter_.legends()) drawn_.push_back(legend);
+    const RECT& drawn = painter_.drawn();
+    const std::wstring key = Utf8ToWide(keyboard->fingers) + L"|" + std::to_wstring(keyboard->folded_outer_columns) +
+                             Utf8ToWide(keyboard->encoder) + L"|" +
+                             Utf8ToWide(context_.keymap_hash ? *context_.keymap_hash : std::string()) + L"|" +
+                             (selected_ ? std::to_wstring(*selected_) : L"-") + L"|" + std::to_wstring(dpi_) + L"|" +
+                             std::to_wstring(drawn.right - drawn.left) + L"x" + std::to_wstring(drawn.bottom - drawn.top);
+    if (!kept_keyboard_.Show(key, dc, drawn)) {
+      painter_.Paint(dc, dpi_, [this](unsigned p) { return VisualFor(p); }, *context_.renderer);
+      kept_legends_ = painter_.legends();
+      if (WhollyPainted(dc, drawn)) kept_keyboard_.Keep(key, dc, drawn);
+    }
+    drawn_.insert(drawn_.end(), kept_legends_.begin(), kept_legends_.end());
   }
   y = std::max<int>(y, keyboard_area_.bottom + Scale(16, dpi_));
   if (!selected_ || *selected_ >= context_.layout->keys.size()) return;

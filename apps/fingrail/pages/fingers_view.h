@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "apps/fingrail/page_view.h"
+#include "apps/fingrail/ui/key_cell_cache.h"
 #include "apps/fingrail/ui/keyboard_painter.h"
 #include "apps/fingrail/ui/page_buttons.h"
 #include "apps/fingrail/ui/text_renderer.h"
@@ -27,6 +28,7 @@ struct FingersPageContext {
   const PhysicalLayout* layout = nullptr;  // the selected keyboard's, its overrides applied
   const Keymap* keymap = nullptr;
   TextRenderer* renderer = nullptr;
+  const std::string* keymap_hash = nullptr;  // the keymap in force, for the kept picture
   std::function<std::optional<LogicalKeyboard>()> selected_keyboard;
 };
 
@@ -56,6 +58,9 @@ class FingersView : public PageView {
   FingersPageContext context_;
   std::optional<unsigned> selected_;
   KeyboardPainter painter_;
+  // The keyboard as drawn last: a repaint that changes none of what it shows copies it.
+  KeyCellCache kept_keyboard_{1};
+  std::vector<std::wstring> kept_legends_;
   RECT keyboard_area_ = {};
   PageButtons<std::string> buttons_;
   std::vector<std::wstring> drawn_;

@@ -2,6 +2,16 @@
 
 namespace fg {
 
+bool WhollyPainted(HDC dc, const RECT& rect) {
+  GdiObject clip(CreateRectRgn(0, 0, 0, 0));
+  const int has = GetClipRgn(dc, static_cast<HRGN>(clip.get()));
+  if (has == 0) return true;
+  if (has < 0) return false;
+  GdiObject outside(CreateRectRgnIndirect(&rect));
+  return CombineRgn(static_cast<HRGN>(outside.get()), static_cast<HRGN>(outside.get()), static_cast<HRGN>(clip.get()),
+                    RGN_DIFF) == NULLREGION;
+}
+
 KeyCellCache::~KeyCellCache() {
   entries_.clear();  // the bitmaps go before the DC they were last selected into
   if (dc_) DeleteDC(dc_);

@@ -14,6 +14,10 @@
 
 namespace fg {
 
+// Whether this paint reaches every pixel of `rect`: pixels outside the paint's clip hold an older
+// picture and must not be kept.
+bool WhollyPainted(HDC dc, const RECT& rect);
+
 class KeyCellCache {
  public:
   explicit KeyCellCache(size_t capacity = 320) : capacity_(capacity) {}
