@@ -74,7 +74,14 @@ ImportOutcome ImportBundleFolder(FirmwareShelf& shelf, const TextLookup& texts, 
   BundleCheck check = CheckBundle(std::move(*entries));
   if (!check.importable()) {
     ImportOutcome outcome = Said(Text(texts, kTextBundleRefused), true);
-    for (const Reject& reject : check.rejects) outcome.lines.push_back(RejectLine(texts, reject));
+    // Two checks may refuse the same file in the same words (its file hash and its application
+    // hash): the user reads each reason once.
+    for (const Reject& reject : check.rejects) {
+      std::wstring line = RejectLine(texts, reject);
+      if (std::find(outcome.lines.begin(), outcome.lines.end(), line) == outcome.lines.end()) {
+        outcome.lines.push_back(std::move(line));
+      }
+    }
     if (OnlyFingerprintRejects(check)) outcome.fingerprint_only = std::move(check);
     return outcome;
   }

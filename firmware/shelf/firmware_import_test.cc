@@ -103,6 +103,17 @@ TEST_F(FirmwareImport, ABrokenBundleSaysWhyAndLeavesTheShelfAsItWas) {
   EXPECT_EQ(Shelf(), before);
 }
 
+TEST_F(FirmwareImport, AReasonGivenTwiceInTheSameWordsIsShownOnce) {
+  BundleFiles files = GoodBundle();
+  (*files.Find(LeftTarget().file))[600] ^= 1;  // both its file hash and its application hash differ
+  const TextLookup texts = [](int id) {
+    return id == 3738 ? std::wstring(L"SHA-256がmanifestと違います: %1") : PageTexts()(id);
+  };
+  const ImportOutcome outcome = ImportBundleFolder(*shelf_, texts, Folder(files), 1000);
+  EXPECT_TRUE(outcome.error);
+  EXPECT_EQ(outcome.lines, std::vector<std::wstring>{L"SHA-256がmanifestと違います: ostraval_left.uf2"});
+}
+
 TEST_F(FirmwareImport, RejectLinesFillSubjectAndDetail) {
   BundleFiles files = GoodBundle();
   *files.Find("manifest.json") = "{\"format_version\": 1, \"extra\": 2}";
