@@ -273,6 +273,12 @@ bool SetFingers(Database& db, int64_t id, std::string_view json, int64_t now) {
   });
 }
 
+std::string ProductOfFirmwareTarget(const std::optional<std::string>& firmware_target) {
+  if (firmware_target == "ostraval") return "Ostraval";
+  if (firmware_target == "ostraval2") return "Ostraval 2";
+  return {};
+}
+
 bool DeleteKeyboardState(Database& db, std::string_view logical_keyboard_id) {
   for (const char* sql : {"DELETE FROM firmware_state WHERE logical_keyboard_id = ?1",
                           "DELETE FROM firmware_lkg WHERE logical_keyboard_id = ?1",

@@ -67,6 +67,9 @@ struct FlashLogEntry {
   std::string detail;
 };
 
+// The product name a firmware kind ("ostraval", "ostraval2") is built for; empty for none or another.
+std::string ProductOfFirmwareTarget(const std::optional<std::string>& firmware_target);
+
 // Leading and trailing spaces, tabs, carriage returns and line feeds removed.
 std::string TrimLabel(std::string_view label);
 

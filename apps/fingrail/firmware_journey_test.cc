@@ -245,8 +245,10 @@ TEST_F(FirmwareJourney, TheSettingsResetIsWalkedStepByStep) {
   ASSERT_EQ(State(), WriteState::kReviewing);
   ASSERT_TRUE(recovery.pending_step());
   EXPECT_EQ(recovery.pending_step()->first, 2);
-  ASSERT_TRUE(Press(L"ブートローダーを待つ"));
+  // The half is in its bootloader before the wait begins: the drive is taken at once.
   See({&left_drive_}, false);
+  ASSERT_EQ(State(), WriteState::kReviewing);
+  ASSERT_TRUE(Press(L"ブートローダーを待つ"));
   ASSERT_EQ(State(), WriteState::kDriveAttached);
   ASSERT_TRUE(Press(L"書く"));
   See({}, false);  // the drive went and the left half is not back yet

@@ -243,6 +243,12 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
     firmware.choose_folder = options_.choose_bundle_folder ? options_.choose_bundle_folder : ChooseFolderWithDialog;
     firmware.choose_uf2 = options_.choose_uf2_file ? options_.choose_uf2_file : ChooseUf2FileWithDialog;
     firmware.show_registration = [this] { ShowSettingsSubPage(0); };
+    // A half already in its bootloader when the wait begins is taken at once.
+    firmware.waiting_began = [this] {
+      if (!flash_ || !last_snapshot_) return;
+      flash_->OnSnapshot(*last_snapshot_, last_snapshot_started_at_);
+      AfterFlashStep();
+    };
     auto firmware_page = std::make_unique<FirmwareView>(instance_, options_.database, options_.now_ms, firmware);
     firmware_page->set_owner(hwnd_);
     firmware_page->changed = [this] {
@@ -632,6 +638,8 @@ void MainWindow::ReceiveSnapshot(std::unique_ptr<DeviceSnapshot> snapshot) {
     flash_->OnSnapshot(*snapshot, scan_started_at_);
     AfterFlashStep();
   }
+  last_snapshot_ = std::move(snapshot);
+  last_snapshot_started_at_ = scan_started_at_;
   UpdateTimers();
   RefreshStatusBand();
 }

@@ -290,6 +290,8 @@ class MainWindow {
   };
   std::shared_ptr<ScanSlot> scan_slot_ = std::make_shared<ScanSlot>();
   int snapshots_received_ = 0;
+  std::unique_ptr<DeviceSnapshot> last_snapshot_;  // what the last scan saw
+  int64_t last_snapshot_started_at_ = 0;
 };
 
 // Posted by the scan worker once its result waits in the window's scan slot.

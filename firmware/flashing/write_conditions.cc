@@ -14,13 +14,6 @@ namespace {
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
-// The model a keyboard's firmware kind stands for; empty when none is chosen.
-std::string ProductOfTarget(const std::optional<std::string>& firmware_target) {
-  if (firmware_target == "ostraval") return "Ostraval";
-  if (firmware_target == "ostraval2") return "Ostraval 2";
-  return {};
-}
-
 // The half a role belongs to; absent for roles that name none.
 std::optional<Side> SideOfRole(ImageRole role) {
   if (role == ImageRole::kCentral) return Side::kLeft;
@@ -109,7 +102,7 @@ WriteConditions EvaluateWriteConditions(const WriteSubject& subject, const std::
   if (normal_image && side == Side::kLeft && drive && drive->product && *drive->product != subject.image->target_keyboard) {
     c.weak.push_back({3, subject.image->target_keyboard});
   }
-  const std::string product = subject.keyboard ? ProductOfTarget(subject.keyboard->firmware_target) : std::string();
+  const std::string product = subject.keyboard ? ProductOfFirmwareTarget(subject.keyboard->firmware_target) : std::string();
   if (normal_image && !product.empty() && subject.image->target_keyboard != product) c.weak.push_back({4, product});
   return c;
 }

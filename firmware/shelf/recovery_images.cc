@@ -5,17 +5,6 @@
 #include "firmware/shelf/side_state.h"
 
 namespace fg {
-namespace {
-
-// The product a keyboard's firmware kind stands for; absent when none is chosen.
-std::optional<std::string> ExpectedProduct(const std::optional<std::string>& firmware_target) {
-  if (firmware_target == "ostraval") return "Ostraval";
-  if (firmware_target == "ostraval2") return "Ostraval 2";
-  return std::nullopt;
-}
-
-}  // namespace
-
 std::optional<ShelfImage> SettingsResetImageFor(FirmwareShelf& shelf, Side side) {
   const std::vector<ShelfImage> images = shelf.ListImages();
   for (const ShelfImage& image : images) {
@@ -35,10 +24,10 @@ std::optional<ShelfImage> NormalImageFor(Database& db, FirmwareShelf& shelf, con
   if (state.current_image_id) {
     if (std::optional<ShelfImage> current = shelf.FindImage(*state.current_image_id)) return current;
   }
-  const std::optional<std::string> product = ExpectedProduct(keyboard.firmware_target);
+  const std::string product = ProductOfFirmwareTarget(keyboard.firmware_target);  // empty: any
   for (const ShelfImage& image : shelf.ListImages()) {
     if (image.shelf != kBundleShelf || image.settings_reset() || image.side != side) continue;
-    if (product && image.target_keyboard != *product) continue;
+    if (!product.empty() && image.target_keyboard != product) continue;
     return image;
   }
   return std::nullopt;

@@ -673,7 +673,7 @@ void FirmwareView::Run(const PageAction& a) {
       if (context_.show_registration) context_.show_registration();
       break;
     case Act::kWaitForBootloader:
-      flow->Begin(keep_studio_);
+      if (flow->Begin(keep_studio_) && context_.waiting_began) context_.waiting_began();
       break;
     case Act::kCancelJob:
     case Act::kClose:

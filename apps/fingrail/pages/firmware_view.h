@@ -30,6 +30,8 @@ struct FirmwarePageContext {
   std::function<std::optional<std::wstring>(HWND)> choose_uf2;
   // Shows the keyboards page of the settings.
   std::function<void()> show_registration;
+  // The wait for the bootloader began: the window hands the flow what its last scan saw.
+  std::function<void()> waiting_began;
 };
 
 class FirmwareView : public PageView {
