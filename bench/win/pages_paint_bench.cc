@@ -58,6 +58,17 @@ int Run(HINSTANCE instance) {
       RECT client;
       GetClientRect(window.hwnd(), &client);
       const double floor = BareFloorMs(client.right, client.bottom, 8);
+      // The best of eight repaints of the whole window.
+      const auto full_repaint = [&] {
+        double best = 1e9;
+        for (int i = 0; i < 8; ++i) {
+          const double t0 = NowMs();
+          InvalidateRect(window.hwnd(), nullptr, FALSE);
+          UpdateWindow(window.hwnd());
+          best = std::min(best, NowMs() - t0);
+        }
+        return best;
+      };
       for (const auto& [page, name] : {std::pair<int, const char*>{0, "today"}, {2, "analysis"}}) {
         window.SwitchPage(page == 0 ? 2 : 0);
         UpdateWindow(window.hwnd());
@@ -83,13 +94,7 @@ int Run(HINSTANCE instance) {
           data = std::min(data, NowMs() - t0);
         }
         UpdateWindow(window.hwnd());
-        double full = 1e9;
-        for (int i = 0; i < 8; ++i) {
-          const double t0 = NowMs();
-          InvalidateRect(window.hwnd(), nullptr, FALSE);
-          UpdateWindow(window.hwnd());
-          full = std::min(full, NowMs() - t0);
-        }
+        const double full = full_repaint();
         std::printf("%s page %dx%d at %d DPI over %lld rounds: data %.1f ms (budget 50 ms), showing the page %.1f ms; "
                     "full repaint %.1f ms, bare bind+clear+end-draw %.1f ms, ratio %.2f (budget 1.25)\n",
                     name, static_cast<int>(client.right), static_cast<int>(client.bottom), dpi,
@@ -103,13 +108,7 @@ int Run(HINSTANCE instance) {
         if (sub >= 0) SendMessageW(window.hwnd(), WM_COMMAND, MAKEWPARAM(1120 + sub, 0), 0);
         UpdateWindow(window.hwnd());
         PumpMessages();
-        double full = 1e9;
-        for (int i = 0; i < 8; ++i) {
-          const double t0 = NowMs();
-          InvalidateRect(window.hwnd(), nullptr, FALSE);
-          UpdateWindow(window.hwnd());
-          full = std::min(full, NowMs() - t0);
-        }
+        const double full = full_repaint();
         std::printf("%s page %dx%d at %d DPI: full repaint %.1f ms, bare bind+clear+end-draw %.1f ms, ratio %.2f "
                     "(budget 1.25)\n",
                     name, static_cast<int>(client.right), static_cast<int>(client.bottom), dpi, full, floor, full / floor);
