@@ -138,6 +138,7 @@ TEST_F(KeyboardJourney, RegisterBothHalvesConfirmTheRightOneAndType) {
   EXPECT_NE(log[2].detail.find("right_key_through_left"), std::string::npos);
 }
 
+
 // Clicks the button drawn with `text` (the `nth` of them) in a fresh paint of the page.
 bool ClickButton(MainWindow& window, const std::wstring& text, size_t nth = 0) {
   fg::testing::Render(window, 1280, 800);
@@ -153,6 +154,37 @@ bool Shows(MainWindow& window, const std::wstring& text) {
     if (t.find(text) != std::wstring::npos) return true;
   }
   return false;
+}
+
+TEST_F(KeyboardJourney, ARightHalfWhoseKeyComesThroughAnotherKeyboardIsMovedThere) {
+  MainWindow window;
+  ASSERT_TRUE(window.Create(GetModuleHandleW(nullptr), options_));
+  window.SwitchPage(5);
+  ASSERT_EQ(window.keyboards().seen().size(), 2u);
+  const SeenEndpoint left = window.keyboards().seen()[0];
+  const SeenEndpoint right = window.keyboards().seen()[1];
+  const RegistrationResult main =
+      window.keyboards().Register(left, {RegistrationChoice::kNewKeyboard, 0, "メイン機", std::nullopt});
+  ASSERT_TRUE(main.inserted);
+  // The right half is registered to the wrong keyboard by mistake.
+  const int64_t spare = CreateKeyboard(*db_, "予備", now_)->id;
+  window.RegistrationsChanged();
+  const RegistrationResult wrong =
+      window.keyboards().Register(right, {RegistrationChoice::kExistingKeyboard, spare, "", std::nullopt});
+  ASSERT_TRUE(wrong.inserted);
+  right_in_bootloader_ = false;
+  now_ += 11000;
+  window.StartDeviceScan();
+  // A right-hand key arrives through メイン機's left half: the page offers the move.
+  window.OnRawKeystroke(kOstravalUsb, Key(0x24, 'J', false, 2));
+  window.OnRawKeystroke(kOstravalUsb, Key(0x24, 'J', true, 3));
+  EXPECT_TRUE(Shows(window, L"メイン機の右手側にする"));
+  Save(window, L"keyboards-move-right");
+  ASSERT_TRUE(ClickButton(window, L"メイン機の右手側にする"));
+  EXPECT_EQ(LoadEndpoint(*db_, wrong.endpoint->id)->keyboard_id, main.keyboard->id);
+  EXPECT_EQ(ReadFacts(LoadEndpoint(*db_, wrong.endpoint->id)->facts).return_state, ReturnState::kConfirmed);
+  EXPECT_TRUE(Shows(window, L"メイン機の右手側に移し、左手側とつながっていることを確認しました。"));
+  EXPECT_FALSE(Shows(window, L"メイン機の右手側にする"));
 }
 
 TEST_F(KeyboardJourney, TheKeyboardsPageRegistersRenamesSelectsAndDeletes) {
