@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "storage/recovery_progress.h"
 #include "storage/settings_store.h"
 
 namespace fg {
@@ -280,18 +281,10 @@ std::string ProductOfFirmwareTarget(const std::optional<std::string>& firmware_t
 }
 
 bool DeleteKeyboardState(Database& db, std::string_view logical_keyboard_id) {
-  for (const char* sql : {"DELETE FROM firmware_state WHERE logical_keyboard_id = ?1",
-                          "DELETE FROM firmware_lkg WHERE logical_keyboard_id = ?1",
-                          "DELETE FROM settings WHERE key = 'recovery.' || ?1"}) {
-    Statement* s = db.Prepare(sql);
-    if (s == nullptr) return false;
-    s->Reset();
-    s->BindText(1, logical_keyboard_id);
-    const bool ok = s->Step() || s->ok();
-    s->Reset();
-    if (!ok) return false;
-  }
-  return true;
+  const auto bind = [&](Statement& s) { s.BindText(1, logical_keyboard_id); };
+  return RunStatement(db, "DELETE FROM firmware_state WHERE logical_keyboard_id = ?1", bind) &&
+         RunStatement(db, "DELETE FROM firmware_lkg WHERE logical_keyboard_id = ?1", bind) &&
+         ResetRecoverySteps(db, logical_keyboard_id);
 }
 
 bool DeleteKeyboard(Database& db, int64_t id) {

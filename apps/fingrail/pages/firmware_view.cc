@@ -124,7 +124,29 @@ RECT FirmwareView::Button(HDC dc, ButtonRow& row, const std::wstring& text, Butt
 
 void FirmwareView::SetActive(bool active) {
   PageView::SetActive(active);
-  if (active) scroll_ = 0;
+  if (active) {
+    scroll_ = 0;
+    stale_ = true;
+  }
+}
+
+void FirmwareView::Load() {
+  Shown s;
+  s.keyboards = ListKeyboards(*db_);
+  for (const LogicalKeyboard& k : s.keyboards) {
+    s.sides.emplace_back(SummariseSide(*db_, *shelf_, texts_, k, Side::kLeft),
+                         SummariseSide(*db_, *shelf_, texts_, k, Side::kRight));
+  }
+  s.images = shelf_->ListImages();
+  for (const ShelfImage& image : s.images) {
+    if (shelf_->IsReferenced(image.id)) s.referenced.push_back(image.id);
+  }
+  s.current = CurrentKeyboard(*db_);
+  s.spare[0] = shelf_->UnreferencedCount(Side::kLeft);
+  s.spare[1] = shelf_->UnreferencedCount(Side::kRight);
+  s.history = RecentHistory(*db_, texts_, 10);
+  shown_ = std::move(s);
+  stale_ = false;
 }
 
 RECT FirmwareView::ButtonRect(const std::wstring& text) const {
@@ -152,8 +174,10 @@ void FirmwareView::Paint(HDC dc) {
   IntersectClipRect(dc, area_.left, area_.top, area_.right, area_.bottom);
   int y = top;
   if (context_.flow->state() != WriteState::kNoJob) {
+    stale_ = true;  // a job may change every part of the page
     y = PaintJob(dc, x, y, right);
   } else {
+    if (stale_) Load();
     y = PaintImport(dc, x, y, right);
     y = PaintKeyboards(dc, x, y + Scale(12, dpi_), right);
     y = PaintShelf(dc, x, y + Scale(12, dpi_), right);
@@ -186,37 +210,35 @@ int FirmwareView::PaintImport(HDC dc, int x, int y, int right) {
 }
 
 int FirmwareView::PaintKeyboards(HDC dc, int x, int y, int right) {
-  const std::vector<LogicalKeyboard> keyboards = ListKeyboards(*db_);
-  if (keyboards.empty()) {
+  if (shown_.keyboards.empty()) {
     y = Line(dc, Text(kTextRegisterFirst), x, y, right, palette::kSecondaryText);
     ButtonRow row(x, y, right, dpi_);
     Button(dc, row, Text(kTextToRegistration), ButtonStyle::kPrimary, {Act::kRegister});
     return row.bottom() + Scale(6, dpi_);
   }
   const bool two = right - x >= Scale(2 * kColumn + kColumnGap, dpi_);
-  for (const LogicalKeyboard& k : keyboards) {
+  for (size_t i = 0; i < shown_.keyboards.size(); ++i) {
+    const LogicalKeyboard& k = shown_.keyboards[i];
+    const auto& [left, right_side] = shown_.sides[i];
     FillSolid(dc, {x, y, right, y + 1}, palette::kSeparator);
     y = Line(dc, Utf8ToWide(k.user_label), x, y + Scale(8, dpi_), right, palette::kPrimaryText);
     y = Line(dc, k.firmware_target ? Text(kTextFirmwareType, Utf8ToWide(*k.firmware_target)) : Text(kTextFirmwareType, Text(kTextUnset)),
              x, y, right, palette::kSecondaryText);
-    std::optional<std::string> commits[2];
     const int column = two ? Scale(kColumn, dpi_) : right - x;
-    const int left_bottom = PaintSide(dc, k, Side::kLeft, x, y + Scale(4, dpi_), x + column, &commits[0]);
+    const int left_bottom = PaintSide(dc, k, left, Side::kLeft, x, y + Scale(4, dpi_), x + column);
     const int right_x = two ? x + column + Scale(kColumnGap, dpi_) : x;
     const int right_top = two ? y + Scale(4, dpi_) : left_bottom + Scale(8, dpi_);
-    const int right_bottom = PaintSide(dc, k, Side::kRight, right_x, right_top, right_x + column, &commits[1]);
+    const int right_bottom = PaintSide(dc, k, right_side, Side::kRight, right_x, right_top, right_x + column);
     y = std::max(left_bottom, right_bottom) + Scale(6, dpi_);
-    if (commits[0] && commits[1] && *commits[0] != *commits[1]) {
+    if (CommitsDiffer(left, right_side)) {
       y = Line(dc, Text(kTextCommitsDiffer), x, y, right, palette::kRed);
     }
   }
   return y;
 }
 
-int FirmwareView::PaintSide(HDC dc, const LogicalKeyboard& keyboard, Side side, int x, int y, int right,
-                            std::optional<std::string>* commit) {
-  const SideSummary s = SummariseSide(*db_, *shelf_, texts_, keyboard, side);
-  if (s.current_image && s.current_image->zmk_commit) *commit = s.current_image->zmk_commit;
+int FirmwareView::PaintSide(HDC dc, const LogicalKeyboard& keyboard, const SideSummary& s, Side side, int x, int y,
+                            int right) {
   y = Line(dc, SideLabel(texts_, side), x, y, right, palette::kPrimaryText);
   const int indent = x + Scale(12, dpi_);
   const auto row = [&](int caption, const std::wstring& value, COLORREF colour) {
@@ -255,8 +277,8 @@ int FirmwareView::PaintSide(HDC dc, const LogicalKeyboard& keyboard, Side side, 
   return any ? buttons.bottom() + Scale(4, dpi_) : y;
 }
 
-int FirmwareView::PaintImageCard(HDC dc, const ShelfImage& image, const std::optional<LogicalKeyboard>& current, int x,
-                                 int y, int right) {
+int FirmwareView::PaintImageCard(HDC dc, const ShelfImage& image, int x, int y, int right) {
+  const std::optional<LogicalKeyboard>& current = shown_.current;
   if (pending_delete_ == image.id) {
     y = Line(dc, Text(kTextAskDelete, Utf8ToWide(image.file_name)), x, y, right, palette::kRed);
     ButtonRow row(x, y, right, dpi_);
@@ -272,7 +294,9 @@ int FirmwareView::PaintImageCard(HDC dc, const ShelfImage& image, const std::opt
       Button(dc, row, Text(text, Utf8ToWide(current->user_label), SideLabel(texts_, image.side)), ButtonStyle::kNormal,
              {Act::kWriteImage, image.id, current->id, image.side});
     }
-    const ButtonStyle remove = shelf_->IsReferenced(image.id) ? ButtonStyle::kDisabled : ButtonStyle::kNormal;
+    const bool referenced =
+        std::find(shown_.referenced.begin(), shown_.referenced.end(), image.id) != shown_.referenced.end();
+    const ButtonStyle remove = referenced ? ButtonStyle::kDisabled : ButtonStyle::kNormal;
     Button(dc, row, Text(kTextDeleteImage), remove, {Act::kAskDelete, image.id});
     y = row.bottom() + Scale(6, dpi_);
   }
@@ -282,8 +306,7 @@ int FirmwareView::PaintImageCard(HDC dc, const ShelfImage& image, const std::opt
 
 int FirmwareView::PaintShelf(HDC dc, int x, int y, int right) {
   y = Line(dc, Text(kTextShelfTitle), x, y, right, palette::kPrimaryText) + Scale(4, dpi_);
-  const std::vector<ShelfImage> images = shelf_->ListImages();
-  const std::optional<LogicalKeyboard> current = CurrentKeyboard(*db_);
+  const std::vector<ShelfImage>& images = shown_.images;
   const bool two = right - x >= Scale(2 * kColumn + kColumnGap, dpi_);
   const int column = two ? Scale(kColumn, dpi_) : right - x;
   const auto cards = [&](int shelf) {
@@ -294,7 +317,7 @@ int FirmwareView::PaintShelf(HDC dc, int x, int y, int right) {
       const bool second = two && placed % 2 == 1;
       if (!second) row_top = row_bottom;
       const int cx = second ? x + column + Scale(kColumnGap, dpi_) : x;
-      row_bottom = std::max(row_bottom, PaintImageCard(dc, image, current, cx, row_top, cx + column));
+      row_bottom = std::max(row_bottom, PaintImageCard(dc, image, cx, row_top, cx + column));
       ++placed;
     }
     y = row_bottom;
@@ -308,7 +331,7 @@ int FirmwareView::PaintShelf(HDC dc, int x, int y, int right) {
   }
   if (cards(kBundleShelf) == 0) y = Line(dc, Text(kTextShelfEmpty), x, y, right, palette::kSecondaryText);
   for (Side side : {Side::kLeft, Side::kRight}) {
-    const int spare = shelf_->UnreferencedCount(side);
+    const int spare = shown_.spare[side == Side::kLeft ? 0 : 1];
     if (spare > 10) y = Line(dc, Text(kTextTooManyImages, SideLabel(texts_, side), std::to_wstring(spare)), x, y, right, palette::kRed);
   }
   if (any_reset) y = Line(dc, Text(kTextResetOnlyFromRecovery), x, y, right, palette::kSecondaryText);
@@ -325,7 +348,7 @@ int FirmwareView::PaintShelf(HDC dc, int x, int y, int right) {
 
 int FirmwareView::PaintHistory(HDC dc, int x, int y, int right) {
   y = Line(dc, Text(kTextHistoryTitle), x, y, right, palette::kPrimaryText) + Scale(2, dpi_);
-  const std::vector<HistoryLine> lines = RecentHistory(*db_, texts_, 10);
+  const std::vector<HistoryLine>& lines = shown_.history;
   if (lines.empty()) y = Line(dc, Text(kTextNoHistory), x, y, right, palette::kSecondaryText);
   const int when_width = Scale(96, dpi_);
   for (const HistoryLine& line : lines) {
@@ -621,6 +644,7 @@ void FirmwareView::Run(const PageAction& a) {
   FlashFlow* flow = context_.flow;
   if (!db_ || !flow || !shelf_) return;
   message_.clear();
+  stale_ = true;
   const int64_t now = now_ms_();
   const auto mark_good = [&](int64_t keyboard_id, Side side, int64_t image) {
     const std::optional<LogicalKeyboard> keyboard = LoadKeyboard(*db_, keyboard_id);

@@ -15,7 +15,9 @@
 #include "apps/fingrail/page_view.h"
 #include "apps/fingrail/ui/page_buttons.h"
 #include "firmware/flashing/flash_flow.h"
+#include "firmware/flashing/flash_history.h"
 #include "firmware/shelf/firmware_import.h"
+#include "firmware/shelf/side_summary.h"
 #include "firmware/shelf/shelf.h"
 #include "platform/text_format.h"
 
@@ -96,9 +98,9 @@ class FirmwareView : public PageView {
 
   int PaintImport(HDC dc, int x, int y, int right);
   int PaintKeyboards(HDC dc, int x, int y, int right);
-  int PaintSide(HDC dc, const LogicalKeyboard& keyboard, Side side, int x, int y, int right, std::optional<std::string>* commit);
+  int PaintSide(HDC dc, const LogicalKeyboard& keyboard, const SideSummary& s, Side side, int x, int y, int right);
   int PaintShelf(HDC dc, int x, int y, int right);
-  int PaintImageCard(HDC dc, const ShelfImage& image, const std::optional<LogicalKeyboard>& current, int x, int y, int right);
+  int PaintImageCard(HDC dc, const ShelfImage& image, int x, int y, int right);
   int PaintHistory(HDC dc, int x, int y, int right);
   int PaintJob(HDC dc, int x, int y, int right);
   int PaintStepBar(HDC dc, int x, int y, int right);
@@ -106,8 +108,23 @@ class FirmwareView : public PageView {
   int PaintJobState(HDC dc, int x, int y, int right);
   int PaintCountdown(HDC dc, const std::wstring& text, int64_t limit, int x, int y, int right);
 
+  // What the page shows without a job, read from the database when the page is shown, after an
+  // action and after a job; a repaint (scrolling, the window uncovered) reads nothing.
+  struct Shown {
+    std::vector<LogicalKeyboard> keyboards;
+    std::vector<std::pair<SideSummary, SideSummary>> sides;  // per keyboard: left, right
+    std::vector<ShelfImage> images;
+    std::vector<int64_t> referenced;
+    std::optional<LogicalKeyboard> current;
+    int spare[2] = {0, 0};  // unreferenced images per side
+    std::vector<HistoryLine> history;
+  };
+  void Load();
+
   FirmwarePageContext context_;
   TextLookup texts_;
+  Shown shown_;
+  bool stale_ = true;
   std::unique_ptr<FirmwareShelf> shelf_;
   std::optional<ImportOutcome> import_;
   std::optional<int64_t> pending_delete_;

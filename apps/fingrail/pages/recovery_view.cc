@@ -64,7 +64,22 @@ void RecoveryView::Layout(const RECT& area, int dpi, HFONT font) {
 void RecoveryView::SetActive(bool active) {
   PageView::SetActive(active);
   if (!active && name_field_) ShowWindow(name_field_, SW_HIDE);
-  if (active) scroll_ = 0;
+  if (active) {
+    scroll_ = 0;
+    stale_ = true;
+  }
+}
+
+std::optional<ShelfImage> RecoveryView::ImageForStep(const LogicalKeyboard& keyboard, int step) {
+  const Side side = StepSide(step);
+  return step <= 3 ? SettingsResetImageFor(*shelf_, side) : NormalImageFor(*db_, *shelf_, keyboard, side);
+}
+
+void RecoveryView::Load() {
+  keyboard_ = CurrentKeyboard(*db_);
+  stored_ = keyboard_ ? ReadRecoverySteps(*db_, keyboard_->logical_keyboard_id) : std::vector<int>();
+  for (int step = 2; step <= 5; ++step) step_images_[step] = keyboard_ ? ImageForStep(*keyboard_, step) : std::nullopt;
+  stale_ = false;
 }
 
 int RecoveryView::Line(HDC dc, const std::wstring& text, int x, int y, int right, COLORREF colour) {
@@ -98,7 +113,8 @@ void RecoveryView::Paint(HDC dc) {
     const int columns_top = y + Scale(8, dpi_);
     y = Line(dc, LoadText(instance_, kTextResetTitle), x, columns_top, left_right, palette::kPrimaryText);
     y = Line(dc, LoadText(instance_, kTextResetLoses), x, y, left_right, palette::kRed) + Scale(6, dpi_);
-    const std::optional<LogicalKeyboard> keyboard = CurrentKeyboard(*db_);
+    if (stale_) Load();
+    const std::optional<LogicalKeyboard>& keyboard = keyboard_;
     if (!keyboard) {
       y = Line(dc, LoadText(instance_, kTextRegisterFirst), x, y, left_right, palette::kSecondaryText);
     } else if (!unlocked_) {
@@ -109,12 +125,11 @@ void RecoveryView::Paint(HDC dc) {
       const std::wstring start = LoadText(instance_, kTextStart);
       buttons_.Add(row.Draw(dc, start, ButtonStyle::kDanger), ButtonStyle::kDanger, start, kActUnlock);
       y = std::max<int>(box.bottom, row.bottom()) + Scale(8, dpi_);
-      const std::vector<int> stored = ReadRecoverySteps(*db_, keyboard->logical_keyboard_id);
-      if (!stored.empty()) {
-        y = Line(dc, LoadText(instance_, kTextContinue, std::to_wstring(stored.size())), x, y, left_right, palette::kSecondaryText);
+      if (!stored_.empty()) {
+        y = Line(dc, LoadText(instance_, kTextContinue, std::to_wstring(stored_.size())), x, y, left_right, palette::kSecondaryText);
       }
     } else {
-      y = PaintSteps(dc, *keyboard, x, y, left_right);
+      y = PaintSteps(dc, x, y, left_right);
     }
     // The other ways back, as cards.
     const int cx = two ? left_right + margin : x;
@@ -146,8 +161,8 @@ void RecoveryView::Paint(HDC dc) {
   if (!field_shown && name_field_) ShowWindow(name_field_, SW_HIDE);
 }
 
-int RecoveryView::PaintSteps(HDC dc, const LogicalKeyboard& keyboard, int x, int y, int right) {
-  const std::vector<int> stored = ReadRecoverySteps(*db_, keyboard.logical_keyboard_id);
+int RecoveryView::PaintSteps(HDC dc, int x, int y, int right) {
+  const std::vector<int>& stored = stored_;
   const auto done = [&](int step) { return step == 1 || std::find(stored.begin(), stored.end(), step) != stored.end(); };
   int first_open = 0;
   for (int step = 1; step <= 8 && first_open == 0; ++step) {
@@ -163,9 +178,7 @@ int RecoveryView::PaintSteps(HDC dc, const LogicalKeyboard& keyboard, int x, int
     y = Line(dc, text, text_x, y, right, completed ? palette::kGreen : palette::kPrimaryText) + Scale(2, dpi_);
     if (completed) continue;
     if (step >= 2 && step <= 5) {
-      const std::optional<ShelfImage> image = step <= 3 ? SettingsResetImageFor(*shelf_, StepSide(step))
-                                                        : NormalImageFor(*db_, *shelf_, keyboard, StepSide(step));
-      if (!image) {
+      if (!step_images_[step]) {
         y = Line(dc, LoadText(instance_, step <= 3 ? kTextNoResetImage : kTextNoNormalImage), text_x, y, right, palette::kRed);
         continue;
       }
@@ -184,6 +197,7 @@ int RecoveryView::PaintSteps(HDC dc, const LogicalKeyboard& keyboard, int x, int
 
 void RecoveryView::Run(int action) {
   error_.clear();
+  stale_ = true;
   if (action == kActToFirmware) {
     if (context_.show_firmware) context_.show_firmware();
     return;
@@ -201,11 +215,8 @@ void RecoveryView::Run(int action) {
     }
   } else if (action >= 12 && action <= 15) {
     const int step = action - 10;
-    const Side side = StepSide(step);
-    const std::optional<ShelfImage> image =
-        step <= 3 ? SettingsResetImageFor(*shelf_, side) : NormalImageFor(*db_, *shelf_, *keyboard, side);
-    if (image) {
-      const WriteJob job{keyboard->id, side, image->id};
+    if (const std::optional<ShelfImage> image = ImageForStep(*keyboard, step)) {
+      const WriteJob job{keyboard->id, StepSide(step), image->id};
       pending_ = std::make_pair(step, job);
       if (context_.write_job) context_.write_job(job);
     }
@@ -218,6 +229,7 @@ void RecoveryView::Run(int action) {
 }
 
 void RecoveryView::OnJobEnd(const JobEnd& end) {
+  stale_ = true;  // any write may change the images the steps would write
   if (!pending_ || !db_) return;
   if (!CompletesPendingStep(pending_->second, end)) return;  // a refused write keeps the step open
   if (const std::optional<LogicalKeyboard> keyboard = LoadKeyboard(*db_, end.keyboard)) {

@@ -50,11 +50,20 @@ class RecoveryView : public PageView {
 
  private:
   int Line(HDC dc, const std::wstring& text, int x, int y, int right, COLORREF colour);
-  int PaintSteps(HDC dc, const LogicalKeyboard& keyboard, int x, int y, int right);
+  int PaintSteps(HDC dc, int x, int y, int right);
   void Run(int action);
+  // The image a write step (2..5) writes for the keyboard, if the shelf has one.
+  std::optional<ShelfImage> ImageForStep(const LogicalKeyboard& keyboard, int step);
+  // The keyboard, its stored steps and the images of its write steps, read when the page is shown
+  // or something changed; a repaint reads nothing.
+  void Load();
 
   RecoveryPageContext context_;
   std::unique_ptr<FirmwareShelf> shelf_;
+  bool stale_ = true;
+  std::optional<LogicalKeyboard> keyboard_;
+  std::vector<int> stored_;
+  std::optional<ShelfImage> step_images_[6];  // by step; 2..5 used
   bool unlocked_ = false;
   std::wstring error_;
   std::optional<std::pair<int, WriteJob>> pending_;
