@@ -16,14 +16,14 @@ namespace {
 
 using Names = std::span<const std::string_view>;
 
-constexpr std::string_view kTopMembers[] = {"fingerprint_version", "files", "modules", "board", "shield",
+constexpr std::string_view kInputTopMembers[] = {"fingerprint_version", "files", "modules", "board", "shield",
                                             "keymap", "snippets", "cmake_args", "tool", "toolchain"};
-constexpr std::string_view kModuleMembers[] = {"name", "commit"};
-constexpr std::string_view kToolMembers[] = {"version", "files_sha256"};
-constexpr std::string_view kToolchainMembers[] = {"zmk_commit",        "upstream_dockerfile_sha256",
+constexpr std::string_view kInputModuleMembers[] = {"name", "commit"};
+constexpr std::string_view kInputToolMembers[] = {"version", "files_sha256"};
+constexpr std::string_view kInputToolchainMembers[] = {"zmk_commit",        "upstream_dockerfile_sha256",
                                                   "pinned_dockerfile_sha256", "base_image_digest",
                                                   "platform",          "podman_image_id"};
-constexpr std::string_view kFileMembers[] = {"path", "sha256"};
+constexpr std::string_view kInputFileMembers[] = {"path", "sha256"};
 
 // The first bad input ends the computation; it travels to the boundary as this.
 struct BadInput {
@@ -31,17 +31,6 @@ struct BadInput {
 };
 
 [[noreturn]] void Raise(std::string path) { throw BadInput{std::move(path)}; }
-
-// A member with an empty name is shown as "" so that an error path is never empty: an empty
-// `error` would read as no error at all.
-std::string MemberPath(std::string_view parent, std::string_view name) {
-  const std::string shown = name.empty() ? std::string("\"\"") : std::string(name);
-  return parent.empty() ? shown : std::string(parent) + "." + shown;
-}
-
-std::string ElementPath(std::string_view parent, size_t index) {
-  return std::string(parent) + "[" + std::to_string(index) + "]";
-}
 
 yyjson_val* Get(yyjson_val* object, std::string_view name) {
   return yyjson_obj_getn(object, name.data(), name.size());
@@ -57,7 +46,7 @@ void OnlyMembers(yyjson_val* object, const std::string& path, Names allowed) {
     const std::string_view name(yyjson_get_str(key), yyjson_get_len(key));
     if (std::find(allowed.begin(), allowed.end(), name) == allowed.end() ||
         std::find(seen.begin(), seen.end(), name) != seen.end()) {
-      Raise(MemberPath(path, name));
+      Raise(JsonMemberPath(path, name));
     }
     seen.push_back(name);
   }
@@ -102,7 +91,7 @@ std::vector<std::string> TextList(yyjson_val* value, const std::string& path) {
   std::vector<std::string> texts;
   size_t index = 0, count = 0;
   yyjson_val* element = nullptr;
-  yyjson_arr_foreach(value, index, count, element) texts.push_back(TextValue(element, ElementPath(path, index)));
+  yyjson_arr_foreach(value, index, count, element) texts.push_back(TextValue(element, JsonElementPath(path, index)));
   return texts;
 }
 
@@ -119,7 +108,7 @@ struct File {
 std::string BuildText(yyjson_val* root) {
   // JSON, but not the object that inputs are: as unusable as text that is no JSON.
   if (!yyjson_is_obj(root)) Raise("(json)");
-  OnlyMembers(root, "", kTopMembers);
+  OnlyMembers(root, "", kInputTopMembers);
   if (yyjson_val* version = Get(root, "fingerprint_version")) {
     if (JsonInteger(version) != std::optional<int64_t>(1)) Raise("fingerprint_version");
   }
@@ -130,8 +119,8 @@ std::string BuildText(yyjson_val* root) {
   size_t index = 0, count = 0;
   yyjson_val* element = nullptr;
   yyjson_arr_foreach(modules_value, index, count, element) {
-    const std::string path = ElementPath("modules", index);
-    OnlyMembers(element, path, kModuleMembers);
+    const std::string path = JsonElementPath("modules", index);
+    OnlyMembers(element, path, kInputModuleMembers);
     Module module{WordValue(Get(element, "name"), path + ".name"), TextValue(Get(element, "commit"), path + ".commit")};
     for (const Module& earlier : modules) {
       if (earlier.name == module.name) Raise(path + ".name");
@@ -150,23 +139,23 @@ std::string BuildText(yyjson_val* root) {
   const std::vector<std::string> cmake_args = TextList(Get(root, "cmake_args"), "cmake_args");
 
   yyjson_val* tool = Get(root, "tool");
-  OnlyMembers(tool, "tool", kToolMembers);
+  OnlyMembers(tool, "tool", kInputToolMembers);
   const std::string tool_version = WordValue(Get(tool, "version"), "tool.version");
   const std::string tool_files = TextValue(Get(tool, "files_sha256"), "tool.files_sha256");
 
   yyjson_val* toolchain = Get(root, "toolchain");
-  OnlyMembers(toolchain, "toolchain", kToolchainMembers);
+  OnlyMembers(toolchain, "toolchain", kInputToolchainMembers);
   std::vector<std::string> toolchain_values;
-  for (const std::string_view name : kToolchainMembers) {
-    toolchain_values.push_back(TextValue(Get(toolchain, name), MemberPath("toolchain", name)));
+  for (const std::string_view name : kInputToolchainMembers) {
+    toolchain_values.push_back(TextValue(Get(toolchain, name), JsonMemberPath("toolchain", name)));
   }
 
   yyjson_val* files_value = Get(root, "files");
   if (!yyjson_is_arr(files_value)) Raise("files");
   std::vector<File> files;
   yyjson_arr_foreach(files_value, index, count, element) {
-    const std::string path = ElementPath("files", index);
-    OnlyMembers(element, path, kFileMembers);
+    const std::string path = JsonElementPath("files", index);
+    OnlyMembers(element, path, kInputFileMembers);
     File file{PathValue(Get(element, "path"), path + ".path"), WordValue(Get(element, "sha256"), path + ".sha256")};
     if (!IsSha256Hex(file.sha256)) Raise(path + ".sha256");
     for (const File& earlier : files) {
@@ -185,7 +174,7 @@ std::string BuildText(yyjson_val* root) {
   for (const std::string& argument : cmake_args) text += "cmake_arg " + argument + "\n";
   text += "tool " + tool_version + " " + tool_files + "\n";
   for (size_t i = 0; i < toolchain_values.size(); ++i) {
-    text += "toolchain " + std::string(kToolchainMembers[i]) + " " + toolchain_values[i] + "\n";
+    text += "toolchain " + std::string(kInputToolchainMembers[i]) + " " + toolchain_values[i] + "\n";
   }
   for (const File& file : files) text += "file " + file.path + " " + file.sha256 + "\n";
   return text;

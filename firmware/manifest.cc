@@ -37,19 +37,6 @@ constexpr std::string_view kTargetMembers[] = {
     "fingerprint_version", "fingerprint_inputs", "build_fingerprint"};
 constexpr std::string_view kTargetOptional[] = {"keymap"};
 
-// A member with an empty name is shown as "", so that the reject names something.
-std::string MemberPath(std::string_view parent, std::string_view name) {
-  std::string path(parent);
-  if (!path.empty()) path += '.';
-  if (name.empty()) return path + "\"\"";
-  path += name;
-  return path;
-}
-
-std::string ElementPath(std::string_view parent, size_t index) {
-  return std::string(parent) + "[" + std::to_string(index) + "]";
-}
-
 // Member checks raise; the validator catches each one, records it and moves on to the next member.
 [[noreturn]] void Raise(std::string path, const char* message) { throw SchemaError{std::move(path), message}; }
 
@@ -117,7 +104,7 @@ class Validator {
   void Member(yyjson_val* object, std::string_view parent, std::string_view name, F&& check) {
     yyjson_val* value = yyjson_obj_getn(object, name.data(), name.size());
     if (value == nullptr) return;
-    const std::string path = MemberPath(parent, name);
+    const std::string path = JsonMemberPath(parent, name);
     try {
       check(value, path);
     } catch (SchemaError& error) {
@@ -139,13 +126,13 @@ class Validator {
       const std::string_view name(yyjson_get_str(key), yyjson_get_len(key));
       const auto listed = [name](Names names) { return std::find(names.begin(), names.end(), name) != names.end(); };
       if (!seen.insert(name).second) {
-        Record(MemberPath(path, name), kSchemaDuplicate);
+        Record(JsonMemberPath(path, name), kSchemaDuplicate);
       } else if (!listed(required) && !listed(optional)) {
-        Record(MemberPath(path, name), kSchemaUnknownMember);
+        Record(JsonMemberPath(path, name), kSchemaUnknownMember);
       }
     }
     for (const std::string_view name : required) {
-      if (seen.count(name) == 0) Record(MemberPath(path, name), kSchemaMissing);
+      if (seen.count(name) == 0) Record(JsonMemberPath(path, name), kSchemaMissing);
     }
     return true;
   }
@@ -159,7 +146,7 @@ class Validator {
     yyjson_arr_foreach(value, index, count, element) {
       const std::optional<std::string_view> text = JsonString(element);
       if (!text || text->empty()) {
-        Record(ElementPath(path, index), kSchemaNotString);
+        Record(JsonElementPath(path, index), kSchemaNotString);
       } else {
         texts.emplace_back(*text);
       }
@@ -176,7 +163,7 @@ void CheckModules(Validator& v, yyjson_val* modules, const std::string& path) {
   size_t index = 0, count = 0;
   yyjson_val* module = nullptr;
   yyjson_arr_foreach(modules, index, count, module) {
-    const std::string module_path = ElementPath(path, index);
+    const std::string module_path = JsonElementPath(path, index);
     if (!v.ObjectKeys(module, module_path, kModuleMembers, {})) continue;
     v.Member(module, module_path, "name", NonEmptyText);
     v.Member(module, module_path, "commit", Commit);
@@ -302,7 +289,7 @@ ManifestResult Validate(std::string_view bytes) {
     yyjson_val* element = nullptr;
     yyjson_arr_foreach(x, index, count, element) {
       ManifestTarget target;
-      CheckTarget(v, element, ElementPath(p, index), target);
+      CheckTarget(v, element, JsonElementPath(p, index), target);
       m.targets.push_back(std::move(target));
     }
   });

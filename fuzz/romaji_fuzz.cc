@@ -23,8 +23,6 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-
 // Texts with ASCII characters do not come back from a conversion as typed (a copied "a" would
 // be read as あ), so only the others are converted back.
 bool HasAscii(std::u16string_view text) {
@@ -172,8 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::u16string_view trailing = fg::TrailingRomaji(text);
   Check(std::u16string_view(text).ends_with(trailing));
-  for (char16_t c : trailing) Check(IsAsciiLetter(c));
-  if (trailing.size() < text.size()) Check(!IsAsciiLetter(text[text.size() - trailing.size() - 1]));
+  for (char16_t c : trailing) Check(fg::IsAsciiLetter(c));
+  if (trailing.size() < text.size()) Check(!fg::IsAsciiLetter(text[text.size() - trailing.size() - 1]));
 
   // Typed letters that begin no spelling are reported as a mistake with nothing to hint.
   if (!units.empty()) {

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "insights/insights_test_support.h"
 #include "keyboard/testing/ostraval_model.h"
 #include "practice/progress/day_string.h"
 
 namespace fg {
 namespace {
 
-constexpr int64_t kToday = 20614;  // 2026-06-10
+using testing_insights::kToday;
 
 TEST(SpeedAchievement, TheHighestThresholdPassedThisWeek) {
   struct Case {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "insights/insights_test_support.h"
+
 namespace fg {
 namespace {
 
-constexpr int64_t kToday = 20614;  // 2026-06-10
+using testing_insights::kToday;
 
 HistoryRound Round(int64_t active_ms, bool completed = true, int64_t strokes = 100, int64_t correct = 90) {
   HistoryRound r;

@@ -6,7 +6,7 @@
 namespace fg {
 namespace {
 
-constexpr double kMinStrokes = 20;
+constexpr double kMinStrokesForRow = 20;
 constexpr int kFingers = 5;
 
 double Percent(double errors, double strokes) { return strokes > 0 ? errors * 100 / strokes : 0; }
@@ -22,7 +22,7 @@ DetailTables DetailTablesOf(const std::vector<KeyStat>& stats, const std::vector
                             const PhysicalLayout& layout) {
   DetailTables tables;
   for (const KeyStat& k : stats) {
-    if (k.strokes < kMinStrokes) continue;
+    if (k.strokes < kMinStrokesForRow) continue;
     tables.keys.push_back(KeyTableRow{k.layer, k.position, k.strokes, k.errors, Percent(k.errors, k.strokes),
                                       MeanInterval(k.interval_sum, k.interval_count), k.layer_tap,
                                       k.hrm_hold + k.hrm_tap, k.wrong_layer + k.wrong_key});
@@ -47,7 +47,7 @@ DetailTables DetailTablesOf(const std::vector<KeyStat>& stats, const std::vector
     const std::string side = hand == 1 ? "right" : "left";
     for (int slot = 0; slot <= kFingers; ++slot) {
       const auto& [strokes, errors] = sums[hand][slot];
-      if (strokes < kMinStrokes) continue;
+      if (strokes < kMinStrokesForRow) continue;
       FingerTableRow row;
       row.right_hand = hand == 1;
       if (slot < kFingers) {
@@ -64,7 +64,7 @@ DetailTables DetailTablesOf(const std::vector<KeyStat>& stats, const std::vector
   }
 
   for (const BigramTotal& b : bigrams) {
-    if (static_cast<double>(b.strokes) < kMinStrokes) continue;
+    if (static_cast<double>(b.strokes) < kMinStrokesForRow) continue;
     tables.bigrams.push_back(BigramTableRow{
         b.bigram, b.strokes, b.errors, Percent(static_cast<double>(b.errors), static_cast<double>(b.strokes)),
         MeanInterval(static_cast<double>(b.interval_sum), static_cast<double>(b.interval_count))});

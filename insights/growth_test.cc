@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "insights/insights_test_support.h"
+
 namespace fg {
 namespace {
 
-constexpr int64_t kToday = 20614;
+using testing_insights::kToday;
 
 TEST(GrowthOf, AnEmptySeriesHasNothingToCompare) {
   const GrowthSeries g = GrowthOf({}, kToday);

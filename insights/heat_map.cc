@@ -7,7 +7,7 @@
 namespace fg {
 namespace {
 
-constexpr double kMinStrokes = 20;
+constexpr double kMinStrokesForColour = 20;
 constexpr double kMinIntervals = 20;
 constexpr double kFullErrorRate = 0.2;
 
@@ -28,7 +28,7 @@ std::vector<HeatCell> HeatMap(const std::vector<KeyStat>& stats, int32_t layer, 
     }
   }
   for (const KeyStat& k : stats) {
-    if (!in_map(k) || k.strokes < kMinStrokes) continue;
+    if (!in_map(k) || k.strokes < kMinStrokesForColour) continue;
     HeatCell& cell = cells[static_cast<size_t>(k.position)];
     if (mode == HeatMode::kErrorRate) {
       const double rate = k.errors / k.strokes;

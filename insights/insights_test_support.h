@@ -15,6 +15,9 @@
 
 namespace fg::testing_insights {
 
+// The day the tests take as today: 2026-06-10.
+inline constexpr int64_t kToday = 20614;
+
 inline KeyStat Key(int32_t layer, int32_t position, double strokes, double errors = 0, std::string behavior = "kp") {
   KeyStat k;
   k.layer = layer;

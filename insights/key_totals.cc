@@ -32,7 +32,6 @@ constexpr int64_t kWeightedDays = 40 * 7;
 
 constexpr int kCounters = 9;
 
-std::string_view NonNull(std::string_view text) { return text.data() == nullptr ? std::string_view("", 0) : text; }
 
 double* Field(KeyStat& k, int i) {
   double* fields[kCounters] = {&k.strokes,     &k.errors,    &k.layer_tap,    &k.hrm_hold,      &k.hrm_tap,
@@ -63,8 +62,8 @@ bool ReadPlain(Database& db, std::string_view keyboard_id, std::string_view comp
   Statement* s = db.Prepare(kTotals);
   if (s == nullptr) return false;
   s->Reset();
-  s->BindText(1, NonNull(keyboard_id));
-  s->BindText(2, NonNull(compat_fingerprint));
+  s->BindText(1, NonNullText(keyboard_id));
+  s->BindText(2, NonNullText(compat_fingerprint));
   while (s->Step()) {
     Sums& key = SumsOf(sums, s->ColumnInt64(0), s->ColumnInt64(1));
     const int64_t behavior_row = s->ColumnInt64(3);
@@ -87,7 +86,7 @@ std::optional<std::string> NewestDay(Database& db, std::string_view keyboard_id,
   Statement* s = db.Prepare(kNewestDay);
   if (s == nullptr) return std::nullopt;
   s->Reset();
-  s->BindText(1, NonNull(keyboard_id));
+  s->BindText(1, NonNullText(keyboard_id));
   s->BindText(2, today);
   std::optional<std::string> newest;
   if (s->Step()) newest = s->ColumnIsNull(0) ? today : std::string(s->ColumnText(0));
@@ -103,8 +102,8 @@ bool ReadWeighted(Database& db, std::string_view keyboard_id, std::string_view c
   Statement* s = db.Prepare(kRecentDays);
   if (!newest || s == nullptr) return false;
   s->Reset();
-  s->BindText(1, NonNull(keyboard_id));
-  s->BindText(2, NonNull(compat_fingerprint));
+  s->BindText(1, NonNullText(keyboard_id));
+  s->BindText(2, NonNullText(compat_fingerprint));
   s->BindText(3, AddDays(*newest, -kWeightedDays));
   std::string day;
   double weight = 1;

@@ -7,9 +7,6 @@
 namespace fg {
 namespace {
 
-// User behaviours may refer to each other; a chain this deep is a loop or nonsense.
-constexpr int kMaxDepth = 5;
-
 BindingView Unknown(const Binding& binding) {
   BindingView view;
   view.tap_label = L"&" + Utf8ToWide(binding.behavior);
@@ -143,7 +140,7 @@ BindingView DescribeUser(const Keymap& keymap, const Binding& binding, int depth
 }
 
 BindingView Describe(const Keymap& keymap, const Binding& binding, int depth) {
-  if (depth >= kMaxDepth) {
+  if (depth > kMaxBehaviorDepth) {
     BindingView view;
     view.unknown = true;
     return view;

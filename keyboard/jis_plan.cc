@@ -6,7 +6,6 @@
 namespace fg {
 namespace {
 
-constexpr int kMaxDepth = 4;
 // The key left of 1, 半角/全角 on JIS: it switches the input method and is never a symbol key.
 constexpr Keycode kGrave = MakeKeycode(0, kPageKeyboard, 0x35);
 // The JIS character table's usages, in its order (ascending usage ids).
@@ -26,7 +25,7 @@ std::optional<SentKey> Sent(const std::string* param, bool variant) {
 }
 
 std::optional<SentKey> Follow(const Keymap& keymap, const Binding& binding, bool variant, int depth) {
-  if (depth > kMaxDepth) return std::nullopt;
+  if (depth > kMaxBehaviorDepth) return std::nullopt;
   const std::string& b = binding.behavior;
   if (b == "kp") return Sent(Param(binding, 0), variant);
   if (b == "lt" || b == "mt") return Sent(Param(binding, 1), variant);

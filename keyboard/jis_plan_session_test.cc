@@ -10,6 +10,7 @@
 #include "keyboard/jis_profile_store.h"
 #include "keyboard/keymap_source.h"
 #include "keyboard/testing/ostraval_model.h"
+#include "keyboard/testing/test_keymaps.h"
 #include "platform/files.h"
 #include "platform/testing/scratch_folder.h"
 #include "storage/jis_profile_rows.h"
@@ -18,13 +19,14 @@
 namespace fg {
 namespace {
 
+using testing::SampleKeymap;
+
 using testing::OstravalLayout;
 using testing::ReadSourceFile;
 using testing::RecommendedKeymap;
 
 constexpr char kKeyboard[] = "kb-001";
 
-Keymap Sample(const std::string& name) { return ParseKeymap(ReadSourceFile("keyboard/testdata/" + name)); }
 
 class JisPlanSessionTest : public ::testing::Test {
  protected:
@@ -60,7 +62,7 @@ class JisPlanSessionTest : public ::testing::Test {
 };
 
 TEST_F(JisPlanSessionTest, EditsAreCheckedSavedAsOneUnconfirmedVersionAndChangeTheRows) {
-  const Keymap keymap = Sample("jis_us_symbols.keymap");
+  const Keymap keymap = SampleKeymap("jis_us_symbols.keymap");
   session_.Reload(keymap, OstravalLayout(), Target("h1"), 100);
   EXPECT_EQ(session_.AttentionRows().size(), 18u);
   EXPECT_FALSE(session_.CanConfirm());
@@ -159,7 +161,7 @@ TEST_F(JisPlanSessionTest, AKeymapChangeCarriesTheConfirmationOnlyWhileEveryCond
   EXPECT_EQ(Stored().keymap_hash, "h2");
 
   // A keymap that leaves symbols out breaks the conditions: the confirmation goes.
-  const Keymap missing = Sample("jis_missing_symbols.keymap");
+  const Keymap missing = SampleKeymap("jis_missing_symbols.keymap");
   session_.Reload(missing, OstravalLayout(), Target("h3"), 3000);
   EXPECT_EQ(session_.message().text, 3651);
   EXPECT_EQ(session_.profile().version, 3);
@@ -174,7 +176,7 @@ TEST_F(JisPlanSessionTest, OnTheStandInCopyOfAnUnreadableKeymapNothingIsCarriedO
   session_.Reload(RecommendedKeymap(), OstravalLayout(), Target("h1"), 100);
   ASSERT_EQ(session_.Confirm(1000), JisAction::kSaved);
   // The keyboard's file could not be read; the bundled copy stands in under its own hash.
-  const Keymap missing = Sample("jis_missing_symbols.keymap");
+  const Keymap missing = SampleKeymap("jis_missing_symbols.keymap");
   session_.Reload(missing, OstravalLayout(), Target("stand-in", /*own=*/false), 2000);
   EXPECT_EQ(session_.message().text, 0);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM jis_profiles"), 1);
@@ -183,14 +185,14 @@ TEST_F(JisPlanSessionTest, OnTheStandInCopyOfAnUnreadableKeymapNothingIsCarriedO
 }
 
 TEST_F(JisPlanSessionTest, DecisionsWhoseRowsAreGoneAreReportedAndKeptInTheirVersion) {
-  const Keymap us = Sample("jis_us_symbols.keymap");
+  const Keymap us = SampleKeymap("jis_us_symbols.keymap");
   session_.Reload(us, OstravalLayout(), Target("h1"), 100);
   ASSERT_EQ(session_.ChangeIntent(Row("2:1:tap"), L"!", 200), JisAction::kSaved);  // a digit key
   ASSERT_EQ(session_.PlaceOnPurpose(Row("1:2:tap"), L"\"", L"このまま", 300), JisAction::kSaved);
   const std::string stored_body = Stored().body;
 
   // A keymap with one layer: the layer-1 and layer-2 rows are gone; the base row at 0:23 stays.
-  const Keymap morphs = Sample("jis_mod_morphs.keymap");
+  const Keymap morphs = SampleKeymap("jis_mod_morphs.keymap");
   session_.Reload(morphs, OstravalLayout(), Target("h1"), 400);
   ASSERT_EQ(session_.dropped().size(), 2u);
   EXPECT_EQ(session_.dropped()[0].row_key, "2:1:tap");

@@ -11,17 +11,19 @@
 #include "keyboard/jis_profile.h"
 #include "keyboard/keymap.h"
 #include "keyboard/testing/ostraval_model.h"
+#include "keyboard/testing/test_keymaps.h"
 #include "platform/utf.h"
 
 namespace fg {
 namespace {
+
+using testing::SampleKeymap;
 
 using testing::OstravalLayout;
 using testing::ReadResource;
 using testing::ReadSourceFile;
 using testing::RecommendedKeymap;
 
-Keymap Sample(const std::string& name) { return ParseKeymap(ReadSourceFile("keyboard/testdata/" + name)); }
 
 // "1:2:tap LS(N2) @>\" LBKT": key, keycode, intended > actual, candidate.
 std::string Describe(const JisPlanRow& row) {
@@ -77,7 +79,7 @@ TEST(JisPlan, WithoutTheMarkerTheDotMorphsShiftMeansAnApostrophe) {
 }
 
 TEST(JisPlan, UsSymbolKeycodesGetTheJisKeycodeOfTheirCharacter) {
-  const Keymap keymap = Sample("jis_us_symbols.keymap");
+  const Keymap keymap = SampleKeymap("jis_us_symbols.keymap");
   ASSERT_TRUE(keymap.ok) << keymap.diagnostics.front();
   const std::vector<JisPlanRow> rows = BuildJisPlan(keymap, OstravalLayout());
   EXPECT_EQ(Describe(rows, true), (std::vector<std::string>{
@@ -113,7 +115,7 @@ TEST(JisPlan, UsSymbolKeycodesGetTheJisKeycodeOfTheirCharacter) {
 }
 
 TEST(JisPlan, ModMorphsGiveATapAndAShiftRowAndPlainShiftedKeysOnlyATap) {
-  const Keymap keymap = Sample("jis_mod_morphs.keymap");
+  const Keymap keymap = SampleKeymap("jis_mod_morphs.keymap");
   ASSERT_TRUE(keymap.ok) << keymap.diagnostics.front();
   const std::vector<JisPlanRow> rows = BuildJisPlan(keymap, OstravalLayout());
   EXPECT_EQ(Describe(rows, false), (std::vector<std::string>{
@@ -132,7 +134,7 @@ TEST(JisPlan, ModMorphsGiveATapAndAShiftRowAndPlainShiftedKeysOnlyATap) {
 }
 
 TEST(JisPlan, AKeymapWithoutSomeSymbolsFailsTheTypingConditions) {
-  const Keymap keymap = Sample("jis_missing_symbols.keymap");
+  const Keymap keymap = SampleKeymap("jis_missing_symbols.keymap");
   ASSERT_TRUE(keymap.ok) << keymap.diagnostics.front();
   ASSERT_TRUE(keymap.intent_jis);
   const std::vector<JisPlanRow> rows = BuildJisPlan(keymap, OstravalLayout());

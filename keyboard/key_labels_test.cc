@@ -12,7 +12,7 @@
 namespace fg {
 namespace {
 
-Keycode Parsed(const char* text) {
+Keycode KeycodeOf(const char* text) {
   const std::optional<Keycode> code = ParseKeycode(text);
   EXPECT_TRUE(code) << text;
   return code.value_or(0);
@@ -63,7 +63,7 @@ TEST(KeycodeLabel, ShowsUsLabelsWithModifierPrefixes) {
       {"0xFFFFFFFF", L"0xFFFFFFFF"},
   };
   for (const auto& [text, expected] : cases) {
-    EXPECT_EQ(Printable(KeycodeLabel(Parsed(text))), Printable(expected)) << text;
+    EXPECT_EQ(Printable(KeycodeLabel(KeycodeOf(text))), Printable(expected)) << text;
   }
 }
 
@@ -108,7 +108,7 @@ TEST(KeyLabel, ShowsWhatAJisHostTypes) {
       {"0x000700E8", L"0x000700E8"},
   };
   for (const auto& [text, expected] : cases) {
-    EXPECT_EQ(Printable(KeyLabel(Parsed(text))), Printable(expected)) << text;
+    EXPECT_EQ(Printable(KeyLabel(KeycodeOf(text))), Printable(expected)) << text;
   }
 }
 
@@ -155,7 +155,7 @@ TEST(HostChar, JisAndUsTables) {
       {"0x01000004", std::nullopt, std::nullopt},  // letter id on another page
   };
   for (const Case& c : cases) {
-    const Keycode code = Parsed(c.text);
+    const Keycode code = KeycodeOf(c.text);
     EXPECT_EQ(JisChar(code), c.jis) << c.text;
     EXPECT_EQ(HostChar(code, HostKind::kJis), c.jis) << c.text;
     EXPECT_EQ(HostChar(code, HostKind::kUs), c.us) << c.text;

@@ -7,8 +7,6 @@
 namespace fg {
 namespace {
 
-constexpr int kMaxDepth = 4;
-
 const std::string* Param(const Binding& binding, size_t index) {
   return index < binding.params.size() ? &binding.params[index] : nullptr;
 }
@@ -31,7 +29,7 @@ Binding Inner(const Binding& inner, const Binding& outer, size_t index) {
 
 std::optional<std::wstring> Tap(const Keymap& keymap, const Binding& binding, bool shift, HostKind host,
                                 int depth) {
-  if (depth > kMaxDepth) return std::nullopt;
+  if (depth > kMaxBehaviorDepth) return std::nullopt;
   const std::string& b = binding.behavior;
   if (b == "kp") return CharOf(Param(binding, 0), shift, host);
   if (b == "lt" || b == "mt") return CharOf(Param(binding, 1), shift, host);

@@ -13,26 +13,15 @@
 #include "keyboard/binding_view.h"
 #include "keyboard/keymap.h"
 #include "keyboard/testing/ostraval_model.h"
+#include "keyboard/testing/test_keymaps.h"
 #include "platform/testing/source_files.h"
 
 namespace fg {
 namespace {
 
-using Held = std::vector<unsigned>;
+using testing::RowOfKeys;
 
-PhysicalLayout TwelveKeys(int count = 12) {
-  PhysicalLayout layout;
-  for (int i = 0; i < count; ++i) {
-    LayoutKey key;
-    key.row = 1;
-    key.col = i;
-    key.right_hand = i > 5;
-    key.finger = DefaultFinger(1, i);
-    layout.keys.push_back(key);
-  }
-  layout.ok = true;
-  return layout;
-}
+using Held = std::vector<unsigned>;
 
 // A keymap of the given layers (each the inside of a bindings list), with `root` (behaviours,
 // conditional layers) before the keymap node.
@@ -64,7 +53,7 @@ TEST(KeyRoutes, TransparentKeysFallThroughTheLayersTheRouteHolds) {
        "&trans &trans &trans &kp C &trans &trans &trans &trans &trans &trans &trans &trans",
        "&trans &trans &trans &trans &trans &trans &trans &trans &trans &trans &trans &kp D"},
       "  cond { compatible = \"zmk,conditional-layers\"; tri { if-layers = <1 2>; then-layer = <3>; }; };\n");
-  const PhysicalLayout layout = TwelveKeys();
+  const PhysicalLayout layout = RowOfKeys();
   const int tri_base = 10 * 2 + 13 + FingerCost(layout, 1) + FingerCost(layout, 2);
 
   EXPECT_EQ(FirstOnLayer(CharRoutes(km, layout, L'b', HostKind::kUs), 3),
@@ -89,7 +78,7 @@ TEST(KeyRoutes, LayersAreReachedThroughOtherLayers) {
       "&trans &trans &trans &trans &mo 5 &trans &trans &trans &trans &trans &trans &kp D",
       t10 + "&trans &kp Z",
   });
-  const PhysicalLayout layout = TwelveKeys();
+  const PhysicalLayout layout = RowOfKeys();
   const auto cost = [&](const Held& held, unsigned tap) {
     int total = 13 + FingerCost(layout, tap);
     for (unsigned p : held) total += 10 + FingerCost(layout, p);
@@ -129,7 +118,7 @@ TEST(KeyRoutes, ShiftKeysHoldOnlyWhereTheirTriggerListsAllow) {
   const Keymap km = ParseKeymap(text);
   ASSERT_TRUE(km.ok);
   EXPECT_EQ(km.diagnostics, (std::vector<std::string>{"7 行: 数が読めない UNKNOWN_KEYS"}));
-  const PhysicalLayout layout = TwelveKeys();
+  const PhysicalLayout layout = RowOfKeys();
   // "a" on the left hand: no Shift at all; "g" on the right: only the left Shift.
   EXPECT_TRUE(CharRoutes(km, layout, L'A', HostKind::kUs).empty());
   const std::vector<KeyRoute> g = CharRoutes(km, layout, L'G', HostKind::kUs);
@@ -148,7 +137,7 @@ TEST(KeyRoutes, CharactersOnlyALatchReachesAreToldApart) {
        "&to 0 &trans &trans &trans &trans &trans &trans &trans &kp E &trans &trans &trans",
        "&trans &trans &trans &trans &trans &trans &trans &trans &trans &kp F &trans &trans"},
       "  behaviors { td: td { compatible = \"zmk,behavior-tap-dance\"; bindings = <&kp X>, <&mo 4>; }; };\n");
-  const PhysicalLayout layout = TwelveKeys();
+  const PhysicalLayout layout = RowOfKeys();
   EXPECT_TRUE(CharRoutes(km, layout, L'A', HostKind::kJis).empty());
   EXPECT_TRUE(CharRoutes(km, layout, L'c', HostKind::kJis).empty());
   const AsciiCoverage coverage = CheckAsciiCoverage(km, layout);
@@ -188,7 +177,7 @@ TEST(KeyRoutes, ThirtyTwoInterlinkedLayersAreAllReached) {
     layers.push_back(bindings + "&kp " + names[layer]);
   }
   const Keymap km = Read(layers);
-  const PhysicalLayout layout = TwelveKeys(24);
+  const PhysicalLayout layout = RowOfKeys(24);
   const CharRouteFinder finder(km, layout, HostKind::kUs);
   for (int layer = 0; layer < 32; ++layer) {
     const std::vector<KeyRoute> routes = finder.Find(static_cast<wchar_t>(chars[layer]));

@@ -13,6 +13,9 @@
 
 namespace fg {
 
+// User behaviours may refer to each other; a chain of them deeper than this is a loop or nonsense.
+inline constexpr int kMaxBehaviorDepth = 4;
+
 // One key's action: "&kp LS(N2)" is behavior "kp" with the single parameter "LS(N2)". Parameters
 // stay text (after the preprocessor's substitutions); keycodes and numbers are parsed where a
 // question needs them.

@@ -23,9 +23,6 @@ constexpr std::array<std::string_view, 37> kStandardBehaviors = {
     "tog",          "trans",
 };
 
-// User behaviours may refer to each other; deeper than this is a loop.
-constexpr int kMaxDepth = 4;
-
 class Checker {
  public:
   Checker(const Keymap& keymap, const KeymapFacts& facts, std::vector<std::string>* diagnostics)
@@ -54,7 +51,7 @@ class Checker {
   // Inner bindings of a user behaviour are checked where the behaviour is defined; here only the
   // parameters the outer binding hands to them are.
   void Check(const Binding& binding, int line, int depth) {
-    if (depth > kMaxDepth) return;
+    if (depth > kMaxBehaviorDepth) return;
     const std::string& name = binding.behavior;
     if (name == "kp" || name == "sk" || name == "kt") {
       CheckKey(Param(binding, 0), line);

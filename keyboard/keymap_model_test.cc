@@ -6,12 +6,15 @@
 #include "keyboard/keymap.h"
 #include "keyboard/keymap_source.h"
 #include "keyboard/layer_access.h"
+#include "keyboard/testing/test_keymaps.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/utf.h"
 #include "storage/schema.h"
 
 namespace fg {
 namespace {
+
+using testing::RowOfKeys;
 
 // A small keymap unlike the recommended one: US intent, built-in hold-taps, a tap-dance into a
 // layer, a toggle, a sticky layer, and bindings with their parameters missing.
@@ -66,20 +69,6 @@ constexpr char kOtherKeymap[] = R"(
     };
 };
 )";
-
-PhysicalLayout TwelveKeys() {
-  PhysicalLayout layout;
-  for (int i = 0; i < 12; ++i) {
-    LayoutKey key;
-    key.row = 1;
-    key.col = i;
-    key.right_hand = i > 5;
-    key.finger = DefaultFinger(1, i);
-    layout.keys.push_back(key);
-  }
-  layout.ok = true;
-  return layout;
-}
 
 TEST(KeymapModel, DescribesBuiltInAndUserBehaviours) {
   const Keymap km = ParseKeymap(kOtherKeymap);
@@ -170,7 +159,7 @@ TEST(KeymapModel, OutputsModifiersAndRolesFollowTheBinding) {
 
 TEST(KeymapModel, RoutesRespectTriggerPositionsAndHiddenKeys) {
   const Keymap km = ParseKeymap(kOtherKeymap);
-  PhysicalLayout layout = TwelveKeys();
+  PhysicalLayout layout = RowOfKeys();
   // "c" at 2: Shift from the mt at 1 (any key) but not from 8, whose trigger list names only 3.
   const auto capital = CharRoutes(km, layout, L'C', HostKind::kUs);
   ASSERT_EQ(capital.size(), 1u);
@@ -197,7 +186,7 @@ TEST(KeymapModel, RoutesRespectTriggerPositionsAndHiddenKeys) {
 TEST(KeymapModel, AnUnreadKeymapAnswersNothing) {
   const Keymap km = ParseKeymap("not a keymap");
   EXPECT_FALSE(km.ok);
-  PhysicalLayout layout = TwelveKeys();
+  PhysicalLayout layout = RowOfKeys();
   EXPECT_TRUE(CharRoutes(km, layout, L'a', HostKind::kJis).empty());
   EXPECT_TRUE(WaysToLayer(km, 1).empty());
   EXPECT_EQ(UntypableAscii(km, layout).size(), 0x7Fu - 0x20u);

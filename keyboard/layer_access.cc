@@ -7,11 +7,9 @@
 namespace fg {
 namespace {
 
-constexpr int kMaxDepth = 4;
-
 void CollectSteps(const Keymap& keymap, const Binding& binding, int depth, bool in_tap_dance,
                   std::vector<LayerStep>* steps) {
-  if (depth > kMaxDepth) return;
+  if (depth > kMaxBehaviorDepth) return;
   const std::string& b = binding.behavior;
   std::optional<AccessKind> kind;
   if (b == "lt" || b == "mo") kind = AccessKind::kMomentary;

@@ -33,4 +33,16 @@ std::optional<std::string> CompactJson(yyjson_val* value) {
   return std::string(written.get(), length);
 }
 
+std::string JsonMemberPath(std::string_view parent, std::string_view name) {
+  std::string path(parent);
+  if (!path.empty()) path += '.';
+  if (name.empty()) return path + "\"\"";
+  path += name;
+  return path;
+}
+
+std::string JsonElementPath(std::string_view parent, size_t index) {
+  return std::string(parent) + "[" + std::to_string(index) + "]";
+}
+
 }  // namespace fg

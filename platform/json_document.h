@@ -43,6 +43,11 @@ std::optional<int64_t> JsonInteger(yyjson_val* value);
 // The value written back as compact JSON; nullopt when writing fails.
 std::optional<std::string> CompactJson(yyjson_val* value);
 
+// Where a value sits, as a reader names it in an error: "targets[1].file". A member with an empty
+// name is shown as "", so that the path names something.
+std::string JsonMemberPath(std::string_view parent, std::string_view name);
+std::string JsonElementPath(std::string_view parent, size_t index);
+
 }  // namespace fg
 
 #endif  // FINGRAIL_PLATFORM_JSON_DOCUMENT_H_

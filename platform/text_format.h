@@ -12,6 +12,9 @@ namespace fg {
 // one of these, so it runs without the program's resources.
 using TextLookup = std::function<std::wstring(int id)>;
 
+// The text `id` of `texts`, empty without a table.
+inline std::wstring TextOf(const TextLookup& texts, int id) { return texts ? texts(id) : std::wstring(); }
+
 std::wstring FillPlaceholders(std::wstring text, const std::wstring& first, const std::wstring& second,
                               const std::wstring& third);
 

@@ -20,6 +20,10 @@ std::wstring Utf16ToWide(std::u16string_view utf16);
 
 bool IsValidUtf8(std::string_view utf8);
 
+// The halves of a UTF-16 surrogate pair (a UTF-16 wchar_t or char16_t).
+constexpr bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
 // The length of the longest prefix of `utf8` of at most `max_bytes` bytes that ends between two
 // characters: a text cut there never ends in half a character. A malformed byte counts as one
 // character of its own.

@@ -31,7 +31,7 @@ TEST(Utf, MalformedInputBecomesReplacementCharacters) {
       {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},  // NUL is a character like any other
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Utf8ToUtf16(c.input), c.expected) << testing::PrintToString(c.input);
+    EXPECT_EQ(Utf8ToUtf16(c.input), c.expected) << ::testing::PrintToString(c.input);
     EXPECT_EQ(IsValidUtf8(c.input), c.input.size() == 3 && c.input[1] == '\0');
   }
   EXPECT_TRUE(IsValidUtf8("\xEF\xBF\xBD"));  // a real U+FFFD is valid text
@@ -58,7 +58,7 @@ TEST(Utf, CutLengthNeverSplitsACharacter) {
       {"\xE3\x81", 1, 0},                       // half a character is one malformed unit
       {"", 3, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(Utf8CutLength(c.text, c.max), c.expected) << testing::PrintToString(c.text);
+  for (const Case& c : cases) EXPECT_EQ(Utf8CutLength(c.text, c.max), c.expected) << ::testing::PrintToString(c.text);
 }
 
 }  // namespace

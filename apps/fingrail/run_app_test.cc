@@ -13,7 +13,6 @@ using fg::testing::ReadTestFile;
 using fg::testing::ScratchFolder;
 using fg::testing::WriteTestFile;
 
-HINSTANCE Self() { return GetModuleHandleW(nullptr); }
 
 // Closes the main window once it is up, as a user clicking the close box would.
 void CALLBACK CloseMainWindow(HWND, UINT, UINT_PTR timer, DWORD) {
@@ -31,7 +30,7 @@ TEST(RunApp, ClosingTheProblemScreenEndsWithoutDatabaseAndTouchesNothing) {
   LaunchOptions options;
   options.db = path;
   SetTimer(nullptr, 0, 200, CloseMainWindow);
-  EXPECT_EQ(RunApp(Self(), options), kExitNoDatabase);
+  EXPECT_EQ(RunApp(GetModuleHandleW(nullptr), options), kExitNoDatabase);
   EXPECT_EQ(ReadTestFile(path), garbage);
   EXPECT_EQ(FindWindowW(kMainWindowClass, nullptr), nullptr);
 }
@@ -42,7 +41,7 @@ TEST(RunApp, ANormalRunEndsWithZeroWhenTheWindowIsClosed) {
   LaunchOptions options;
   options.db = path;
   SetTimer(nullptr, 0, 200, CloseMainWindow);
-  EXPECT_EQ(RunApp(Self(), options), kExitOk);
+  EXPECT_EQ(RunApp(GetModuleHandleW(nullptr), options), kExitOk);
   EXPECT_TRUE(PathExists(path));  // a missing file is created with the current schema
 }
 
@@ -53,7 +52,7 @@ TEST(RunApp, SmokeModeRefusesADamagedFileAtOnce) {
   LaunchOptions options;
   options.smoke = true;
   options.db = path;
-  EXPECT_EQ(RunApp(Self(), options), kExitNoDatabase);
+  EXPECT_EQ(RunApp(GetModuleHandleW(nullptr), options), kExitNoDatabase);
   EXPECT_EQ(ReadTestFile(path), std::string(4096, '\x11'));
 }
 

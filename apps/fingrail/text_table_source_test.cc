@@ -2,14 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
+#include <string>
 
 namespace fg {
 namespace {
 
 TEST(TextTableSource, HoldsEveryTextOnceWithItsSpaces) {
   const std::vector<TextEntry> texts = ReadTextTableSource(FINGRAIL_SOURCE_DIR "/resources/texts.tsv");
-  ASSERT_EQ(texts.size(), 703u);
+  // Every numbered line of the file, none lost and none made up.
+  std::ifstream file(FINGRAIL_SOURCE_DIR "/resources/texts.tsv");
+  size_t numbered = 0;
+  for (std::string line; std::getline(file, line);) numbered += !line.empty() && line[0] >= '0' && line[0] <= '9';
+  ASSERT_GT(numbered, 700u);
+  ASSERT_EQ(texts.size(), numbered);
   std::set<int> ids;
   for (const TextEntry& t : texts) {
     EXPECT_TRUE(ids.insert(t.id).second) << t.id;

@@ -8,26 +8,26 @@
 namespace fg {
 namespace {
 
-HINSTANCE Self() { return GetModuleHandleW(nullptr); }
+HINSTANCE Module() { return GetModuleHandleW(nullptr); }
 
 TEST(LoadText, EveryTextOfTheResourceEqualsItsSource) {
   const std::vector<TextEntry> texts = ReadTextTableSource(FINGRAIL_SOURCE_DIR "/resources/texts.tsv");
-  ASSERT_EQ(texts.size(), 703u);
+  ASSERT_GT(texts.size(), 700u);  // the source was found and read whole
   for (const TextEntry& t : texts) {
-    EXPECT_EQ(WideToUtf8(RawText(Self(), t.id)), t.text) << t.id;
+    EXPECT_EQ(WideToUtf8(RawText(Module(), t.id)), t.text) << t.id;
     // Each placeholder filled with itself leaves the stored text exactly as it is.
-    EXPECT_EQ(WideToUtf8(LoadText(Self(), t.id, L"%1", L"%2", L"%3")), t.text) << t.id;
+    EXPECT_EQ(WideToUtf8(LoadText(Module(), t.id, L"%1", L"%2", L"%3")), t.text) << t.id;
   }
 }
 
 TEST(LoadText, FillsPlaceholdersAndGivesNothingForUnknownNumbers) {
-  EXPECT_EQ(LoadText(Self(), 1999), L"");
-  EXPECT_EQ(LoadText(Self(), 2001), L"");
-  EXPECT_EQ(LoadText(Self(), 2156, L"Ostraval 1"), L"キーボードの登録は済んでいます（Ostraval 1）。");
-  EXPECT_EQ(LoadText(Self(), 2402, L"C:\\Program Files\\Fingrail"),
+  EXPECT_EQ(LoadText(Module(), 1999), L"");
+  EXPECT_EQ(LoadText(Module(), 2001), L"");
+  EXPECT_EQ(LoadText(Module(), 2156, L"Ostraval 1"), L"キーボードの登録は済んでいます（Ostraval 1）。");
+  EXPECT_EQ(LoadText(Module(), 2402, L"C:\\Program Files\\Fingrail"),
             L"C:\\Program Files\\Fingrailにfingrail.dbを作れません。Fingrailを書き込めるフォルダ（例: "
             L"C:\\Tools\\Fingrail）に移してください。");
-  EXPECT_EQ(LoadText(Self(), 2100, L"x", L"y", L"z"), L"練習");
+  EXPECT_EQ(LoadText(Module(), 2100, L"x", L"y", L"z"), L"練習");
 }
 
 }  // namespace

@@ -23,7 +23,6 @@ constexpr int kTextRightMoved = 4516;
 
 constexpr wchar_t kDot[] = L" ・ ";
 
-std::wstring Text(const TextLookup& texts, int id) { return texts ? texts(id) : std::wstring(); }
 
 std::optional<HistoryResult> FlashResultOf(std::string_view detail) {
   const std::optional<FlashVerdict> verdict = ReadFlashDetail(detail);
@@ -72,11 +71,11 @@ std::vector<HistoryLine> RecentHistory(Database& db, const TextLookup& texts, si
     const FlashLogEntry& entry = *it;
     HistoryLine line;
     line.when = MonthDayMinute(entry.at);
-    line.text = Text(texts, entry.kind == FlashLogKind::kFlash ? kTextFlashKind : kTextRegistrationKind) + kDot +
+    line.text = TextOf(texts, entry.kind == FlashLogKind::kFlash ? kTextFlashKind : kTextRegistrationKind) + kDot +
                 Utf8ToWide(entry.user_label);
     if (entry.side) line.text += kDot + SideLabel(texts, *entry.side);
     if (const std::optional<HistoryResult> result = ReadHistoryResult(entry.kind, entry.detail)) {
-      line.text += kDot + Text(texts, result->text_id);
+      line.text += kDot + TextOf(texts, result->text_id);
       line.red = result->red;
     }
     lines.push_back(std::move(line));

@@ -11,7 +11,7 @@
 namespace fg {
 namespace {
 
-TextLookup Texts() {
+TextLookup RecordTexts() {
   return [](int id) -> std::wstring {
     static const std::map<int, std::wstring> texts = {
         {3825, L"書き込み  %1  %2  %3"}, {2523, L"左手側"}, {2524, L"右手側"}};
@@ -100,10 +100,10 @@ TEST(FlashLogMessage, KeyboardSideFileHashAndResult) {
   LogicalKeyboard keyboard;
   keyboard.user_label = "たろう";
   keyboard.logical_keyboard_id = "kb-001";
-  EXPECT_EQ(FlashLogMessage(Texts(), keyboard, Side::kLeft, Image(), "written_confirmed"),
+  EXPECT_EQ(FlashLogMessage(RecordTexts(), keyboard, Side::kLeft, Image(), "written_confirmed"),
             L"書き込み  たろう（kb-001）  左手側  ostraval_left.uf2 sha256=" + std::wstring(64, L'a') +
                 L"  written_confirmed");
-  EXPECT_EQ(FlashLogMessage(Texts(), std::nullopt, Side::kRight, std::nullopt, "failed"), L"書き込み  —  右手側    failed");
+  EXPECT_EQ(FlashLogMessage(RecordTexts(), std::nullopt, Side::kRight, std::nullopt, "failed"), L"書き込み  —  右手側    failed");
 }
 
 class History : public fg::testing::ShelfFixture {};

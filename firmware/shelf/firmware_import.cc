@@ -20,10 +20,9 @@ constexpr int kTextImagePlaced = 3725;
 constexpr int kTextImageAlready = 3726;
 constexpr int kTextImagesMoved = 3729;
 
-std::wstring Text(const TextLookup& texts, int id) { return texts ? texts(id) : std::wstring(); }
 
 std::wstring Fill(const TextLookup& texts, int id, const std::wstring& first, const std::wstring& second = L"") {
-  return FillPlaceholders(Text(texts, id), first, second, L"");
+  return FillPlaceholders(TextOf(texts, id), first, second, L"");
 }
 
 ImportOutcome Said(std::wstring message, bool error) {
@@ -73,7 +72,7 @@ ImportOutcome ImportBundleFolder(FirmwareShelf& shelf, const TextLookup& texts, 
   if (!entries) return Said(Fill(texts, kTextUnreadable, folder), true);
   BundleCheck check = CheckBundle(std::move(*entries));
   if (!check.importable()) {
-    ImportOutcome outcome = Said(Text(texts, kTextBundleRefused), true);
+    ImportOutcome outcome = Said(TextOf(texts, kTextBundleRefused), true);
     // Two checks may refuse the same file in the same words (its file hash and its application
     // hash): the user reads each reason once.
     for (const Reject& reject : check.rejects) {
@@ -91,7 +90,7 @@ ImportOutcome ImportBundleFolder(FirmwareShelf& shelf, const TextLookup& texts, 
     return Said(Fill(texts, kTextBundleImported, build_id, std::to_wstring(result.image_ids.size())), false);
   }
   if (result.already) return Said(Fill(texts, kTextBundleAlready, build_id), false);
-  return Said(Text(texts, kTextCannotStore), true);
+  return Said(TextOf(texts, kTextCannotStore), true);
 }
 
 ImportOutcome ImportSingleUf2(FirmwareShelf& shelf, const TextLookup& texts, const std::wstring& path, int64_t now) {
@@ -104,15 +103,15 @@ ImportOutcome ImportSingleUf2(FirmwareShelf& shelf, const TextLookup& texts, con
   const ImportResult result = shelf.ImportUnknownImage(check.image, now);
   if (result.ok) return Said(Fill(texts, kTextImagePlaced, name), false);
   if (result.already) return Said(Fill(texts, kTextImageAlready, name), false);
-  return Said(Text(texts, kTextCannotStore), true);
+  return Said(TextOf(texts, kTextCannotStore), true);
 }
 
 ImportOutcome MoveKeptImages(FirmwareShelf& shelf, const TextLookup& texts, const BundleCheck& check, int64_t now) {
   // Only images that passed every check but their fingerprint may go; anything else was refused
   // for a reason the unknown-origin shelf does not excuse.
-  if (!OnlyFingerprintRejects(check)) return Said(Text(texts, kTextBundleRefused), true);
+  if (!OnlyFingerprintRejects(check)) return Said(TextOf(texts, kTextBundleRefused), true);
   const ImportResult result = shelf.MoveToUnknownShelf(check, now);
-  if (!result.ok) return Said(Text(texts, kTextCannotStore), true);
+  if (!result.ok) return Said(TextOf(texts, kTextCannotStore), true);
   return Said(Fill(texts, kTextImagesMoved, std::to_wstring(result.image_ids.size())), false);
 }
 

@@ -19,10 +19,7 @@ constexpr wchar_t kDot[] = L" ・ ";
 constexpr size_t kShortLength = 12;
 constexpr size_t kHashGroup = 16;
 
-std::wstring Text(const TextLookup& texts, int id) { return texts ? texts(id) : std::wstring(); }
 
-bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // The length in wchar_t of the first `count` characters, or absent when the text is not longer.
 std::optional<size_t> CutAfter(std::wstring_view text, size_t count) {
@@ -36,7 +33,7 @@ std::optional<size_t> CutAfter(std::wstring_view text, size_t count) {
 }
 
 std::wstring Purpose(const TextLookup& texts, const ShelfImage& image) {
-  if (image.settings_reset()) return Text(texts, kTextSettingsReset);
+  if (image.settings_reset()) return TextOf(texts, kTextSettingsReset);
   if (image.target_keyboard.empty()) return L"—";
   return Utf8ToWide(image.target_keyboard);
 }
@@ -44,7 +41,7 @@ std::wstring Purpose(const TextLookup& texts, const ShelfImage& image) {
 }  // namespace
 
 std::wstring SideLabel(const TextLookup& texts, Side side) {
-  return Text(texts, side == Side::kRight ? kTextRightSide : kTextLeftSide);
+  return TextOf(texts, side == Side::kRight ? kTextRightSide : kTextLeftSide);
 }
 
 std::wstring LocalMinuteText(int64_t wall_clock_ms) { return FormatLocalMinute(LocalTimeOf(wall_clock_ms)); }
@@ -66,12 +63,12 @@ std::wstring Sha256Groups(std::string_view hex) {
 }
 
 std::wstring ImageOrigin(const TextLookup& texts, const ShelfImage& image) {
-  if (image.shelf == kUnknownOriginShelf) return Text(texts, kTextUnknownOrigin);
-  return FillPlaceholders(Text(texts, kTextBundleOrigin), Utf8ToWide(image.build_id), L"", L"");
+  if (image.shelf == kUnknownOriginShelf) return TextOf(texts, kTextUnknownOrigin);
+  return FillPlaceholders(TextOf(texts, kTextBundleOrigin), Utf8ToWide(image.build_id), L"", L"");
 }
 
 std::wstring ImageLabel(const TextLookup& texts, const std::optional<ShelfImage>& image) {
-  if (!image) return Text(texts, kTextNone);
+  if (!image) return TextOf(texts, kTextNone);
   return Utf8ToWide(image->file_name) + kDot + ImageOrigin(texts, *image);
 }
 
@@ -84,7 +81,7 @@ std::wstring ImageCardOrigin(const TextLookup& texts, const ShelfImage& image) {
 }
 
 std::wstring ImageDescription(const TextLookup& texts, const ShelfImage& image) {
-  return FillPlaceholders(Text(texts, kTextDescription), Utf8ToWide(image.file_name) + kDot + ImageOrigin(texts, image),
+  return FillPlaceholders(TextOf(texts, kTextDescription), Utf8ToWide(image.file_name) + kDot + ImageOrigin(texts, image),
                           SideLabel(texts, image.side) + kDot + Purpose(texts, image),
                           LocalMinuteText(image.imported_at));
 }

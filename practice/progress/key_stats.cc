@@ -20,7 +20,6 @@ constexpr double kMinIntervals = 5;
 constexpr double kMinWeight = 0.05;
 
 // A view whose data() is null would bind NULL, and "NULL = ''" is never true: always bind text.
-std::string_view NonNull(std::string_view text) { return text.data() == nullptr ? std::string_view("", 0) : text; }
 
 }  // namespace
 
@@ -36,9 +35,9 @@ std::vector<KeyStat> KeyStatsQuery(Database& db, std::string_view keyboard_id, s
   Statement* s = db.Prepare(kKeyStats);
   if (s == nullptr) return {};
   s->Reset();
-  s->BindText(1, NonNull(keyboard_id));
-  s->BindText(2, NonNull(compat_fingerprint));
-  s->BindText(3, NonNull(keymap_hash));
+  s->BindText(1, NonNullText(keyboard_id));
+  s->BindText(2, NonNullText(compat_fingerprint));
+  s->BindText(3, NonNullText(keymap_hash));
   std::map<std::pair<int64_t, int64_t>, KeyStat> sums;
   std::map<std::string, double, std::less<>> weights;  // one decay per day, not per row
   while (s->Step()) {

@@ -29,7 +29,6 @@ constexpr char kMergeable[] =
 
 constexpr int64_t kPassX10 = 950;
 
-std::string_view NonNull(std::string_view text) { return text.data() == nullptr ? std::string_view("", 0) : text; }
 
 int32_t Int32(int64_t value) {
   return static_cast<int32_t>(
@@ -62,7 +61,7 @@ std::map<std::string, int64_t> PassesPerFilter(Database& db, std::string_view ke
   Statement* s = db.Prepare(kPassesPerFilter);
   if (s != nullptr) {
     s->Reset();
-    s->BindText(1, NonNull(keyboard_id));
+    s->BindText(1, NonNullText(keyboard_id));
     s->BindInt64(2, stage);
     s->BindInt64(3, kPassX10);
   }
@@ -75,8 +74,8 @@ std::vector<BigramTotal> BigramTotals(Database& db, std::string_view keyboard_id
   Statement* s = db.Prepare(kBigrams);
   if (s != nullptr) {
     s->Reset();
-    s->BindText(1, NonNull(keyboard_id));
-    s->BindText(2, NonNull(compat_fingerprint));
+    s->BindText(1, NonNullText(keyboard_id));
+    s->BindText(2, NonNullText(compat_fingerprint));
   }
   return Collect<std::vector<BigramTotal>>(s, [](Statement& row, auto& out) {
     out.push_back(BigramTotal{Utf8ToWide(row.ColumnText(0)), row.ColumnInt64(1), row.ColumnInt64(2),
@@ -88,7 +87,7 @@ std::vector<SpeedPoint> SpeedTrend(Database& db, std::string_view keyboard_id, i
   Statement* s = db.Prepare(kSpeedTrend);
   if (s != nullptr) {
     s->Reset();
-    s->BindText(1, NonNull(keyboard_id));
+    s->BindText(1, NonNullText(keyboard_id));
     s->BindInt64(2, since_ms);
   }
   return Collect<std::vector<SpeedPoint>>(s, [](Statement& row, auto& out) {
@@ -100,7 +99,7 @@ std::vector<StoredRound> RecentRounds(Database& db, std::string_view keyboard_id
   Statement* s = db.Prepare(kRecentRounds);
   if (s != nullptr) {
     s->Reset();
-    s->BindText(1, NonNull(keyboard_id));
+    s->BindText(1, NonNullText(keyboard_id));
     s->BindInt64(2, limit);
   }
   return Collect<std::vector<StoredRound>>(s, [](Statement& row, auto& out) {
@@ -133,8 +132,8 @@ std::vector<std::string> MergeableKeyboards(Database& db, std::string_view compa
   Statement* s = db.Prepare(kMergeable);
   if (s != nullptr) {
     s->Reset();
-    s->BindText(1, NonNull(compat_fingerprint));
-    s->BindText(2, NonNull(keyboard_id));
+    s->BindText(1, NonNullText(compat_fingerprint));
+    s->BindText(2, NonNullText(keyboard_id));
   }
   return Collect<std::vector<std::string>>(
       s, [](Statement& row, auto& out) { out.push_back(std::string(row.ColumnText(0))); });

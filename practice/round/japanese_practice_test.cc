@@ -11,12 +11,12 @@ TextCorpus Corpus() {
                      {CorpusSet::kHiragana, "c", "t", Difficulty::kEasy, u"さくら"}});
 }
 
-struct Saved {
+struct SavedRounds {
   std::vector<FinishedRound> rounds;
   std::vector<size_t> record_counts;
 };
 
-PracticeHooks Hooks(Saved* saved) {
+PracticeHooks Hooks(SavedRounds* saved) {
   PracticeHooks hooks;
   hooks.save_round = [saved](const FinishedRound& round, const std::vector<StrokeRecord>& records) {
     saved->rounds.push_back(round);
@@ -36,7 +36,7 @@ KeyEvent Key(wchar_t c, int64_t t) {
 
 TEST(JapanesePractice, OneSentenceTypedAndCommittedIsStoredWithItsKeystrokes) {
   const TextCorpus corpus = Corpus();
-  Saved saved;
+  SavedRounds saved;
   JapanesePractice p(&corpus, nullptr, nullptr, Hooks(&saved));
   p.set_ime_name("Microsoft IME");
   ASSERT_TRUE(p.Start(PracticeFilter::kJp, 1, 2, 0, 0, 1000));  // seed 2 of two entries: the first
@@ -65,7 +65,7 @@ TEST(JapanesePractice, OneSentenceTypedAndCommittedIsStoredWithItsKeystrokes) {
 
 TEST(JapanesePractice, HiraganaRoundsStoreKanaMistakes) {
   const TextCorpus corpus = Corpus();
-  Saved saved;
+  SavedRounds saved;
   JapanesePractice p(&corpus, nullptr, nullptr, Hooks(&saved));
   ASSERT_TRUE(p.Start(PracticeFilter::kHiragana, 1, 0, 0, 0, 1000));
   p.OnCompositionStart(u"", 10);
@@ -82,7 +82,7 @@ TEST(JapanesePractice, HiraganaRoundsStoreKanaMistakes) {
 
 TEST(JapanesePractice, TimedRunsFollowTheSeedAndEndOnTime) {
   const TextCorpus corpus = Corpus();
-  Saved saved;
+  SavedRounds saved;
   JapanesePractice p(&corpus, nullptr, nullptr, Hooks(&saved));
   ASSERT_TRUE(p.Start(PracticeFilter::kJp, 1, 1, 60000, 0, 1000));
   const std::u16string first = p.sentence()->target();
@@ -99,7 +99,7 @@ TEST(JapanesePractice, TimedRunsFollowTheSeedAndEndOnTime) {
 
 TEST(JapanesePractice, RoundsThatNeverStartedLeaveNothingBehind) {
   const TextCorpus corpus = Corpus();
-  Saved saved;
+  SavedRounds saved;
   JapanesePractice timed(&corpus, nullptr, nullptr, Hooks(&saved));
   ASSERT_TRUE(timed.Start(PracticeFilter::kJp, 1, 0, 60000, 5000, 1000));
   timed.OnKey(Key(L'a', 6000), kEndpointUsb, 6000);  // a key, but nothing ever reached the field

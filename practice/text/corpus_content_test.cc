@@ -13,10 +13,14 @@
 #include "platform/testing/source_files.h"
 #include "platform/utf.h"
 #include "practice/text/corpus.h"
+#include "practice/text/testing/shipped_corpus.h"
 #include "practice/text/text_segments.h"
 
 namespace fg {
 namespace {
+
+using testing::IsHiragana;
+using testing::ShippedCorpus;
 
 constexpr char16_t kBreak = u'\x1F';
 // Phrases longer than this read as a run-on line; a long clause needs its comma.
@@ -26,15 +30,9 @@ constexpr size_t kLongestPhrase = 32;
 constexpr double kTagShareCap = 0.20;
 constexpr double kEndingShareCap = 0.15;
 
-const std::vector<CorpusEntry>& ShippedEntries() {
-  static const std::vector<CorpusEntry> entries =
-      ParseCorpus(testing::ReadResource("Fingrail-texts.fgc")).value_or(std::vector<CorpusEntry>());
-  return entries;
-}
-
 std::vector<const CorpusEntry*> EntriesOf(CorpusSet set) {
   std::vector<const CorpusEntry*> entries;
-  for (const CorpusEntry& entry : ShippedEntries()) {
+  for (const CorpusEntry& entry : ShippedCorpus()) {
     if (entry.set == set) entries.push_back(&entry);
   }
   return entries;
@@ -44,7 +42,6 @@ bool IsJapaneseSet(CorpusSet set) {
   return set == CorpusSet::kJa || set == CorpusSet::kMixed || set == CorpusSet::kHiragana;
 }
 
-bool IsHiragana(char16_t c) { return c >= u'\u3041' && c <= u'\u3096'; }
 bool IsKatakana(char16_t c) { return c >= u'\u30A1' && c <= u'\u30FA'; }
 bool IsKanji(char16_t c) { return (c >= u'\u4E00' && c <= u'\u9FFF') || c == u'々'; }
 bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -82,7 +79,7 @@ bool Allowed(CorpusSet set, char16_t c) {
 }
 
 TEST(ShippedCorpusText, UsesOnlyTheCharactersOfItsSetAndRubyOnKanji) {
-  for (const CorpusEntry& entry : ShippedEntries()) {
+  for (const CorpusEntry& entry : ShippedCorpus()) {
     SCOPED_TRACE(entry.name);
     if (!IsJapaneseSet(entry.set)) {
       for (const char16_t c : entry.text) EXPECT_TRUE(Allowed(entry.set, c)) << "U+" << std::hex << int(c);
@@ -107,7 +104,7 @@ TEST(ShippedCorpusText, UsesOnlyTheCharactersOfItsSetAndRubyOnKanji) {
 // A phrase starts after every 、, after every 。！？ that has more text after it (not a closing
 // bracket or another mark of the same sentence end), and between two quotes, and nowhere else.
 TEST(ShippedCorpusText, BreaksPhrasesByOneRule) {
-  for (const CorpusEntry& entry : ShippedEntries()) {
+  for (const CorpusEntry& entry : ShippedCorpus()) {
     if (!IsJapaneseSet(entry.set)) continue;
     SCOPED_TRACE(entry.name);
     const std::u16string& text = entry.text;
@@ -149,7 +146,7 @@ TEST(ShippedCorpusText, SpellsNoLoanwordInHiragana) {
       u"れすとらん", u"らじお",   u"ぺんぎん", u"らいおん",   u"こっぷ",   u"ばけつ",   u"ずぼん", u"てにす",
       u"べんち",     u"のーと",   u"めーる",   u"こーひー",   u"けーき",   u"じゅーす", u"ぼーる", u"すーぱー",
   };
-  for (const CorpusEntry& entry : ShippedEntries()) {
+  for (const CorpusEntry& entry : ShippedCorpus()) {
     if (!IsJapaneseSet(entry.set)) continue;
     const std::u16string surface = Surface(entry.text);
     for (const std::u16string_view word : loanwords) {

@@ -8,23 +8,18 @@
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/source_files.h"
 #include "practice/text/corpus.h"
+#include "practice/text/testing/shipped_corpus.h"
 #include "practice/text/text_segments.h"
 
 namespace fg {
 namespace {
 
-const std::string& ShippedBytes() {
-  static const std::string bytes = testing::ReadResource("Fingrail-texts.fgc");
-  return bytes;
-}
-
-const std::vector<CorpusEntry>& ShippedEntries() {
-  static const std::vector<CorpusEntry> entries = ParseCorpus(ShippedBytes()).value_or(std::vector<CorpusEntry>());
-  return entries;
-}
+using testing::IsHiragana;
+using testing::ShippedCorpus;
+using testing::ShippedCorpusBytes;
 
 TEST(VerifyCorpusBytes, AcceptsTheShippedFileAndNothingElse) {
-  const std::string& real = ShippedBytes();
+  const std::string& real = ShippedCorpusBytes();
   ASSERT_FALSE(real.empty());
   EXPECT_TRUE(VerifyCorpusBytes(real));
 
@@ -41,7 +36,7 @@ TEST(VerifyCorpusBytes, AcceptsTheShippedFileAndNothingElse) {
 
 TEST(LoadCorpusFileAt, ReturnsOnlyAnIntactShippedFile) {
   const testing::ScratchFolder folder;
-  const std::string& real = ShippedBytes();
+  const std::string& real = ShippedCorpusBytes();
 
   const std::wstring good = folder.File(kCorpusFileName);
   ASSERT_TRUE(testing::WriteTestFile(good, real));
@@ -71,7 +66,7 @@ TEST(LoadCorpusFileAt, ReturnsOnlyAnIntactShippedFile) {
 }
 
 TEST(ShippedCorpus, ParsesWithEnoughEntriesOfEveryDifficultyInEverySet) {
-  const TextCorpus corpus(ShippedEntries());
+  const TextCorpus corpus(ShippedCorpus());
   ASSERT_FALSE(corpus.empty());
   const std::map<CorpusSet, size_t> minimums = {{CorpusSet::kEn, 300},      {CorpusSet::kJa, 500},
                                                 {CorpusSet::kMixed, 300},   {CorpusSet::kHiragana, 300},
@@ -86,13 +81,12 @@ TEST(ShippedCorpus, ParsesWithEnoughEntriesOfEveryDifficultyInEverySet) {
   }
 }
 
-bool IsHiragana(char16_t c) { return c >= u'\u3041' && c <= u'\u3096'; }
 
 // What the drills take for granted about each set; a corpus edit that breaks it shows up here.
 TEST(ShippedCorpus, EveryEntryFitsItsSet) {
   std::set<std::string> names;
   std::set<std::u16string> texts;
-  for (const CorpusEntry& entry : ShippedEntries()) {
+  for (const CorpusEntry& entry : ShippedCorpus()) {
     const std::string& name = entry.name;
     EXPECT_TRUE(names.insert(name).second) << "name repeated: " << name;
     EXPECT_TRUE(texts.insert(entry.text).second) << "text repeated: " << name;

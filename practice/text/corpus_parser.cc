@@ -10,7 +10,8 @@ namespace fg {
 namespace {
 
 constexpr std::string_view kHeader = "fingrail-corpus 1";
-constexpr char kPhraseBreak = '\x1F';
+// Where a sentence may be cut into phrases, in the file's bytes.
+constexpr char kPhraseBreakByte = '\x1F';
 
 constexpr std::array<std::pair<std::string_view, CorpusSet>, 5> kSetKeywords = {{
     {"en", CorpusSet::kEn},
@@ -42,7 +43,7 @@ bool HasControl(std::string_view field, bool text) {
   for (const char c : field) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 0x20 && byte != 0x7F) continue;
-    if (text && (c == '\t' || c == kPhraseBreak)) continue;
+    if (text && (c == '\t' || c == kPhraseBreakByte)) continue;
     return true;
   }
   return false;

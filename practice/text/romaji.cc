@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/utf.h"
 #include "practice/text/romaji_table.h"
 
 namespace fg {
@@ -19,7 +20,6 @@ constexpr size_t kLongestSpelling = 4;
 bool IsSmallTsu(char16_t c) { return FoldKatakana(c) == kSmallTsu; }
 
 bool IsLowerAsciiLetter(char16_t c) { return c >= u'a' && c <= u'z'; }
-bool IsAsciiLetter(char16_t c) { return IsLowerAsciiLetter(c) || (c >= u'A' && c <= u'Z'); }
 
 // Only a romaji consonant can be doubled. Vowels and n would type different kana (っあ is not
 // "aa", っな is not "nna"), and doubling a mark, a space or a copied character (あっ！ as "a!!")
@@ -31,9 +31,6 @@ bool DoublesAfterSmallTsu(char16_t c) {
 // What an input method reads together with an n in front of it (na, nya, n'), instead of
 // closing the n as ん.
 bool JoinsAfterN(char16_t c) { return std::u16string_view(u"aiueoy'").find(c) != std::u16string_view::npos; }
-
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 std::optional<std::u16string_view> LookupFolded(char16_t c) {
   const char16_t folded = FoldKatakana(c);

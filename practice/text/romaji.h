@@ -21,6 +21,9 @@ std::u16string KanaToRomaji(std::u16string_view text);
 // Katakana ァ..ヶ as their hiragana; every other character unchanged.
 char16_t FoldKatakana(char16_t c);
 
+// The letters romaji is spelt with.
+constexpr bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
 // The kana the user types next as one unit: a prefix of the reading, empty only for an empty
 // reading. A surrogate pair is never cut in two.
 std::u16string NextKanaUnit(std::u16string_view reading);

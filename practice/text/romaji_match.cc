@@ -8,8 +8,6 @@
 namespace fg {
 namespace {
 
-bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-
 // Whether a finished spelling can stand before the letters typed after it. Only the single n of
 // ん depends on them: an input method reads it together with a following vowel, y, n or '.
 bool EndsBefore(std::u16string_view unit, std::u16string_view spelling, std::u16string_view following) {

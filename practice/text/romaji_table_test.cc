@@ -72,7 +72,7 @@ TEST(RomajiAlternativeRows, EachAddsANewSpellingToAKnownOne) {
     // An alternative that were some other unit's canonical spelling would be ambiguous.
     EXPECT_FALSE(canonical.contains(row.alternative));
     EXPECT_TRUE(IsRomajiText(row.alternative));
-    EXPECT_TRUE(seen.insert(row.alternative).second) << testing::PrintToString(std::u16string(row.alternative));
+    EXPECT_TRUE(seen.insert(row.alternative).second) << ::testing::PrintToString(std::u16string(row.alternative));
   }
   EXPECT_EQ(rows.front().alternative, u"si");
   EXPECT_EQ(rows[13].alternative, u"cya");

@@ -83,7 +83,7 @@ TEST(KanaToRomaji, ConvertsTexts) {
       {u"ッッッ", u"xtuxtuxtu"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(KanaToRomaji(c.text), c.romaji) << testing::PrintToString(c.text);
+    EXPECT_EQ(KanaToRomaji(c.text), c.romaji) << ::testing::PrintToString(c.text);
   }
 }
 
@@ -109,7 +109,7 @@ TEST(NextKanaUnit, TakesTheKanaTypedInOneGo) {
       {u"😀あ", u"😀"},  // a surrogate pair is one character
   };
   for (const auto& [reading, unit] : cases) {
-    EXPECT_EQ(NextKanaUnit(reading), unit) << testing::PrintToString(std::u16string(reading));
+    EXPECT_EQ(NextKanaUnit(reading), unit) << ::testing::PrintToString(std::u16string(reading));
   }
 }
 
@@ -127,7 +127,7 @@ TEST(SplitKanaUnits, CutsReadingsIntoUnits) {
       {u"a😀b", {u"a", u"😀", u"b"}},
   };
   for (const auto& [reading, units] : cases) {
-    EXPECT_EQ(SplitKanaUnits(reading), units) << testing::PrintToString(std::u16string(reading));
+    EXPECT_EQ(SplitKanaUnits(reading), units) << ::testing::PrintToString(std::u16string(reading));
   }
 }
 
@@ -176,7 +176,7 @@ TEST(RomajiAlternatives, ListsCanonicalFirstThenAlternativesInOrder) {
       {u"漢", {u"漢"}},
   };
   for (const auto& [unit, spellings] : cases) {
-    EXPECT_EQ(RomajiAlternatives(unit), spellings) << testing::PrintToString(std::u16string(unit));
+    EXPECT_EQ(RomajiAlternatives(unit), spellings) << ::testing::PrintToString(std::u16string(unit));
   }
 
   // Doubled syllables with many spellings: the doubled forms come first, in the rest's order.
@@ -198,7 +198,7 @@ TEST(RomajiAlternatives, OffersASingleNForNOnlyWhereTheNextKanaClosesIt) {
       {u"や", false}, {u"よ", false},  {u"いぇ", false},
   };
   for (const auto& [after, single] : cases) {
-    SCOPED_TRACE(testing::PrintToString(std::u16string(after)));
+    SCOPED_TRACE(::testing::PrintToString(std::u16string(after)));
     const Units spellings = RomajiAlternatives(u"ン", after);
     EXPECT_EQ(spellings, single ? (Units{u"nn", u"n", u"xn", u"n'"}) : (Units{u"nn", u"xn", u"n'"}));
   }
@@ -311,7 +311,7 @@ TEST(MatchTypedRomaji, JudgesWholeReadingsAsInputMethodsDo) {
       {u"ちゃ", u"ca", kWrong},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(std::u16string(c.reading) + u" / " + std::u16string(c.keys)));
+    SCOPED_TRACE(::testing::PrintToString(std::u16string(c.reading) + u" / " + std::u16string(c.keys)));
     EXPECT_EQ(Judge(c.reading, c.keys), c.verdict);
     if (c.verdict == Verdict::kComplete) {
       EXPECT_EQ(RomajiToKana(c.keys), Folded(c.reading));
@@ -366,7 +366,7 @@ TEST(MatchTypedRomaji, FindsTheFirstSpellingThatGoesOnFromTheTypedLetters) {
   };
   for (const Case& c : cases) {
     const RomajiMatch match = MatchTypedRomaji(c.rest, c.typed);
-    SCOPED_TRACE(testing::PrintToString(std::u16string(c.rest) + u"/" + std::u16string(c.typed)));
+    SCOPED_TRACE(::testing::PrintToString(std::u16string(c.rest) + u"/" + std::u16string(c.typed)));
     EXPECT_EQ(match.matches, c.matches);
     EXPECT_EQ(match.spelling, c.spelling);
     EXPECT_EQ(match.next, c.next);
@@ -395,7 +395,7 @@ TEST(MatchComposition, FollowsTheKanaTheInputMethodHasMade) {
       {u"ほん", u"ほn", true, u'n'},      {u"ほん", u"ほん", true, 0},         {u"ほん", u"ほんn", false, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(std::u16string(c.reading) + u"/" + std::u16string(c.typed)));
+    SCOPED_TRACE(::testing::PrintToString(std::u16string(c.reading) + u"/" + std::u16string(c.typed)));
     const RomajiMatch match = MatchComposition(c.reading, c.typed);
     EXPECT_EQ(match.matches, c.matches);
     EXPECT_EQ(match.next, c.next);
@@ -431,7 +431,7 @@ TEST(RomajiToKana, ComposesAsAnInputMethodDoes) {
       {u"K", u"K"},  // not a key of the tables: kept as typed
   };
   for (const auto& [romaji, kana] : cases) {
-    EXPECT_EQ(RomajiToKana(romaji), kana) << testing::PrintToString(std::u16string(romaji));
+    EXPECT_EQ(RomajiToKana(romaji), kana) << ::testing::PrintToString(std::u16string(romaji));
   }
 }
 
@@ -441,7 +441,7 @@ TEST(TrailingRomaji, TakesOnlyTheAsciiLettersAtTheEnd) {
       {u"かｋ", u""}, {u"かA", u"A"},   {u"k-", u""},         {u"あ n", u"n"},
   };
   for (const auto& [composition, romaji] : cases) {
-    EXPECT_EQ(TrailingRomaji(composition), romaji) << testing::PrintToString(std::u16string(composition));
+    EXPECT_EQ(TrailingRomaji(composition), romaji) << ::testing::PrintToString(std::u16string(composition));
   }
 }
 
@@ -458,14 +458,14 @@ std::u16string Committed(std::u16string_view romaji) {
 void CheckSpellings(std::u16string_view unit, const Units& spellings) {
   EXPECT_EQ(std::set<std::u16string>(spellings.begin(), spellings.end()).size(), spellings.size());
   for (const std::u16string& spelling : spellings) {
-    SCOPED_TRACE(testing::PrintToString(spelling));
+    SCOPED_TRACE(::testing::PrintToString(spelling));
     EXPECT_EQ(Committed(spelling), Folded(unit));
     const RomajiMatch whole = MatchTypedRomaji(unit, spelling);
     EXPECT_TRUE(whole.matches);
     EXPECT_EQ(whole.next, spelling == u"n" ? u'n' : 0);
     for (const std::u16string& other : spellings) {
       if (other == spelling || spelling == u"n") continue;
-      EXPECT_FALSE(other.starts_with(spelling)) << "begins " << testing::PrintToString(other);
+      EXPECT_FALSE(other.starts_with(spelling)) << "begins " << ::testing::PrintToString(other);
     }
   }
 }
@@ -474,7 +474,7 @@ void CheckSpellings(std::u16string_view unit, const Units& spellings) {
 TEST(RomajiProperties, EveryTableUnitIsItsOwnUnitAndEverySpellingTypesIt) {
   for (const RomajiRow& row : RomajiRows()) {
     for (const std::u16string& kana : {std::u16string(row.kana), ToKatakana(row.kana)}) {
-      SCOPED_TRACE(testing::PrintToString(kana));
+      SCOPED_TRACE(::testing::PrintToString(kana));
       EXPECT_EQ(KanaToRomaji(kana), row.romaji);
       EXPECT_EQ(NextKanaUnit(kana), kana);
       const Units spellings = RomajiAlternatives(kana);
@@ -490,7 +490,7 @@ TEST(RomajiProperties, EveryTableUnitIsItsOwnUnitAndEverySpellingTypesIt) {
         CheckSpellings(doubled, doubled_spellings);
         const std::set<std::u16string> offered(doubled_spellings.begin(), doubled_spellings.end());
         for (const std::u16string& spelling : spellings) {
-          SCOPED_TRACE(testing::PrintToString(spelling));
+          SCOPED_TRACE(::testing::PrintToString(spelling));
           if (DoublesFirstLetter(spelling)) {
             EXPECT_TRUE(offered.contains(spelling.front() + spelling));
           }
@@ -546,7 +546,7 @@ TEST(RomajiProperties, ReadingsMadeOfUnitsSplitBackIntoThem) {
       romaji += KanaToRomaji(unit);
     }
     const std::u16string reading = Join(units);
-    SCOPED_TRACE(testing::PrintToString(reading));
+    SCOPED_TRACE(::testing::PrintToString(reading));
     ASSERT_EQ(SplitKanaUnits(reading), units);
     EXPECT_EQ(KanaToRomaji(reading), romaji);
 
@@ -580,12 +580,12 @@ TEST(RomajiProperties, ReadingsMadeOfUnitsSplitBackIntoThem) {
       const std::u16string_view prefix = std::u16string_view(mixed).substr(0, typed);
       accepted = MatchTypedRomaji(reading, prefix).matches;
       if (accepted) {
-        EXPECT_TRUE(MatchComposition(reading, RomajiToKana(prefix)).matches) << testing::PrintToString(mixed);
+        EXPECT_TRUE(MatchComposition(reading, RomajiToKana(prefix)).matches) << ::testing::PrintToString(mixed);
       }
     }
-    EXPECT_EQ(accepted, !joins_single_n) << testing::PrintToString(mixed);
+    EXPECT_EQ(accepted, !joins_single_n) << ::testing::PrintToString(mixed);
     if (accepted) {
-      EXPECT_EQ(Committed(mixed), Folded(reading)) << testing::PrintToString(mixed);
+      EXPECT_EQ(Committed(mixed), Folded(reading)) << ::testing::PrintToString(mixed);
       ++mixed_accepted;
     }
   }

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "platform/utf.h"
+
 namespace fg {
 namespace {
 
@@ -9,8 +11,6 @@ bool IsAsciiAlnum(char16_t c) {
   return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 struct RubyGroup {
   size_t pipe = 0;   // index of the first "|"

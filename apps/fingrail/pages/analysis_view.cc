@@ -16,17 +16,17 @@ constexpr int kTextHeader = 3400;
 constexpr int kTextCombine = 3401;
 constexpr int kTextSeparate = 3402;
 constexpr int kTextCombineNote = 3403;
-constexpr int kTextNext = 3404;
+constexpr int kTextWhatNext = 3404;
 constexpr int kTextStartThis = 3405;
 constexpr int kTextHeatTitle = 3415;
 constexpr int kTextErrorRate = 3416;
 constexpr int kTextSlowness = 3417;
-constexpr int kTextTrend = 3420;
+constexpr int kTextDailyTrend = 3420;
 constexpr int kTextNoRounds = 3421;
 constexpr int kTextCompare = 3423;
 constexpr int kTextCompareLater = 3424;
-constexpr int kTextAccuracy = 3425;
-constexpr int kTextWpm = 3426;
+constexpr int kTextAccuracyColumn = 3425;
+constexpr int kTextWpmColumn = 3426;
 constexpr int kTextCompareNote = 3428;
 constexpr int kTextOpenTables = 3429;
 constexpr int kTextCloseTables = 3430;
@@ -132,7 +132,7 @@ void AnalysisView::Paint(HDC dc) {
 }
 
 int AnalysisView::PaintRecommendations(HDC dc, int x, int y, int right) {
-  y = Line(dc, Text(kTextNext), x, y, right, palette::kPrimaryText);
+  y = Line(dc, Text(kTextWhatNext), x, y, right, palette::kPrimaryText);
   for (size_t i = 0; i < data_.recommendations.size(); ++i) {
     const Recommendation& r = data_.recommendations[i];
     const std::wstring hand = r.hand ? Text(*r.hand == 0 ? kTextLeftHand : kTextRightHand) : L"";
@@ -163,7 +163,7 @@ int AnalysisView::PaintRecommendations(HDC dc, int x, int y, int right) {
 }
 
 int AnalysisView::PaintTrend(HDC dc, int x, int y, int right) {
-  y = Line(dc, Text(kTextTrend, std::to_wstring(kTrendDays)), x, y, right, palette::kPrimaryText);
+  y = Line(dc, Text(kTextDailyTrend, std::to_wstring(kTrendDays)), x, y, right, palette::kPrimaryText);
   if (data_.trend.empty()) return Line(dc, Text(kTextNoRounds), x, y, right, palette::kSecondaryText);
   // Speed per day on a 30-day axis ending today: English in the accent colour, Japanese in blue.
   const int axis = Scale(36, dpi_);
@@ -211,7 +211,7 @@ int AnalysisView::PaintTrend(HDC dc, int x, int y, int right) {
   }
   y = plot.bottom + Scale(4, dpi_);
   RECT legend = {plot.left, y, plot.right, y + Scale(18, dpi_)};
-  const std::wstring units = Text(kTextWpm) + (data_.trend.japanese.empty() ? L"" : L" / " + Text(4404));
+  const std::wstring units = Text(kTextWpmColumn) + (data_.trend.japanese.empty() ? L"" : L" / " + Text(4404));
   DrawTextW(dc, units.c_str(), -1, &legend, DT_SINGLELINE | DT_RIGHT | DT_NOPREFIX);
   drawn_.push_back(units);
   return legend.bottom + Scale(4, dpi_);
@@ -273,9 +273,9 @@ int AnalysisView::PaintComparison(HDC dc, int x, int y, int right) {
   y = Line(dc, Text(kTextCompare), x, y, right, palette::kPrimaryText);
   const KeymapComparison& c = data_.comparison;
   if (!c.ok) return Line(dc, Text(kTextCompareLater), x, y, right, palette::kSecondaryText);
-  y = Line(dc, Text(kTextAccuracy) + L"  " + Format(L"%.1f%%", c.before.accuracy) + L" → " + Format(L"%.1f%%", c.after.accuracy),
+  y = Line(dc, Text(kTextAccuracyColumn) + L"  " + Format(L"%.1f%%", c.before.accuracy) + L" → " + Format(L"%.1f%%", c.after.accuracy),
            x + Scale(12, dpi_), y, right, palette::kPrimaryText);
-  y = Line(dc, Text(kTextWpm) + L"  " + Format(L"%.1f", c.before.wpm) + L" → " + Format(L"%.1f", c.after.wpm),
+  y = Line(dc, Text(kTextWpmColumn) + L"  " + Format(L"%.1f", c.before.wpm) + L" → " + Format(L"%.1f", c.after.wpm),
            x + Scale(12, dpi_), y, right, palette::kPrimaryText);
   return Line(dc, Text(kTextCompareNote), x, y, right, palette::kSecondaryText);
 }

@@ -5,6 +5,7 @@
 #include "apps/fingrail/text_table.h"
 #include "apps/fingrail/ui/drawing.h"
 #include "apps/fingrail/ui/palette.h"
+#include "apps/fingrail/ui/shared_texts.h"
 #include "keyboard/binding_view.h"
 #include "platform/utf.h"
 
@@ -12,15 +13,14 @@ namespace fg {
 namespace {
 
 constexpr int kTextKeyboard = 2930;
-constexpr int kTextHint = 2931;
-constexpr int kTextPosition = 2932;
+constexpr int kTextChooseKeyHint = 2931;
+constexpr int kTextKeyPosition = 2932;
 constexpr int kTextReset = 2933;
 constexpr int kTextResetAll = 2934;
 constexpr int kTextShortFinger = 2935;  // 2935..2939: 小 薬 中 人 親
 constexpr int kTextLeft = 3254;
 constexpr int kTextRight = 3255;
 constexpr int kTextFullFinger = 3256;  // 3256..3260: 小指 … 親指
-constexpr int kTextRegisterFirst = 3225;
 
 }  // namespace
 
@@ -85,7 +85,7 @@ void FingersView::Paint(HDC dc) {
     return;
   }
   line(LoadText(instance_, kTextKeyboard, Utf8ToWide(keyboard->user_label)), palette::kPrimaryText);
-  line(LoadText(instance_, kTextHint), palette::kSecondaryText);
+  line(LoadText(instance_, kTextChooseKeyHint), palette::kSecondaryText);
   if (context_.renderer) {
     painter_.Fit(*context_.layout, keyboard_area_);
     const RECT& drawn = painter_.drawn();
@@ -104,7 +104,7 @@ void FingersView::Paint(HDC dc) {
   y = std::max<int>(y, keyboard_area_.bottom + Scale(16, dpi_));
   if (!selected_ || *selected_ >= context_.layout->keys.size()) return;
   const Finger finger = context_.layout->keys[*selected_].finger;
-  line(LoadText(instance_, kTextPosition, std::to_wstring(*selected_),
+  line(LoadText(instance_, kTextKeyPosition, std::to_wstring(*selected_),
                 LoadText(instance_, kTextFullFinger + static_cast<int>(finger))),
        palette::kPrimaryText);
   ButtonRow row(x, y, right, dpi_);

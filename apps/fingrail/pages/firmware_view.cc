@@ -6,6 +6,7 @@
 #include "apps/fingrail/text_table.h"
 #include "apps/fingrail/ui/drawing.h"
 #include "apps/fingrail/ui/palette.h"
+#include "apps/fingrail/ui/shared_texts.h"
 #include "firmware/flashing/flash_history.h"
 #include "firmware/flashing/write_plan.h"
 #include "firmware/shelf/image_labels.h"
@@ -40,7 +41,7 @@ constexpr int kTextWriteTo = 3748;
 constexpr int kTextWriteUnknownTo = 3749;
 constexpr int kTextDeleteImage = 3750;
 constexpr int kTextAskDelete = 3751;
-constexpr int kTextDeleted = 3752;
+constexpr int kTextImageDeleted = 3752;
 constexpr int kTextResetOnlyFromRecovery = 3753;
 constexpr int kTextTooManyImages = 3754;
 constexpr int kTextOpenUnknown = 3755;
@@ -65,8 +66,8 @@ constexpr int kTextFollowingCount = 3775;
 constexpr int kTextStudioWarning = 3777;
 constexpr int kTextKeepStudio = 3778;
 constexpr int kTextFactoryFirst = 3779;
-constexpr int kTextStop = 3780;
-constexpr int kTextFactoryNote = 3781;
+constexpr int kTextStopJob = 3780;
+constexpr int kTextFactoryUnavailable = 3781;
 constexpr int kTextWaitBootloader = 3782;
 constexpr int kTextWaitHint = 3785;
 constexpr int kTextFoundDrive = 3786;
@@ -80,16 +81,11 @@ constexpr int kTextRegisterBootloader = 3806;
 constexpr int kTextWrongSide = 3807;
 constexpr int kTextWrite = 3808;
 constexpr int kTextSkipReturn = 3816;
-constexpr int kTextNoBootloaderHelp = 3822;
 constexpr int kTextNextJob = 3823;
-constexpr int kTextClose = 3824;
-constexpr int kTextStepFirst = 4502;  // 4502..4506
-constexpr int kTextSeconds = 4507;
-constexpr int kTextToRegistration = 2157;
-constexpr int kTextFirmwareType = 2805;
+constexpr int kTextCloseJob = 3824;
+constexpr int kTextJobStepFirst = 4502;  // 4502..4506
+constexpr int kTextSecondsUnit = 4507;
 constexpr int kTextUnset = 2806;
-constexpr int kTextRegisterFirst = 3225;
-constexpr int kTextCancel = 2542;
 constexpr int kTextDeleteConfirm = 2620;
 
 constexpr int kColumn = 420;
@@ -414,7 +410,7 @@ int FirmwareView::PaintStepBar(HDC dc, int x, int y, int right) {
     if (i < reached) colour = palette::kGreen;
     if (i == reached) colour = failed ? palette::kRed : palette::kAccent;
     DrawCircle(dc, cx, cy, radius, colour, i < reached, std::max(1, Scale(3, dpi_) / 2));
-    const std::wstring label = Text(kTextStepFirst + i);
+    const std::wstring label = Text(kTextJobStepFirst + i);
     drawn_.push_back(label);
     RECT r = {cx - step / 2, cy + radius + Scale(4, dpi_), cx + step / 2, cy + radius + Scale(24, dpi_)};
     SetTextColor(dc, i == reached ? palette::kPrimaryText : palette::kSecondaryText);
@@ -487,11 +483,11 @@ int FirmwareView::PaintCountdown(HDC dc, const std::wstring& text, int64_t limit
     SelectObject(dc, old);
   }
   const std::wstring number = std::to_wstring(seconds);
-  drawn_.push_back(number + Text(kTextSeconds));
+  drawn_.push_back(number + Text(kTextSecondsUnit));
   RECT inner = {x, y, x + size, y + size};
   SetTextColor(dc, palette::kPrimaryText);
   DrawTextW(dc, number.c_str(), static_cast<int>(number.size()), &inner, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  DrawWrapped(dc, Text(kTextSeconds), x + size + Scale(4, dpi_), y + size / 2 - Scale(8, dpi_), x + size + Scale(40, dpi_),
+  DrawWrapped(dc, Text(kTextSecondsUnit), x + size + Scale(4, dpi_), y + size / 2 - Scale(8, dpi_), x + size + Scale(40, dpi_),
               palette::kSecondaryText);
   const int text_bottom = Line(dc, text, x + size + Scale(44, dpi_), y + Scale(4, dpi_), right, palette::kPrimaryText);
   return std::max(text_bottom, y + size + Scale(6, dpi_));
@@ -519,8 +515,8 @@ int FirmwareView::PaintJobState(HDC dc, int x, int y, int right) {
         y = Line(dc, Text(kTextStudioWarning), x, y, right, palette::kPrimaryText);
         buttons({{kTextKeepStudio, keep_studio_ ? ButtonStyle::kChosen : ButtonStyle::kNormal, {Act::kKeepStudio}},
                  {kTextFactoryFirst, ButtonStyle::kDisabled, {Act::kKeepStudio}},
-                 {kTextStop, ButtonStyle::kNormal, {Act::kCancelJob}}});
-        y = Line(dc, Text(kTextFactoryNote), x, y, right, palette::kSecondaryText) + Scale(6, dpi_);
+                 {kTextStopJob, ButtonStyle::kNormal, {Act::kCancelJob}}});
+        y = Line(dc, Text(kTextFactoryUnavailable), x, y, right, palette::kSecondaryText) + Scale(6, dpi_);
       }
       const ButtonStyle wait = studio && !keep_studio_ ? ButtonStyle::kDisabled : ButtonStyle::kPrimary;
       buttons({{kTextWaitBootloader, wait, {Act::kWaitForBootloader}}, {kTextCancel, ButtonStyle::kNormal, {Act::kCancelJob}}});
@@ -617,7 +613,7 @@ int FirmwareView::PaintJobState(HDC dc, int x, int y, int right) {
         if (flow.following() > 0) Button(dc, row, Text(kTextNextJob), ButtonStyle::kPrimary, {Act::kNext});
         Button(dc, row, Text(kTextMarkGood), ButtonStyle::kNormal, {Act::kMarkGoodResult});
       }
-      Button(dc, row, Text(kTextClose), ButtonStyle::kNormal, {Act::kClose});
+      Button(dc, row, Text(kTextCloseJob), ButtonStyle::kNormal, {Act::kClose});
       y = row.bottom() + Scale(8, dpi_);
       break;
     }
@@ -660,7 +656,7 @@ void FirmwareView::Run(const PageAction& a) {
       pending_delete_ = a.image;
       break;
     case Act::kDelete:
-      if (shelf_->DeleteImage(a.image)) message_ = Text(kTextDeleted);
+      if (shelf_->DeleteImage(a.image)) message_ = Text(kTextImageDeleted);
       pending_delete_.reset();
       break;
     case Act::kCancelDelete:

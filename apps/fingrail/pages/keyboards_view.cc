@@ -6,6 +6,7 @@
 
 #include "apps/fingrail/text_table.h"
 #include "apps/fingrail/ui/palette.h"
+#include "apps/fingrail/ui/shared_texts.h"
 #include "devices/endpoint_facts.h"
 #include "platform/files.h"
 #include "platform/utf.h"
@@ -20,9 +21,7 @@ constexpr int kTextDevicesTitle = 2503;
 constexpr int kTextInUse = 2801;
 constexpr int kTextProductNames = 2580;
 constexpr int kTextConnectedNow = 2632;
-constexpr int kTextNotConnected = 2633;
-constexpr int kTextUsb = 2530;
-constexpr int kTextBluetooth = 2531;
+constexpr int kTextNowNotConnected = 2633;
 constexpr int kTextBootloader = 2517;
 constexpr int kTextLeftSide = 2601;
 constexpr int kTextRightSide = 2602;
@@ -35,7 +34,6 @@ constexpr int kTextThroughLeft = 2629;
 constexpr int kTextSetup = 2804;
 constexpr int kTextFolded = 2802;
 constexpr int kTextAllKeys = 2803;
-constexpr int kTextFirmwareType = 2805;
 constexpr int kTextNotSet = 2806;
 constexpr int kTextMemoLine = 2807;
 constexpr int kTextOptionNone = 2818;
@@ -44,8 +42,7 @@ constexpr int kTextChangeSettings = 2825;
 constexpr int kTextDeleteKeyboard = 2618;
 constexpr int kTextDeleteQuestion = 2619;
 constexpr int kTextDelete = 2620;
-constexpr int kTextDeleted = 2621;
-constexpr int kTextCancel = 2542;
+constexpr int kTextKeyboardDeleted = 2621;
 constexpr int kTextRegisteredRow = 2612;
 constexpr int kTextKeyboardSide = 2631;
 constexpr int kTextRowTitle = 2608;
@@ -66,7 +63,7 @@ constexpr int kTextWhich = 2540;
 constexpr int kTextNewKeyboard = 2541;
 constexpr int kTextRightAlone = 2628;
 constexpr int kTextNameHelp = 2544;
-constexpr int kTextRegister = 2543;
+constexpr int kTextRegisterButton = 2543;
 constexpr int kTextConfirmAs = 2561;
 constexpr int kTextMakeRightOf = 2625;
 constexpr int kTextBothConnections = 2611;
@@ -83,7 +80,7 @@ constexpr int kTextOstraval2 = 2814;
 constexpr int kTextKeyCount = 2815;
 constexpr int kTextEncoder = 2816;
 constexpr int kTextNiceView = 2817;
-constexpr int kTextClose = 2823;
+constexpr int kTextCloseCard = 2823;
 constexpr int kTextKeymap = 3606;
 constexpr int kTextChooseKeymap = 3607;
 constexpr int kTextDefaultKeymap = 3608;
@@ -245,7 +242,7 @@ int KeyboardsView::PaintCard(HDC dc, const KeyboardCard& card, int x, int y) {
   for (EndpointKind kind : card.connected_kinds) {
     kinds += (kinds.empty() ? L"" : L"・") + Text(kind == EndpointKind::kBleHid ? kTextBluetooth : kTextUsb);
   }
-  y = Line(dc, kinds.empty() ? Text(kTextNotConnected) : Text(kTextConnectedNow, kinds), x, y, palette::kSecondaryText);
+  y = Line(dc, kinds.empty() ? Text(kTextNowNotConnected) : Text(kTextConnectedNow, kinds), x, y, palette::kSecondaryText);
   for (Side side : {Side::kLeft, Side::kRight}) {
     const std::vector<DeviceEndpoint>& list = side == Side::kLeft ? card.left : card.right;
     const std::wstring side_text = Text(side == Side::kLeft ? kTextLeftSide : kTextRightSide);
@@ -328,7 +325,7 @@ int KeyboardsView::PaintSettings(HDC dc, const LogicalKeyboard& k, int x, int y)
   y = Button(dc, Text(kTextDefaultKeymap), kx, y, {RECT{}, Act::kDefaultKeymap, 0, k.id}) + Scale(2, dpi_);
   y = Line(dc, keymap, field_x, y, palette::kSecondaryText) + Scale(4, dpi_);
   int bx2 = x;
-  return Button(dc, Text(kTextClose), bx2, y, {RECT{}, Act::kCloseSettings, 0, k.id}) + Scale(6, dpi_);
+  return Button(dc, Text(kTextCloseCard), bx2, y, {RECT{}, Act::kCloseSettings, 0, k.id}) + Scale(6, dpi_);
 }
 
 int KeyboardsView::PaintConfirmations(HDC dc, int x, int y) {
@@ -408,7 +405,7 @@ int KeyboardsView::PaintRow(HDC dc, size_t index, int x, int y) {
       y = Line(dc, Text(kTextNameHelp), x, y, palette::kSecondaryText);
       if (naming_row_ == index) PlaceField(dc, name_field_, x, y, Scale(280, dpi_));
       bx = x + Scale(288, dpi_);
-      Button(dc, Text(kTextRegister), bx, y, {RECT{}, Act::kRegister, index}, true);
+      Button(dc, Text(kTextRegisterButton), bx, y, {RECT{}, Act::kRegister, index}, true);
       y = Button(dc, Text(kTextCancel), bx, y, {RECT{}, Act::kCancel, index});
       break;
     }
@@ -505,7 +502,7 @@ void KeyboardsView::Run(const Hit& hit) {
     case Act::kDelete: {
       const std::string name = label(hit.id);
       if (model_.Remove(hit.id)) {
-        status_ = PageText{kTextDeleted, {name}};
+        status_ = PageText{kTextKeyboardDeleted, {name}};
         if (detail_keyboard_ == hit.id) detail_keyboard_.reset();
         Changed();
       }

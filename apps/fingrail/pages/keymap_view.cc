@@ -16,7 +16,7 @@ constexpr int kTextPressAKey = 2702;
 constexpr int kTextPosition = 2703;
 constexpr int kTextBinding = 2704;
 constexpr int kTextTap = 2705;
-constexpr int kTextHold = 2706;
+constexpr int kTextHoldLabel = 2706;
 constexpr int kTextContents = 2707;
 constexpr int kTextSameAsBelow = 2708;
 constexpr int kTextUnknown = 2709;
@@ -33,7 +33,6 @@ constexpr int kTextOtherWays = 2726;
 constexpr int kTextHoldThen = 2727;
 constexpr int kTextTapKey = 2728;
 constexpr int kTextPlanTab = 2729;
-constexpr int kLookupFieldId = 4601;
 
 std::wstring Written(const Binding& b) {
   std::wstring text = L"&" + Utf8ToWide(b.behavior);
@@ -270,7 +269,7 @@ int KeymapView::PaintDetail(HDC dc, int x, int y, int right) {
       } else {
         if (!view.tap_label.empty()) y = Line(dc, view.tap_label, x + Scale(12, dpi_), y, right, palette::kSecondaryText);
         if (!view.hold_label.empty()) {
-          y = Caption(dc, kTextHold, x, y, right);
+          y = Caption(dc, kTextHoldLabel, x, y, right);
           y = Line(dc, view.hold_label, x + Scale(12, dpi_), y, right, palette::kSecondaryText);
         }
       }

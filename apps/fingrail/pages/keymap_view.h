@@ -18,6 +18,9 @@
 
 namespace fg {
 
+// The control id of the page's lookup field, whose changes the window passes on.
+inline constexpr int kLookupFieldId = 4601;
+
 struct KeymapPageContext {
   const Keymap* keymap = nullptr;
   const PhysicalLayout* layout = nullptr;

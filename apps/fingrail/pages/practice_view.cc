@@ -8,6 +8,7 @@
 #include "apps/fingrail/pages/practice_texts.h"
 #include "apps/fingrail/text_table.h"
 #include "apps/fingrail/ui/palette.h"
+#include "apps/fingrail/ui/shared_texts.h"
 #include "keyboard/binding_view.h"
 #include "platform/utf.h"
 #include "practice/drills/drill_random.h"
@@ -18,7 +19,7 @@
 namespace fg {
 namespace {
 
-constexpr int kTextTitle = 3243;
+constexpr int kTextRoundTitle = 3243;
 constexpr int kTextStageBase = 3200;
 constexpr int kTextStageDescriptionBase = 3315;
 constexpr int kTextPassPending = 3321;
@@ -28,31 +29,28 @@ constexpr int kTextJisRule = 3230;
 constexpr int kTextKeysGroup = 4011;
 constexpr int kTextImeGroup = 4012;
 constexpr int kTextWords = 3222;
-constexpr int kTextSeconds = 3223;
+constexpr int kTextRoundSeconds = 3223;
 constexpr int kTextSentence = 4015;
-constexpr int kTextStart = 3221;
-constexpr int kTextStop = 3314;
-constexpr int kTextRegisterFirst = 3225;
-constexpr int kTextNotConnected = 3226;
+constexpr int kTextStartRound = 3221;
+constexpr int kTextStopRound = 3314;
+constexpr int kTextLeftNotConnected = 3226;
 constexpr int kTextCapsLock = 3227;
 constexpr int kTextRightNotYet = 3304;
-constexpr int kTextToRegistration = 2157;
 constexpr int kTextLightsUp = 4014;
 constexpr int kTextConnection = 4313;
 constexpr int kTextArrived = 3302;
 constexpr int kTextNotArrived = 3303;
 constexpr int kTextRightHalf = 4301;
 constexpr int kTextProgress = 3237;
-constexpr int kTextHint = 3234;
-constexpr int kTextHold = 3235;
+constexpr int kTextNextKeyHint = 3234;
+constexpr int kTextHoldWhile = 3235;
 constexpr int kTextHoldMark = 3236;
 constexpr int kTextLayer = 3313;
-constexpr int kTextIgnored = 3305;
 constexpr int kTextNotSelectedNote = 3240;
 constexpr int kTextResultHeading = 3244;
 constexpr int kTextWrongChars = 3246;
 constexpr int kTextNoRightKey = 3248;
-constexpr int kTextNext = 3250;
+constexpr int kTextNextRound = 3250;
 constexpr int kTextAgain = 3251;
 constexpr int kTextChoose = 3252;
 constexpr int kTextWrongFingers = 3325;
@@ -66,7 +64,7 @@ constexpr int kTextXpLabel = 4309;
 constexpr int kTextXpGain = 4021;
 constexpr int kTextRecord = 4022;
 constexpr int kTextLevelUp = 4023;
-constexpr int kTextTrend = 4314;
+constexpr int kTextSpeedTrend = 4314;
 constexpr int kTextKanaLine = 4024;
 constexpr int kTextNone = 4025;
 constexpr int kTextImeLine = 4026;
@@ -711,7 +709,7 @@ int PracticeView::RoundHeader(HDC dc, const std::wstring& text, int x, int y, in
   TextOutW(dc, x, y, text.c_str(), static_cast<int>(text.size()));
   shown_.push_back(text);
   SelectObject(dc, old);
-  stop_button_ = Button(dc, Text(kTextStop), right - Scale(90, dpi_), y, palette::kKeyOutline);
+  stop_button_ = Button(dc, Text(kTextStopRound), right - Scale(90, dpi_), y, palette::kKeyOutline);
   return y;
 }
 
@@ -763,7 +761,7 @@ void PracticeView::PaintIdle(HDC dc, int x, int y, int right) {
   round_band_ = {};
   const StageAccess access = hooks_.stage_access ? hooks_.stage_access() : StageAccess{};
   HGDIOBJ old = SelectObject(dc, title_font_.get());
-  y = Line(dc, Text(kTextTitle, Text(kTextStageBase + stage_ - 1), Text(PracticeFilterLabelTextId(filter_))), x, y,
+  y = Line(dc, Text(kTextRoundTitle, Text(kTextStageBase + stage_ - 1), Text(PracticeFilterLabelTextId(filter_))), x, y,
            right, palette::kPrimaryText);
   SelectObject(dc, old);
   int bx = x;
@@ -819,10 +817,10 @@ void PracticeView::PaintIdle(HDC dc, int x, int y, int right) {
   group(kTextKeysGroup, false);
   group(kTextImeGroup, true);
 
-  const int length_text = IsJapaneseFilter(filter_) ? kTextSentence : seconds_ ? kTextSeconds : kTextWords;
+  const int length_text = IsJapaneseFilter(filter_) ? kTextSentence : seconds_ ? kTextRoundSeconds : kTextWords;
   length_button_ = Button(dc, Text(length_text), x, y, palette::kKeyOutline);
   if (IsJapaneseFilter(filter_)) length_button_ = {};
-  start_button_ = Button(dc, Text(kTextStart), x + Scale(130, dpi_), y, palette::kAccent, false,
+  start_button_ = Button(dc, Text(kTextStartRound), x + Scale(130, dpi_), y, palette::kAccent, false,
                          keyboard_.has_value() && StageIsOpen(stage_, access));
   y += Scale(40, dpi_);
 
@@ -831,7 +829,7 @@ void PracticeView::PaintIdle(HDC dc, int x, int y, int right) {
     register_button_ = Button(dc, Text(kTextToRegistration), x, y, palette::kAccent);
     y += Scale(36, dpi_);
   } else if (!connected_) {
-    y = Line(dc, Text(kTextNotConnected, Utf8ToWide(keyboard_->user_label)), x, y, right, palette::kRed);
+    y = Line(dc, Text(kTextLeftNotConnected, Utf8ToWide(keyboard_->user_label)), x, y, right, palette::kRed);
   }
   if (caps_lock_) y = Line(dc, Text(kTextCapsLock), x, y, right, palette::kRed);
   if (left_key_seen_ && !right_key_seen_) y = Line(dc, Text(kTextRightNotYet), x, y, right, palette::kRed);
@@ -967,13 +965,13 @@ void PracticeView::PaintRunning(HDC dc, int x, int y, int right) {
   if (hint_mode_ != HintMode::kNever && engine_->hint_visible() && engine_->hint_target() && context_.layout &&
       round.cursor < round.items.size()) {
     const HintTarget& target = *engine_->hint_target();
-    const std::wstring hint = Text(kTextHint, HintLabel(round.items[round.cursor].label, Lookup()),
+    const std::wstring hint = Text(kTextNextKeyHint, HintLabel(round.items[round.cursor].label, Lookup()),
                                    KeyDescription(*context_.layout, target.position, Lookup()));
     y = Line(dc, hint, x, y, right, palette::kAccent);
     for (unsigned h : target.held) {
       const BindingView held = context_.keymap ? BindingViewAt(*context_.keymap, 0, h) : BindingView{};
       const std::wstring label = held.hold_label.empty() ? held.tap_label : held.hold_label;
-      y = Line(dc, Text(kTextHold, label, KeyDescription(*context_.layout, static_cast<int>(h), Lookup())), x, y,
+      y = Line(dc, Text(kTextHoldWhile, label, KeyDescription(*context_.layout, static_cast<int>(h), Lookup())), x, y,
                right, palette::kPrimaryText);
     }
   }
@@ -1177,7 +1175,7 @@ void PracticeView::PaintResult(HDC dc, int x, int y, int right) {
   if (status == 3249) y = Line(dc, Text(status, std::to_wstring(engine_->status_stage())), x, y, text_right, palette::kAccent);
   // The buttons stay in one place whatever the result says above them.
   y = std::max<int>(y + Scale(6, dpi_), keyboard_area_.top - Scale(56, dpi_));
-  const int labels[3] = {kTextNext, kTextAgain, kTextChoose};
+  const int labels[3] = {kTextNextRound, kTextAgain, kTextChoose};
   int bx = x;
   for (int i = 0; i < 3; ++i) {
     result_buttons_[static_cast<size_t>(i)] = Button(dc, Text(labels[i]), bx, y, i == 0 ? palette::kAccent : palette::kKeyOutline);
@@ -1192,7 +1190,7 @@ void PracticeView::PaintResult(HDC dc, int x, int y, int right) {
 void PracticeView::PaintTrend(HDC dc, const RECT& box) {
   if (box.bottom - box.top < Scale(60, dpi_)) return;
   SetTextColor(dc, palette::kSecondaryText);
-  const std::wstring heading = Text(kTextTrend);
+  const std::wstring heading = Text(kTextSpeedTrend);
   TextOutW(dc, box.left, box.top - Scale(22, dpi_), heading.c_str(), static_cast<int>(heading.size()));
   shown_.push_back(heading);
   FillSolid(dc, box, palette::kKeyFace);

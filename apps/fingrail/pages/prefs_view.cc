@@ -11,11 +11,11 @@ namespace fg {
 namespace {
 
 constexpr int kTextPracticeSection = 2904;
-constexpr int kTextGoal = 4250;
+constexpr int kTextGoalSetting = 4250;
 constexpr int kTextMinutes = 4251;
 constexpr int kTextLength = 2905;
-constexpr int kTextWords = 2906;
-constexpr int kTextSeconds = 2907;
+constexpr int kTextWordCount = 2906;
+constexpr int kTextSixtySeconds = 2907;
 constexpr int kTextOpenStages = 2908;
 constexpr int kTextOpenStage = 2909;
 constexpr int kTextStageNote = 2910;
@@ -99,11 +99,11 @@ void PrefsView::Paint(HDC dc) {
     goals.push_back({L"", text(kTextMinutes, std::to_wstring(minutes)), {}, minutes == stored_goal,
                      [this, minutes] { return SetIntSetting(*db_, kSettingGoalMinutes, minutes); }});
   }
-  y = Row(dc, kTextGoal, x1, y, x1 + column, std::move(goals));
+  y = Row(dc, kTextGoalSetting, x1, y, x1 + column, std::move(goals));
   const bool seconds = ReadLengthInSeconds(db);
   y = Row(dc, kTextLength, x1, y, x1 + column,
-          {{L"", text(kTextWords), {}, !seconds, write(kSettingPracticeLength, "words")},
-           {L"", text(kTextSeconds), {}, seconds, write(kSettingPracticeLength, "seconds")}});
+          {{L"", text(kTextWordCount), {}, !seconds, write(kSettingPracticeLength, "words")},
+           {L"", text(kTextSixtySeconds), {}, seconds, write(kSettingPracticeLength, "seconds")}});
   const std::string keyboard = keyboard_id_ ? keyboard_id_() : std::string();
   if (!keyboard.empty()) {
     const int32_t open = LoadProfile(db, keyboard).value_or(PracticeProfile{}).stage_open;

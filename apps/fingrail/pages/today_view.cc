@@ -12,23 +12,23 @@
 namespace fg {
 namespace {
 
-constexpr int kTextTitle = 2105;
+constexpr int kTextTodayTitle = 2105;
 constexpr int kTextLevel = 4101;
 constexpr int kTextToNext = 4102;
-constexpr int kTextHint = 4103;
+constexpr int kTextNextLevelHint = 4103;
 constexpr int kTextXp = 4132;
-constexpr int kTextGoal = 4400;
+constexpr int kTextGoalToday = 4400;
 constexpr int kTextGoalOf = 4106;
 constexpr int kTextGoalLeft = 4107;
 constexpr int kTextGoalMet = 4108;
-constexpr int kTextAccuracy = 4109;
+constexpr int kTextAccuracyPercent = 4109;
 constexpr int kTextStreakTitle = 4401;
 constexpr int kTextStreak = 4104;
 constexpr int kTextBestStreak = 4105;
 constexpr int kTextEnglish = 4119;
 constexpr int kTextJapanese = 4111;
 constexpr int kTextKanji = 4135;
-constexpr int kTextWpm = 4403;
+constexpr int kTextWpmBest = 4403;
 constexpr int kTextCpm = 4404;
 constexpr int kTextSuggestions = 4110;
 constexpr int kTextSuggestionLabel = 4131;
@@ -38,7 +38,7 @@ constexpr int kTextBests = 4122;
 constexpr int kTextWeek = 4123;
 constexpr int kTextWelcome = 4124;
 constexpr int kTextConnect = 4125;
-constexpr int kTextRegister = 4126;
+constexpr int kTextRegisterKeyboard = 4126;
 constexpr int kTextLater = 4127;
 constexpr int kTextFirstRound = 4128;
 constexpr int kTextBegin = 4129;
@@ -115,7 +115,7 @@ void TodayView::Paint(HDC dc) {
   const int margin = Scale(24, dpi_);
   const int x = area_.left + margin;
   int y = area_.top + Scale(16, dpi_);
-  y = Line(dc, Text(kTextTitle), x, y, area_.right - margin, palette::kPrimaryText,
+  y = Line(dc, Text(kTextTodayTitle), x, y, area_.right - margin, palette::kPrimaryText,
            static_cast<HFONT>(title_font_.get())) + Scale(8, dpi_);
   const int middle = (area_.left + area_.right) / 2;
   PaintLeft(dc, x, y, middle - margin);
@@ -131,7 +131,7 @@ void TodayView::PaintOnboarding(HDC dc) {
     case OnboardingPanel::kWelcome:
       y = Line(dc, Text(kTextWelcome), x, y, right, palette::kPrimaryText, static_cast<HFONT>(big_font_.get()));
       y = Line(dc, Text(kTextConnect), x, y + Scale(8, dpi_), right, palette::kSecondaryText) + Scale(12, dpi_);
-      Button(dc, Text(kTextRegister), x, y, {RECT{}, Act::kRegister}, true);
+      Button(dc, Text(kTextRegisterKeyboard), x, y, {RECT{}, Act::kRegister}, true);
       Button(dc, Text(kTextLater), hits_.back().rect.right + Scale(8, dpi_), y, {RECT{}, Act::kLater}, false);
       break;
     case OnboardingPanel::kFirstRound:
@@ -140,7 +140,7 @@ void TodayView::PaintOnboarding(HDC dc) {
       break;
     default:
       y = Line(dc, Text(kTextRegisterPrompt), x, y, right, palette::kPrimaryText, title) + Scale(12, dpi_);
-      Button(dc, Text(kTextRegister), x, y, {RECT{}, Act::kRegister}, true);
+      Button(dc, Text(kTextRegisterKeyboard), x, y, {RECT{}, Act::kRegister}, true);
       break;
   }
 }
@@ -160,11 +160,11 @@ int TodayView::PaintLeft(HDC dc, int x, int y, int right) {
     y = bar.bottom + Scale(6, dpi_);
     y = Line(dc, Text(kTextToNext, std::to_wstring(s.level->percent)) + L"    " + Text(kTextXp, std::to_wstring(s.level->total_xp)),
              x, y, right, palette::kSecondaryText);
-    y = Line(dc, Text(kTextHint, Text(kSkillTextBase + static_cast<int>(s.level->hint_category))), x, y, right,
+    y = Line(dc, Text(kTextNextLevelHint, Text(kSkillTextBase + static_cast<int>(s.level->hint_category))), x, y, right,
              palette::kSecondaryText);
   }
   y += gap;
-  y = Line(dc, Text(kTextGoal), x, y, right, palette::kPrimaryText);
+  y = Line(dc, Text(kTextGoalToday), x, y, right, palette::kPrimaryText);
   y = Line(dc, std::to_wstring(s.goal.minutes_today) + L" " + Text(kTextGoalOf, std::to_wstring(s.goal.goal_minutes)), x,
            y, right, palette::kPrimaryText, big);
   {
@@ -178,7 +178,7 @@ int TodayView::PaintLeft(HDC dc, int x, int y, int right) {
   y = Line(dc, s.goal.met ? Text(kTextGoalMet) : Text(kTextGoalLeft, std::to_wstring(s.goal.remaining)), x, y, right,
            s.goal.met ? palette::kGreen : palette::kSecondaryText);
   if (s.goal.accuracy_today) {
-    y = Line(dc, Text(kTextAccuracy, OneDecimal(*s.goal.accuracy_today)), x, y, right, palette::kSecondaryText);
+    y = Line(dc, Text(kTextAccuracyPercent, OneDecimal(*s.goal.accuracy_today)), x, y, right, palette::kSecondaryText);
   }
   y += gap;
   y = Line(dc, Text(kTextStreakTitle) + L"  " + Text(kTextStreak, std::to_wstring(s.current_streak)) + L"    " +
@@ -186,13 +186,13 @@ int TodayView::PaintLeft(HDC dc, int x, int y, int right) {
            x, y, right, palette::kPrimaryText);
   y += gap;
   if (s.latest_english) {
-    y = Line(dc, Text(kTextEnglish) + L"  " + OneDecimal(s.latest_english->speed) + L" " + Text(kTextWpm) + L"  " +
-                     Text(kTextAccuracy, OneDecimal(s.latest_english->accuracy)),
+    y = Line(dc, Text(kTextEnglish) + L"  " + OneDecimal(s.latest_english->speed) + L" " + Text(kTextWpmBest) + L"  " +
+                     Text(kTextAccuracyPercent, OneDecimal(s.latest_english->accuracy)),
              x, y, right, palette::kPrimaryText);
   }
   if (s.latest_japanese) {
     y = Line(dc, Text(kTextJapanese) + L"  " + OneDecimal(s.latest_japanese->speed) + L" " + Text(kTextCpm) + L"  " +
-                     Text(kTextAccuracy, OneDecimal(s.latest_japanese->accuracy)),
+                     Text(kTextAccuracyPercent, OneDecimal(s.latest_japanese->accuracy)),
              x, y, right, palette::kPrimaryText);
   }
   y += gap;
@@ -200,7 +200,7 @@ int TodayView::PaintLeft(HDC dc, int x, int y, int right) {
   const auto best = [&](int label, const std::optional<int64_t>& x10, int unit) {
     if (x10) y = Line(dc, Text(label) + L"  " + Tenths(*x10) + L" " + Text(unit), x + Scale(12, dpi_), y, right, palette::kSecondaryText);
   };
-  best(kTextEnglish, s.bests.english_wpm_x10, kTextWpm);
+  best(kTextEnglish, s.bests.english_wpm_x10, kTextWpmBest);
   best(kTextJapanese, s.bests.japanese_x10, kTextCpm);
   best(kTextKanji, s.bests.kanji_first_commit_x10, kTextCpm);
   if (!s.bests.english_wpm_x10 && !s.bests.japanese_x10 && !s.bests.kanji_first_commit_x10) {
@@ -239,8 +239,8 @@ int TodayView::PaintRight(HDC dc, int x, int y, int right) {
   if (s.recent.empty()) y = Line(dc, Text(kTextNoRecords), x + Scale(12, dpi_), y, right, palette::kSecondaryText);
   for (const RecentRound& r : s.recent) {
     y = Line(dc, Text(PracticeFilterLabelTextId(r.filter)) + L"（" + std::to_wstring(r.stage) + L"）  " +
-                     OneDecimal(r.speed) + L" " + Text(r.japanese ? kTextCpm : kTextWpm) + L"  " +
-                     Text(kTextAccuracy, OneDecimal(r.accuracy)),
+                     OneDecimal(r.speed) + L" " + Text(r.japanese ? kTextCpm : kTextWpmBest) + L"  " +
+                     Text(kTextAccuracyPercent, OneDecimal(r.accuracy)),
              x + Scale(12, dpi_), y, right, palette::kSecondaryText);
   }
   y += gap;
