@@ -45,6 +45,9 @@ struct DeviceSnapshot {
   std::vector<UsbDeviceNode> bootloader_usb_devices;
   std::vector<BleDeviceNode> ble_devices;
   std::vector<RemovableDrive> drives;
+  // Raw input interfaces whose device the system could not place in its device tree: they are
+  // scanned as unknown devices, never as a reason to stop.
+  std::vector<std::string> unknown_devices;
 };
 
 }  // namespace fg

@@ -62,6 +62,31 @@ std::optional<std::string> BluetoothAddressOf(std::string_view interface_name) {
   return address;
 }
 
+std::optional<std::string> InstanceIdOfInterface(std::string_view interface_path) {
+  if (interface_path.size() > kMaxDeviceText) return std::nullopt;
+  std::string_view rest = interface_path;
+  for (std::string_view prefix : {"\\\\?\\", "\\??\\", "\\\\.\\"}) {
+    if (StartsWithNoCase(rest, prefix)) {
+      rest.remove_prefix(prefix.size());
+      break;
+    }
+  }
+  const size_t guid = rest.rfind("#{");
+  if (guid == std::string_view::npos || rest.back() != '}') return std::nullopt;
+  rest = rest.substr(0, guid);
+  // Enumerator, device and instance: exactly two separators, none of the parts empty.
+  const size_t first = rest.find('#');
+  const size_t second = first == std::string_view::npos ? first : rest.find('#', first + 1);
+  if (first == 0 || second == std::string_view::npos || second == first + 1 || second + 1 >= rest.size() ||
+      rest.find('#', second + 1) != std::string_view::npos || rest.find('\\') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::string id(rest);
+  id[first] = '\\';
+  id[second] = '\\';
+  return id;
+}
+
 std::optional<EndpointIdentity> IdentifyRawDevice(const RawInputDeviceInfo& device) {
   if (std::optional<std::string> address = BluetoothAddressOf(device.interface_name)) {
     return EndpointIdentity{EndpointKind::kBleHid, std::move(*address), device.is_keyboard};

@@ -33,6 +33,10 @@ std::optional<std::string> SerialAfter(std::string_view instance_id, std::string
 // The Bluetooth address in a HID-over-GATT interface path of the keyboard, normalised.
 std::optional<std::string> BluetoothAddressOf(std::string_view interface_name);
 
+// The device instance ID that an interface path names ("\\?\HID#VID_1D50&PID_615E#7&1a&0&0000#{guid}"
+// names "HID\VID_1D50&PID_615E\7&1a&0&0000"): the answer where Windows cannot be asked.
+std::optional<std::string> InstanceIdOfInterface(std::string_view interface_path);
+
 std::optional<EndpointIdentity> IdentifyRawDevice(const RawInputDeviceInfo& device);
 
 }  // namespace fg

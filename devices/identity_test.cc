@@ -63,6 +63,34 @@ TEST(Identity, RawDevicesIdentifyByBluetoothAddressOrUsbAncestor) {
   EXPECT_FALSE(IdentifyRawDevice(RawInputDeviceInfo{}));
 }
 
+TEST(Identity, AnInterfacePathNamesItsDeviceInstance) {
+  const struct {
+    const char* path;
+    const char* id;  // nullptr: names none
+  } cases[] = {
+      {"\\\\?\\HID#VID_1D50&PID_615E&MI_00#8&1&0&0000#{884b96c3-56ef-11d1-bc8c-00a0c91405dd}",
+       "HID\\VID_1D50&PID_615E&MI_00\\8&1&0&0000"},
+      {"\\??\\HID#VID_845E&PID_0001#0&0000&0&0#{378de44c}", "HID\\VID_845E&PID_0001\\0&0000&0&0"},
+      {"\\\\?\\HID#{00001812-0000-1000-8000-00805f9b34fb}_Dev_VID&011d50&Col01#9&1&0&0000#{884b96c3}",
+       "HID\\{00001812-0000-1000-8000-00805f9b34fb}_Dev_VID&011d50&Col01\\9&1&0&0000"},
+      {"\\\\?\\HID#VID_1D50#8&1#0#{884b96c3}", nullptr},  // a separator too many
+      {"\\\\?\\HID#VID_1D50#{884b96c3}", nullptr},        // no instance part
+      {"\\\\?\\HID##8&1#{884b96c3}", nullptr},            // an empty device part
+      {"\\\\?\\HID#VID_1D50#8&1", nullptr},               // no interface class
+      {"\\\\?\\HID#VID\\1D50#8&1#{884b96c3}", nullptr},   // a backslash inside a part
+      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::optional<std::string> id = InstanceIdOfInterface(c.path);
+    if (c.id == nullptr) {
+      EXPECT_FALSE(id) << c.path;
+    } else {
+      EXPECT_EQ(id.value_or("(none)"), c.id) << c.path;
+    }
+  }
+  EXPECT_FALSE(InstanceIdOfInterface("\\\\?\\HID#" + std::string(kMaxDeviceText, 'A') + "#1#{x}"));
+}
+
 TEST(InfoUf2, ReadsKeysAndTheVersionLine) {
   const BootloaderFacts f = ReadInfoUf2(
       "\r\n  UF2 Bootloader 0.6.0 lib/nrfx (v2.0.0)\r\nModel: nice!nano\r\nBoard-ID: nRF52840-nicenano\r\n"

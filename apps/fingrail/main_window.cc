@@ -5,19 +5,20 @@
 #include <windowsx.h>
 
 #include "apps/fingrail/host_keyboard.h"
+#include "apps/fingrail/ime_name.h"
 #include "apps/fingrail/resource_text.h"
 #include "apps/fingrail/text_table.h"
 #include "apps/fingrail/ui/palette.h"
 #include "apps/fingrail/ui/tab_icons.h"
-#include "keyboard/keymap_source.h"
-#include "practice/progress/practice_profile.h"
-#include "platform/clock.h"
-#include "platform/utf.h"
-#include "apps/fingrail/ime_name.h"
+#include "apps/fingrail/ui/shared_texts.h"
 #include "firmware/win32/drive_access.h"
+#include "keyboard/keymap_source.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/log_files.h"
+#include "platform/utf.h"
 #include "practice/progress/compat_fingerprint.h"
+#include "practice/progress/practice_profile.h"
 
 namespace fg {
 namespace {
@@ -35,20 +36,17 @@ constexpr int kTodayPage = 0;
 constexpr int kPracticePage = 1;
 constexpr int kAnalysisPage = 2;
 constexpr int kKeymapPage = 3;
-constexpr int kLookupFieldId = 4601;
 constexpr int kFirmwarePage = 4;
 constexpr int kSettingsPage = 5;
 constexpr UINT_PTR kScanTimer = 1;
 constexpr UINT_PTR kPracticeTimer = 2;
 constexpr int kTextTitle = 2000;
 constexpr int kTextQuit = 2301;
+constexpr int kTextUnknownDevice = 2828;
 constexpr int kTextMoveAndStart = 2401;
-constexpr int kTextIgnored = 3305;
 constexpr int kTextOtherKeyboard = 3306;
 constexpr int kTextUnregisteredOstraval = 3307;
 constexpr int kTextNotOstraval = 3308;
-constexpr int kTextUsb = 2530;
-constexpr int kTextBluetooth = 2531;
 
 constexpr int kSideBarWidth = 176;
 constexpr int kStatusHeight = 24;
@@ -625,9 +623,17 @@ void MainWindow::StartDeviceScan() {
   });
 }
 
+void MainWindow::LogUnknownDevices(const DeviceSnapshot& snapshot) {
+  for (const std::string& device : snapshot.unknown_devices) {
+    if (options_.logs_folder.empty() || !logged_unknown_devices_.insert(device).second) continue;
+    AppendLogLine(options_.logs_folder, options_.now_ms(), LoadText(instance_, kTextUnknownDevice, Utf8ToWide(device)));
+  }
+}
+
 void MainWindow::ReceiveSnapshot(std::unique_ptr<DeviceSnapshot> snapshot) {
   scan_running_.store(false);
   ++snapshots_received_;
+  LogUnknownDevices(*snapshot);
   if (keyboards_->OnSnapshot(*snapshot, scan_started_at_)) InvalidateRect(hwnd_, nullptr, FALSE);
   if (keyboards_page_) {
     keyboards_page_->OnSnapshot();

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,16 +22,16 @@
 #include "apps/fingrail/pages/data_view.h"
 #include "apps/fingrail/pages/fingers_view.h"
 #include "apps/fingrail/pages/firmware_view.h"
-#include "apps/fingrail/pages/recovery_view.h"
 #include "apps/fingrail/pages/jis_plan_view.h"
 #include "apps/fingrail/pages/keyboards_view.h"
 #include "apps/fingrail/pages/keymap_view.h"
 #include "apps/fingrail/pages/practice_view.h"
 #include "apps/fingrail/pages/prefs_view.h"
+#include "apps/fingrail/pages/recovery_view.h"
 #include "apps/fingrail/pages/today_view.h"
 #include "apps/fingrail/status_band.h"
-#include "apps/fingrail/ui/file_dialogs.h"
 #include "apps/fingrail/ui/drawing.h"
+#include "apps/fingrail/ui/file_dialogs.h"
 #include "apps/fingrail/ui/text_renderer.h"
 #include "devices/connected_keyboards.h"
 #include "devices/device_snapshot.h"
@@ -181,6 +182,8 @@ class MainWindow {
   // Reads the keymap in force for the selected keyboard again; what depends on it follows.
   void ReloadKeymap();
   void ReceiveSnapshot(std::unique_ptr<DeviceSnapshot> snapshot);
+  // One log line per device the scans could not place, once a run.
+  void LogUnknownDevices(const DeviceSnapshot& snapshot);
   void StopScanWorker();
   void AfterFlashStep();
   void ShowSettingsSubPage(int sub_page);
@@ -292,6 +295,7 @@ class MainWindow {
   int snapshots_received_ = 0;
   std::unique_ptr<DeviceSnapshot> last_snapshot_;  // what the last scan saw
   int64_t last_snapshot_started_at_ = 0;
+  std::set<std::string> logged_unknown_devices_;
 };
 
 // Posted by the scan worker once its result waits in the window's scan slot.

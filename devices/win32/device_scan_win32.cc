@@ -5,6 +5,7 @@
 #include <initguid.h>
 #include <cfgmgr32.h>
 #include <devpkey.h>
+#include <setupapi.h>
 #include <winioctl.h>
 
 #include <cstdio>
@@ -18,12 +19,6 @@
 #include "platform/files.h"
 #include "platform/utf.h"
 #include "platform/win32/unique_handle.h"
-
-// Exported by cfgmgr32 since Windows 8 but missing from some SDK headers.
-extern "C" CMAPI CONFIGRET WINAPI CM_Get_Device_Interface_PropertyW(LPCWSTR pszDeviceInterface,
-                                                                    const DEVPROPKEY* PropertyKey,
-                                                                    DEVPROPTYPE* PropertyType, PBYTE PropertyBuffer,
-                                                                    PULONG PropertyBufferSize, ULONG ulFlags);
 
 namespace fg {
 namespace {
@@ -80,21 +75,44 @@ std::optional<std::string> StringProperty(DEVINST node, const DEVPROPKEY& key) {
   return text;
 }
 
+// A SetupAPI device information set, destroyed with its owner.
+class DeviceInfoSet {
+ public:
+  DeviceInfoSet() : set_(SetupDiCreateDeviceInfoList(nullptr, nullptr)) {}
+  ~DeviceInfoSet() {
+    if (valid()) SetupDiDestroyDeviceInfoList(set_);
+  }
+  DeviceInfoSet(const DeviceInfoSet&) = delete;
+  DeviceInfoSet& operator=(const DeviceInfoSet&) = delete;
+  bool valid() const { return set_ != INVALID_HANDLE_VALUE; }
+  HDEVINFO get() const { return set_; }
+
+ private:
+  HDEVINFO set_;
+};
+
+// The device instance behind an interface. SetupAPI is asked, not the Configuration Manager's
+// interface property: that one is missing from some systems (Wine has it as a stub whose call
+// ends the process). Where the interface is not in the device tree (Wine's own input devices),
+// its path still names the instance.
 std::string InterfaceInstanceId(const std::wstring& interface_path) {
-  DEVPROPTYPE type = 0;
-  ULONG size = 0;
-  if (CM_Get_Device_Interface_PropertyW(interface_path.c_str(), &DEVPKEY_Device_InstanceId, &type, nullptr, &size,
-                                        0) != CR_BUFFER_SMALL ||
-      size == 0 || size > kMaxPropertyBytes) {
-    return {};
+  if (interface_path.empty() || interface_path.size() > kMaxDeviceText) return {};
+  DeviceInfoSet set;
+  if (set.valid()) {
+    SP_DEVICE_INTERFACE_DATA interface_data = {};
+    interface_data.cbSize = sizeof interface_data;
+    SP_DEVINFO_DATA device = {};
+    device.cbSize = sizeof device;
+    constexpr DWORD kIdChars = 512;
+    wchar_t id[kIdChars] = {};
+    if (SetupDiOpenDeviceInterfaceW(set.get(), interface_path.c_str(), 0, &interface_data) &&
+        SetupDiEnumDeviceInfo(set.get(), 0, &device) &&
+        SetupDiGetDeviceInstanceIdW(set.get(), &device, id, kIdChars, nullptr)) {
+      std::string text = Narrow(id, kIdChars);
+      if (!text.empty()) return text;
+    }
   }
-  std::wstring buffer(size / sizeof(wchar_t) + 1, L'\0');
-  if (CM_Get_Device_Interface_PropertyW(interface_path.c_str(), &DEVPKEY_Device_InstanceId, &type,
-                                        reinterpret_cast<PBYTE>(buffer.data()), &size, 0) != CR_SUCCESS ||
-      type != DEVPROP_TYPE_STRING) {
-    return {};
-  }
-  return Narrow(buffer.c_str(), buffer.size());
+  return InstanceIdOfInterface(WideToUtf8(interface_path)).value_or("");
 }
 
 // A double-NUL-terminated list of texts.
@@ -256,7 +274,9 @@ DeviceSnapshot ScanDevices(const std::vector<std::string>& names) {
   for (const RAWINPUTDEVICELIST& entry : RawDevices()) {
     if (entry.dwType == RIM_TYPEMOUSE) continue;
     RawInputDeviceInfo info = Describe(entry.hDevice, entry.dwType == RIM_TYPEKEYBOARD);
-    if (!info.interface_name.empty()) snapshot.raw_inputs.push_back(std::move(info));
+    if (info.interface_name.empty()) continue;
+    if (info.ancestors.empty()) snapshot.unknown_devices.push_back(info.interface_name);
+    snapshot.raw_inputs.push_back(std::move(info));
   }
   for (const std::string& id : PresentIds(L"USB")) {
     if (id.size() < 22) continue;
