@@ -36,6 +36,11 @@ struct MigrationStep {
   const char* sql;  // several statements separated by ";"
 };
 
+// The same text, but empty rather than null: what a key column given no value must bind.
+inline std::string_view NonNullText(std::string_view text) {
+  return text.data() == nullptr ? std::string_view("", 0) : text;
+}
+
 class Statement {
  public:
   Statement(const Statement&) = delete;
@@ -44,7 +49,7 @@ class Statement {
 
   void Reset();
   void BindInt64(int index, int64_t value);
-  // A view whose data() is null binds NULL.
+  // A view whose data() is null binds NULL; BindText(i, NonNullText(view)) binds "" instead.
   void BindText(int index, std::string_view text);
   void BindOptionalText(int index, const std::optional<std::string>& text);
   void BindNull(int index);

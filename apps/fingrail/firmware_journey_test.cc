@@ -238,6 +238,8 @@ TEST_F(FirmwareJourney, TheSettingsResetIsWalkedStepByStep) {
   ASSERT_TRUE(recovery.unlocked());
   EXPECT_TRUE(shows(L"✓ 何が消えるかを読み、名前を入れた"));
   Save(L"recovery-steps");
+  const RECT start_over = recovery.ButtonRect(L"手順を最初からやり直す");
+  ASSERT_GT(start_over.right, start_over.left);
 
   // Step 2: the left settings reset, handed to the firmware page and written there.
   ASSERT_TRUE(press(L"ファームの頁で書く"));
@@ -290,11 +292,29 @@ TEST_F(FirmwareJourney, TheSettingsResetIsWalkedStepByStep) {
   // The rest: the right half's writes as another way would leave them, then the three steps by hand.
   window_.SwitchPage(5);
   for (int step : {3, 5}) ASSERT_TRUE(CompleteRecoveryStep(*db_, keyboard_.logical_keyboard_id, step));
+  // Quick clicks where the last "済んだ" was forget nothing: the start over stays above the steps.
+  const RECT last_done = recovery.ButtonRect(L"済んだ", 2);
+  ASSERT_GT(last_done.right, last_done.left);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(press(L"済んだ"));
+  Render();
+  ClickAt(last_done);
   EXPECT_EQ(ReadRecoverySteps(*db_, keyboard_.logical_keyboard_id), (std::vector<int>{2, 3, 4, 5, 6, 7, 8}));
   EXPECT_TRUE(shows(L"settings_resetの手順がすべて済みました。"));
   Save(L"recovery-done");
+  const RECT moved = recovery.ButtonRect(L"手順を最初からやり直す");
+  EXPECT_EQ(std::make_pair(moved.left, moved.top), std::make_pair(start_over.left, start_over.top));
+  // Starting over asks first; a cancel keeps everything, a second click where the button was
+  // lands on the question, not on its answer.
   ASSERT_TRUE(press(L"手順を最初からやり直す"));
+  Render();
+  ClickAt(start_over);
+  EXPECT_TRUE(recovery.unlocked());
+  EXPECT_TRUE(shows(L"済んだ手順の記録を消し、名前を入れるところからやり直します。"));
+  Save(L"recovery-start-over-asked");
+  ASSERT_TRUE(press(L"キャンセル"));
+  EXPECT_EQ(ReadRecoverySteps(*db_, keyboard_.logical_keyboard_id).size(), 7u);
+  ASSERT_TRUE(press(L"手順を最初からやり直す"));
+  ASSERT_TRUE(press(L"やり直す"));
   EXPECT_FALSE(recovery.unlocked());
   EXPECT_TRUE(ReadRecoverySteps(*db_, keyboard_.logical_keyboard_id).empty());
 }

@@ -111,6 +111,28 @@ void FlashFlow::LoadSubject() {
   subject_ = std::move(subject);
 }
 
+namespace {
+
+// What a write relies on of a registration; when a half was last seen is not part of it.
+bool SameRegistration(const std::optional<LogicalKeyboard>& a, const std::optional<LogicalKeyboard>& b) {
+  if (!a || !b) return !a && !b;
+  return a->id == b->id && a->logical_keyboard_id == b->logical_keyboard_id && a->firmware_target == b->firmware_target;
+}
+
+bool SameEndpoints(const std::vector<DeviceEndpoint>& a, const std::vector<DeviceEndpoint>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const DeviceEndpoint& x, const DeviceEndpoint& y) {
+    return x.id == y.id && x.keyboard_id == y.keyboard_id && x.side == y.side && x.kind == y.kind &&
+           x.identity == y.identity;
+  });
+}
+
+}  // namespace
+
+bool FlashFlow::RegistrationUnchanged() {
+  return SameRegistration(LoadKeyboard(*options_.db, subject_->job.keyboard), subject_->keyboard) &&
+         SameEndpoints(EndpointsOf(*options_.db, subject_->job.keyboard), subject_->endpoints);
+}
+
 std::optional<WriteJob> FlashFlow::job() const {
   if (state_ == WriteState::kNoJob || queue_.empty()) return std::nullopt;
   return queue_.front();
@@ -321,6 +343,14 @@ bool FlashFlow::Write() {
   std::optional<std::string> bytes = subject_->image ? shelf_.ReadImageBytes(*subject_->image) : std::nullopt;
   if (!bytes) {
     message_ = {kTextShelfImageBroken, L""};
+    return false;
+  }
+  // The registration is read again with the conditions: a keyboard deleted, or a half moved or
+  // registered anew while the job waited, makes what the job began with about another keyboard.
+  if (!RegistrationUnchanged()) {
+    LoadSubject();
+    Evaluate();
+    message_ = {kTextRegistrationChanged, L""};
     return false;
   }
   subject_->image_bytes = bytes;

@@ -72,6 +72,7 @@ inline constexpr int kTextLeftKeyArrived = 2624;
 inline constexpr int kTextNoDriveFound = 3821;
 inline constexpr int kTextWriteStalled = 3828;
 inline constexpr int kTextRecordNotStored = 3829;
+inline constexpr int kTextRegistrationChanged = 3830;  // deleted, moved or registered anew meanwhile
 
 struct WriteProgress {
   uint64_t written = 0;
@@ -146,6 +147,8 @@ class FlashFlow {
  private:
   void StartJob();
   void LoadSubject();
+  // Whether the keyboard and its halves are registered as they were when the subject was read.
+  bool RegistrationUnchanged();
   void Evaluate();
   void EnterState(WriteState state);
   bool ReadyToWrite();

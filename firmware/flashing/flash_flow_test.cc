@@ -28,7 +28,7 @@ using fg::testing::ScriptedWriter;
 using namespace std::chrono_literals;
 using S = WriteState;
 
-TextLookup Texts() {
+TextLookup FlowTexts() {
   return [](int id) -> std::wstring {
     static const std::map<int, std::wstring> texts = {
         {3825, L"書き込み  %1  %2  %3"}, {2523, L"左手側"}, {2524, L"右手側"}};
@@ -78,7 +78,7 @@ class FlashFlowTest : public fg::testing::ShelfFixture {
     o.firmware_folder = shelf_->folder();
     o.logs_folder = logs_;
     o.now_ms = [this] { return now_; };
-    o.texts = Texts();
+    o.texts = FlowTexts();
     o.writer = ScriptedWriter(script_);
     o.verify_drive = [this](const ExpectedDrive& d) {
       checked_ = d;
@@ -372,6 +372,59 @@ TEST_F(FlashFlowTest, RefusalsBeforeWritingWriteNothingAndRecordNothing) {
     ASSERT_TRUE(shelf_->StoreImage(ImageOfBundle(CheckBundle(fg::testing::GoodBundle().Entries()).images[0], true),
                                    std::nullopt, kBundleShelf, std::nullopt, 1));
   }
+}
+
+TEST_F(FlashFlowTest, ARegistrationChangedWhileTheJobWaitedIsNeverWritten) {
+  const auto right_bootloader = [&] {
+    for (const DeviceEndpoint& e : EndpointsOf(*db_, keyboard_.id)) {
+      if (e.side == Side::kRight && e.kind == EndpointKind::kBootloader) return e.id;
+    }
+    return int64_t{0};
+  };
+  ASSERT_NE(right_bootloader(), 0);
+  struct Case {
+    const char* name;
+    std::function<void()> change;  // while the right half's job waits at its drive
+    std::function<void()> undo;
+  };
+  const Case cases[] = {
+      {"a half registered anew",
+       [&] {
+         ASSERT_TRUE(AddEndpoint(*db_, keyboard_.id, Side::kRight, EndpointKind::kUsbHid, "F00D", std::nullopt, "{}",
+                                 now_));
+       },
+       [] {}},
+      {"the right half moved to another keyboard", [&] { ASSERT_TRUE(MoveEndpoint(*db_, right_bootloader(), other_.id)); },
+       [&, id = right_bootloader()] { ASSERT_TRUE(MoveEndpoint(*db_, id, keyboard_.id)); }},
+      {"the keyboard deleted", [&] { ASSERT_TRUE(DeleteKeyboard(*db_, keyboard_.id)); }, [] {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto flow = Flow();
+    ToDriveAttached(*flow, Side::kRight, right_image_, right_drive_);
+    c.change();
+    now_ += 1000;
+    EXPECT_FALSE(flow->Write());
+    EXPECT_EQ(flow->state(), S::kDriveAttached);
+    EXPECT_EQ(flow->message().text_id, kTextRegistrationChanged);
+    EXPECT_EQ(*script_.creates, 0);
+    EXPECT_FALSE(right_drive_.written());
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_TRUE(flow->Cancel());
+    c.undo();
+  }
+}
+
+TEST_F(FlashFlowTest, AHalfSeenAgainWhileTheJobWaitedIsTheSameRegistration) {
+  auto flow = Flow();
+  ToDriveAttached(*flow, Side::kLeft, left_image_, left_drive_);
+  for (const DeviceEndpoint& e : EndpointsOf(*db_, keyboard_.id)) {
+    ASSERT_TRUE(MarkEndpointSeen(*db_, e.id, std::string("Ostraval"), now_));
+    ASSERT_TRUE(SetEndpointFacts(*db_, e.id, "{\"seen\":1}"));
+  }
+  WriteAndCollect(*flow);
+  EXPECT_EQ(flow->state(), S::kWaitingForDriveGone);
+  EXPECT_TRUE(left_drive_.written());
 }
 
 TEST_F(FlashFlowTest, ADriveThatChangedBetweenReviewAndWriteIsNeverWritten) {

@@ -22,6 +22,7 @@ constexpr char kSetCurrent[] =
     "previous_image_id = CASE WHEN current_image_id IS ?3 THEN previous_image_id ELSE current_image_id END, "
     "previous_at = CASE WHEN current_image_id IS ?3 THEN previous_at ELSE current_at END, "
     "current_image_id = ?3, current_at = ?4";
+constexpr char kImageKind[] = "SELECT kind FROM firmware_images WHERE id = ?1";
 constexpr char kMarkLkg[] =
     "INSERT OR IGNORE INTO firmware_lkg (logical_keyboard_id, side, image_id, marked_at) VALUES (?1, ?2, ?3, ?4)";
 constexpr char kSetInstalled[] =
@@ -96,6 +97,14 @@ bool SetCurrent(Database& db, std::string_view logical_keyboard_id, Side side, i
 
 bool MarkLastKnownGood(Database& db, std::string_view logical_keyboard_id, Side side, int64_t image_id,
                        int64_t now) {
+  // A settings reset erases the half's pairings: it is never a version to go back to.
+  Statement* kind = db.Prepare(kImageKind);
+  if (kind == nullptr) return false;
+  kind->Reset();
+  kind->BindInt64(1, image_id);
+  const bool normal = kind->Step() && kind->ColumnText(0) == "normal";
+  kind->Reset();
+  if (!normal) return false;
   Statement* s = db.Prepare(kMarkLkg);
   if (s == nullptr) return false;
   s->Reset();

@@ -33,6 +33,7 @@ SideState LoadSideState(Database& db, std::string_view logical_keyboard_id, Side
 // After a confirmed write: the image becomes current; the old current one becomes previous unless
 // it is the same image. One statement, so it is whole inside or outside a transaction.
 bool SetCurrent(Database& db, std::string_view logical_keyboard_id, Side side, int64_t image_id, int64_t now);
+// False for an image that is not a normal one (a settings reset) or not on the shelf.
 bool MarkLastKnownGood(Database& db, std::string_view logical_keyboard_id, Side side, int64_t image_id,
                        int64_t now);
 bool SetInstalledContent(Database& db, std::string_view logical_keyboard_id, Side side, std::string_view content,

@@ -47,11 +47,16 @@ TEST_F(SideStates, WritingABThenBAgainKeepsAAsPrevious) {
 
 TEST_F(SideStates, LastKnownGoodMarksAreKeptOnceInOrder) {
   const ImportResult imported = ImportGoodBundle();
-  ASSERT_TRUE(MarkLastKnownGood(*db_, "kb-001", Side::kLeft, imported.image_ids[2], 50));
+  const ImportResult other =
+      shelf_->ImportUnknownImage(CheckSingleImage("other.uf2", MakeImage(ImageRole::kCentral, "Ostraval", 3)).image, 40);
+  ASSERT_TRUE(other.ok);
+  ASSERT_TRUE(MarkLastKnownGood(*db_, "kb-001", Side::kLeft, other.image_ids[0], 50));
   ASSERT_TRUE(MarkLastKnownGood(*db_, "kb-001", Side::kLeft, imported.image_ids[0], 20));
   ASSERT_TRUE(MarkLastKnownGood(*db_, "kb-001", Side::kLeft, imported.image_ids[0], 90));
+  // A settings reset erases the pairings: never a version to go back to.
+  EXPECT_FALSE(MarkLastKnownGood(*db_, "kb-001", Side::kLeft, imported.image_ids[2], 60));
   EXPECT_EQ(LoadSideState(*db_, "kb-001", Side::kLeft).lkg,
-            (std::vector<int64_t>{imported.image_ids[0], imported.image_ids[2]}));
+            (std::vector<int64_t>{imported.image_ids[0], other.image_ids[0]}));
   EXPECT_FALSE(MarkLastKnownGood(*db_, "kb-001", Side::kLeft, 9999, 1));  // no such image
 }
 

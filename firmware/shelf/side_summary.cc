@@ -13,7 +13,6 @@ constexpr int kTextInstalledMatch = 3707;
 constexpr int kTextInstalledNoMatch = 3708;
 constexpr int kTextInstalledUnknown = 3709;
 
-std::wstring Text(const TextLookup& texts, int id) { return texts ? texts(id) : std::wstring(); }
 
 std::optional<ShelfImage> Find(FirmwareShelf& shelf, const std::optional<int64_t>& id) {
   return id ? shelf.FindImage(*id) : std::nullopt;
@@ -32,14 +31,16 @@ SideSummary SummariseSide(Database& db, FirmwareShelf& shelf, const TextLookup& 
   }
   const std::optional<ShelfImage> previous = Find(shelf, state.previous_image_id);
   summary.previous = ImageLabel(texts, previous);
-  // Only an image still on the shelf can be written or marked.
-  if (previous) summary.previous_image = previous->id;
+  // Only a normal image still on the shelf can be written or marked from here: a settings reset,
+  // even one an older version recorded, is written only through the recovery steps.
+  const auto writable = [](const std::optional<ShelfImage>& image) { return image && !image->settings_reset(); };
+  if (writable(previous)) summary.previous_image = previous->id;
   for (const int64_t id : state.lkg) {
     const std::optional<ShelfImage> image = shelf.FindImage(id);
     summary.last_known_good.push_back(ImageLabel(texts, image));
-    if (image && id != state.current_image_id) summary.lkg_to_write.push_back(id);
+    if (writable(image) && id != state.current_image_id) summary.lkg_to_write.push_back(id);
   }
-  if (summary.current_image &&
+  if (writable(summary.current_image) &&
       std::find(state.lkg.begin(), state.lkg.end(), summary.current_image->id) == state.lkg.end()) {
     summary.mark_image = summary.current_image->id;
   }
@@ -49,13 +50,13 @@ SideSummary SummariseSide(Database& db, FirmwareShelf& shelf, const TextLookup& 
       if (!labels.empty()) labels += L" / ";
       labels += Utf8ToWide(label);
     }
-    summary.installed = FillPlaceholders(Text(texts, kTextInstalledMatch), labels, L"", L"");
+    summary.installed = FillPlaceholders(TextOf(texts, kTextInstalledMatch), labels, L"", L"");
     summary.installed_kind = kInstalledMatch;
   } else if (state.installed_content == "no_match") {
-    summary.installed = Text(texts, kTextInstalledNoMatch);
+    summary.installed = TextOf(texts, kTextInstalledNoMatch);
     summary.installed_kind = kInstalledNoMatch;
   } else {
-    summary.installed = Text(texts, kTextInstalledUnknown);
+    summary.installed = TextOf(texts, kTextInstalledUnknown);
   }
   return summary;
 }

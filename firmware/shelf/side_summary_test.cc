@@ -67,6 +67,23 @@ TEST_F(SideSummaries, CurrentPreviousAndWorkingImagesWithTheirButtons) {
   EXPECT_EQ(SummariseSide(*db_, *shelf_, PageTexts(), keyboard_, Side::kRight).current, std::nullopt);
 }
 
+TEST_F(SideSummaries, ASettingsResetAnOlderVersionRecordedIsOfferedForNothing) {
+  const int64_t reset = StoreTestImage({.role = ImageRole::kSettingsReset, .file = "settings_reset.uf2"});
+  ASSERT_TRUE(SetCurrent(*db_, "kb-001", Side::kLeft, reset, 10));
+  ASSERT_TRUE(SetCurrent(*db_, "kb-001", Side::kLeft, a_, 20));  // the reset becomes previous
+  const std::string mark = "INSERT INTO firmware_lkg (logical_keyboard_id, side, image_id, marked_at) "
+                           "VALUES ('kb-001', 'left', " + std::to_string(reset) + ", 5)";
+  ASSERT_EQ(db_->Exec(mark.c_str()), 0);
+  SideSummary s = Left();
+  EXPECT_EQ(s.previous_image, std::nullopt);
+  EXPECT_TRUE(s.lkg_to_write.empty());
+  EXPECT_EQ(s.mark_image, a_);
+  ASSERT_TRUE(SetCurrent(*db_, "kb-001", Side::kLeft, reset, 30));
+  s = Left();
+  EXPECT_EQ(s.mark_image, std::nullopt);
+  EXPECT_EQ(s.previous_image, a_);
+}
+
 TEST_F(SideSummaries, InstalledContentTextAndColour) {
   ASSERT_TRUE(SetInstalledContent(*db_, "kb-001", Side::kLeft, "match", {"build-7 a.uf2", "由来不明 b.uf2"}, 5));
   SideSummary s = Left();

@@ -5,6 +5,7 @@
 #include "apps/fingrail/text_table.h"
 #include "apps/fingrail/ui/drawing.h"
 #include "apps/fingrail/ui/palette.h"
+#include "apps/fingrail/ui/shared_texts.h"
 #include "firmware/flashing/write_job.h"
 #include "firmware/shelf/recovery_images.h"
 #include "platform/utf.h"
@@ -18,27 +19,29 @@ constexpr int kTextPreviousTitle = 3903;
 constexpr int kTextPreviousNote = 3904;
 constexpr int kTextToFirmware = 3905;
 constexpr int kTextFactoryTitle = 3906;
-constexpr int kTextFactoryNote = 3907;
+constexpr int kTextFactoryResetNote = 3907;
 constexpr int kTextResetTitle = 3908;
 constexpr int kTextResetLoses = 3909;
 constexpr int kTextTypeName = 3910;
-constexpr int kTextStart = 3911;
+constexpr int kTextStartReset = 3911;
 constexpr int kTextWrongName = 3912;
 constexpr int kTextContinue = 3913;
-constexpr int kTextStepFirst = 3914;  // 3914..3921
+constexpr int kTextRecoveryStepFirst = 3914;  // 3914..3921
 constexpr int kTextWriteOnFirmwarePage = 3922;
 constexpr int kTextDone = 3923;
 constexpr int kTextNoResetImage = 3924;
 constexpr int kTextNoNormalImage = 3925;
 constexpr int kTextAllDone = 3926;
 constexpr int kTextStartOver = 3927;
+constexpr int kTextStartOverAsk = 3929;
+constexpr int kTextStartOverConfirm = 3930;
 constexpr int kTextNoBootloaderTitle = 3928;
-constexpr int kTextNoBootloaderHelp = 3822;
-constexpr int kTextRegisterFirst = 3225;
 
 constexpr int kActToFirmware = 1;
 constexpr int kActUnlock = 2;
 constexpr int kActStartOver = 50;
+constexpr int kActStartOverConfirmed = 51;
+constexpr int kActStartOverCancelled = 52;
 
 // Steps 2 and 4 write the left half, 3 and 5 the right; 2 and 3 the settings reset.
 Side StepSide(int step) { return step % 2 == 0 ? Side::kLeft : Side::kRight; }
@@ -122,7 +125,7 @@ void RecoveryView::Paint(HDC dc) {
       const RECT box = {x, y, x + std::min(Scale(240, dpi_), left_right - x), y + Scale(28, dpi_)};
       field_shown = PlaceEditField(dc, name_field_, box, area_, true, dpi_);
       ButtonRow row(box.right + Scale(8, dpi_), y, left_right, dpi_);
-      const std::wstring start = LoadText(instance_, kTextStart);
+      const std::wstring start = LoadText(instance_, kTextStartReset);
       buttons_.Add(row.Draw(dc, start, ButtonStyle::kDanger), ButtonStyle::kDanger, start, kActUnlock);
       y = std::max<int>(box.bottom, row.bottom()) + Scale(8, dpi_);
       if (!stored_.empty()) {
@@ -135,7 +138,7 @@ void RecoveryView::Paint(HDC dc) {
     const int cx = two ? left_right + margin : x;
     int cy = two ? columns_top : y + Scale(16, dpi_);
     const std::pair<int, int> cards[] = {{kTextPreviousTitle, kTextPreviousNote},
-                                         {kTextFactoryTitle, kTextFactoryNote},
+                                         {kTextFactoryTitle, kTextFactoryResetNote},
                                          {kTextNoBootloaderTitle, kTextNoBootloaderHelp}};
     for (const auto& [title, note] : cards) {
       const int top = cy;
@@ -168,13 +171,29 @@ int RecoveryView::PaintSteps(HDC dc, int x, int y, int right) {
   for (int step = 1; step <= 8 && first_open == 0; ++step) {
     if (!done(step)) first_open = step;
   }
+  // Above the steps, so that it never moves under the pointer as steps are marked done; it asks
+  // before it forgets them, and its answers come a line lower than the button was.
+  if (asking_start_over_) {
+    y = Line(dc, LoadText(instance_, kTextStartOverAsk), x, y, right, palette::kRed);
+    ButtonRow answers(x, y, right, dpi_);
+    const std::wstring cancel = LoadText(instance_, kTextCancel);
+    buttons_.Add(answers.Draw(dc, cancel, ButtonStyle::kNormal), ButtonStyle::kNormal, cancel, kActStartOverCancelled);
+    const std::wstring confirm = LoadText(instance_, kTextStartOverConfirm);
+    buttons_.Add(answers.Draw(dc, confirm, ButtonStyle::kDanger), ButtonStyle::kDanger, confirm, kActStartOverConfirmed);
+    y = answers.bottom() + Scale(12, dpi_);
+  } else {
+    ButtonRow row(x, y, right, dpi_);
+    const std::wstring over = LoadText(instance_, kTextStartOver);
+    buttons_.Add(row.Draw(dc, over, ButtonStyle::kNormal), ButtonStyle::kNormal, over, kActStartOver);
+    y = row.bottom() + Scale(12, dpi_);
+  }
   const int radius = Scale(7, dpi_);
   const int text_x = x + 2 * radius + Scale(10, dpi_);
   for (int step = 1; step <= 8; ++step) {
     const bool completed = done(step);
     const COLORREF mark = completed ? palette::kGreen : step == first_open ? palette::kAccent : palette::kKeyOutline;
     DrawCircle(dc, x + radius, y + Scale(10, dpi_), radius, mark, completed, std::max(1, Scale(3, dpi_) / 2));
-    const std::wstring text = (completed ? L"✓ " : L"・ ") + LoadText(instance_, kTextStepFirst + step - 1);
+    const std::wstring text = (completed ? L"✓ " : L"・ ") + LoadText(instance_, kTextRecoveryStepFirst + step - 1);
     y = Line(dc, text, text_x, y, right, completed ? palette::kGreen : palette::kPrimaryText) + Scale(2, dpi_);
     if (completed) continue;
     if (step >= 2 && step <= 5) {
@@ -189,10 +208,7 @@ int RecoveryView::PaintSteps(HDC dc, int x, int y, int right) {
     y = row.bottom() + Scale(8, dpi_);
   }
   if (stored.size() >= 7) y = Line(dc, LoadText(instance_, kTextAllDone), x, y + Scale(4, dpi_), right, palette::kGreen);
-  ButtonRow row(x, y + Scale(6, dpi_), right, dpi_);
-  const std::wstring over = LoadText(instance_, kTextStartOver);
-  buttons_.Add(row.Draw(dc, over, ButtonStyle::kNormal), ButtonStyle::kNormal, over, kActStartOver);
-  return row.bottom() + Scale(8, dpi_);
+  return y + Scale(8, dpi_);
 }
 
 void RecoveryView::Run(int action) {
@@ -223,6 +239,11 @@ void RecoveryView::Run(int action) {
   } else if (action >= 31 && action <= 38) {
     CompleteRecoveryStep(*db_, keyboard->logical_keyboard_id, action - 30);
   } else if (action == kActStartOver) {
+    asking_start_over_ = true;
+  } else if (action == kActStartOverCancelled) {
+    asking_start_over_ = false;
+  } else if (action == kActStartOverConfirmed) {
+    asking_start_over_ = false;
     ResetRecoverySteps(*db_, keyboard->logical_keyboard_id);
     unlocked_ = false;
   }

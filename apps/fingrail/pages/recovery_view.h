@@ -65,6 +65,7 @@ class RecoveryView : public PageView {
   std::vector<int> stored_;
   std::optional<ShelfImage> step_images_[6];  // by step; 2..5 used
   bool unlocked_ = false;
+  bool asking_start_over_ = false;  // the start over waits for its confirmation
   std::wstring error_;
   std::optional<std::pair<int, WriteJob>> pending_;
   HWND name_field_ = nullptr;
