@@ -14,15 +14,31 @@
 namespace fg {
 namespace {
 
-class YearOfHistory : public testing_store::StoreTest {
+// One year for all the tests: they only read it, and writing it is what takes the time.
+class YearOfHistory : public ::testing::Test {
  protected:
   static constexpr int64_t kNow = testing_store::kJune10;
 
-  void SetUp() override {
-    testing_store::StoreTest::SetUp();
-    options_.end_ms = kNow;
-    options_.keys_per_round = 60;  // a lighter year: the same shape, quicker under the sanitizers
-    ASSERT_GT(testing::WriteSyntheticHistory(*db_, options_), 1000);
+  static void SetUpTestSuite() {
+    dir_ = new fg::testing::ScratchFolder();
+    OpenResult opened = Database::Open(dir_->File(L"fingrail.db"), SchemaSteps());
+    ASSERT_EQ(opened.status, OpenStatus::kOk) << opened.error_text;
+    db_ = opened.database.release();
+    ASSERT_GT(testing::WriteSyntheticHistory(*db_, Options()), 1000);
+  }
+  static void TearDownTestSuite() {
+    delete db_;
+    db_ = nullptr;
+    delete dir_;
+    dir_ = nullptr;
+  }
+  void SetUp() override { ASSERT_NE(db_, nullptr); }
+
+  static testing::HistoryOptions Options() {
+    testing::HistoryOptions options;
+    options.end_ms = kNow;
+    options.keys_per_round = 60;  // a lighter year: the same shape, quicker under the sanitizers
+    return options;
   }
 
   InsightKeyboard Keyboard() const {
@@ -30,7 +46,9 @@ class YearOfHistory : public testing_store::StoreTest {
                            &testing::OstravalLayout()};
   }
 
-  testing::HistoryOptions options_;
+  static inline fg::testing::ScratchFolder* dir_ = nullptr;
+  static inline Database* db_ = nullptr;
+  const testing::HistoryOptions options_ = Options();
 };
 
 TEST_F(YearOfHistory, AnalysisFindsTheWeakKeysAndTheLastMonth) {
