@@ -18,6 +18,8 @@ constexpr std::string_view kUsbHidInterface = "HID#VID_1D50&PID_615E";
 
 }  // namespace
 
+std::string_view VidPidOf(EndpointKind kind) { return kind == EndpointKind::kBootloader ? "239A:00B3" : "1D50:615E"; }
+
 std::string NormalizeIdentity(std::string_view text) {
   std::string out;
   out.reserve(text.size());

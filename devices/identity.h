@@ -21,6 +21,10 @@ inline constexpr std::string_view kBleDevicePrefix = "BTHLE\\DEV_";
 inline constexpr size_t kMaxDeviceText = 1024;
 inline constexpr size_t kMaxIdentity = 128;
 
+// The USB vendor and product ids a kind of connection comes with ("1D50:615E"): the keyboard's
+// over USB and Bluetooth alike, the bootloader's its own.
+std::string_view VidPidOf(EndpointKind kind);
+
 // ASCII upper-case, every ':' dropped.
 std::string NormalizeIdentity(std::string_view text);
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);

@@ -14,6 +14,7 @@ constexpr int kTextSerialTaken = 2552;
 constexpr int kTextSideConflict = 2553;
 constexpr int kTextSideTaken = 2554;
 constexpr int kTextNeedLabel = 2555;
+constexpr int kTextNotSaved = 2829;
 constexpr int kTextNeedSide = 2556;
 constexpr int kTextUnknownKeyboard = 2557;
 constexpr int kTextNameChange = 2560;
@@ -29,6 +30,7 @@ constexpr int kTextKindBootloader = 2517;
 constexpr int kTextKeymapRefused = 3611;
 constexpr int kTextKeymapChosen = 3612;
 constexpr int kTextKeymapDefault = 3610;
+constexpr int kTextKeymapRecommended = 3654;
 constexpr size_t kKeyboardKeys = 42;
 
 std::string LabelOf(const std::vector<LogicalKeyboard>& keyboards, std::optional<int64_t> id) {
@@ -56,6 +58,9 @@ bool SameDevice(const SeenEndpoint& a, EndpointKind kind, std::string_view ident
   return a.kind == kind && a.identity == identity;
 }
 
+// What a write of the page says: `done`, or that the database did not take it.
+PageText Saved(bool ok, PageText done) { return ok ? std::move(done) : PageText{kTextNotSaved, {}, true}; }
+
 }  // namespace
 
 std::string TextArgument(int id) { return std::string(1, kTextArgument) + std::to_string(id); }
@@ -74,17 +79,17 @@ std::optional<PageText> RegistrationMessage(const RegistrationResult& result,
     case RegistrationVerdict::kConfirmNameChange:
       return PageText{kTextNameChange, {d.old_product_name.value_or(""), d.new_product_name.value_or(""), keyboard}};
     case RegistrationVerdict::kSerialRegisteredToAnother:
-      return PageText{kTextSerialTaken, {keyboard, SideWord(d.side)}};
+      return PageText{kTextSerialTaken, {keyboard, SideWord(d.side)}, true};
     case RegistrationVerdict::kSideConflict:
-      return PageText{kTextSideConflict, {}};
+      return PageText{kTextSideConflict, {}, true};
     case RegistrationVerdict::kSideTakenByAnotherSerial:
-      return PageText{kTextSideTaken, {keyboard, SideWord(d.side)}};
+      return PageText{kTextSideTaken, {keyboard, SideWord(d.side)}, true};
     case RegistrationVerdict::kNeedLabel:
-      return PageText{kTextNeedLabel, {}};
+      return PageText{kTextNeedLabel, {}, true};
     case RegistrationVerdict::kNeedSide:
-      return PageText{kTextNeedSide, {}};
+      return PageText{kTextNeedSide, {}, true};
     case RegistrationVerdict::kUnknownKeyboard:
-      return PageText{kTextUnknownKeyboard, {}};
+      return PageText{kTextUnknownKeyboard, {}, true};
     case RegistrationVerdict::kCancelled:
       return std::nullopt;
   }
@@ -262,18 +267,22 @@ bool KeyboardsPageModel::Use(int64_t keyboard_id) {
 
 bool KeyboardsPageModel::Rename(int64_t keyboard_id, std::string_view name) {
   if (TrimLabel(name).empty()) {
-    status_ = PageText{kTextNeedLabel, {}};
+    status_ = PageText{kTextNeedLabel, {}, true};
     return false;
   }
   const bool ok = keyboards_.Rename(keyboard_id, name);
-  status_ = ok ? std::optional<PageText>(PageText{kTextNameSaved, {}}) : std::nullopt;
-  for (DeviceRow& row : rows_) Evaluate(row);
+  status_ = Saved(ok, PageText{kTextNameSaved, {}});
+  // A row's message names the keyboard as it was called then: it goes rather than show the old name.
+  for (DeviceRow& row : rows_) {
+    if (ok) row.message.reset();
+    Evaluate(row);
+  }
   return ok;
 }
 
 bool KeyboardsPageModel::SetMemo(int64_t keyboard_id, std::string_view memo) {
   const bool ok = keyboards_.SetMemo(keyboard_id, memo);
-  status_ = ok ? std::optional<PageText>(PageText{kTextMemoSaved, {}}) : std::nullopt;
+  status_ = Saved(ok, PageText{kTextMemoSaved, {}});
   return ok;
 }
 
@@ -288,16 +297,22 @@ bool AcceptableKeymap(std::string_view text) {
 bool KeyboardsPageModel::SetKeymap(int64_t keyboard_id, const std::string& path, std::string_view text) {
   if (path.empty()) {
     const bool ok = keyboards_.SetKeymapPath(keyboard_id, std::nullopt);
-    status_ = ok ? std::optional<PageText>(PageText{kTextKeymapDefault, {}}) : std::nullopt;
+    status_ = Saved(ok, PageText{kTextKeymapDefault, {}});
     return ok;
   }
   const std::string name = path.substr(path.find_last_of("/\\") + 1);
   if (!AcceptableKeymap(text)) {
-    status_ = PageText{kTextKeymapRefused, {name}};
+    status_ = PageText{kTextKeymapRefused, {name}, true};
     return false;
   }
   const bool ok = keyboards_.SetKeymapPath(keyboard_id, path);
-  status_ = ok ? std::optional<PageText>(PageText{kTextKeymapChosen, {name}}) : std::nullopt;
+  status_ = Saved(ok, PageText{kTextKeymapChosen, {name}});
+  return ok;
+}
+
+bool KeyboardsPageModel::UseRecommendedKeymap(int64_t keyboard_id) {
+  const bool ok = keyboards_.SetKeymapPath(keyboard_id, std::string(kRecommendedKeymapPath));
+  status_ = Saved(ok, PageText{kTextKeymapRecommended, {}});
   return ok;
 }
 

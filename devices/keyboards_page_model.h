@@ -27,6 +27,7 @@ std::string TextArgument(int id);
 struct PageText {
   int id = 0;
   std::vector<std::string> args;
+  bool refusal = false;  // a refusal or an error, drawn in the error colour
   bool operator==(const PageText&) const = default;
 };
 
@@ -78,6 +79,8 @@ class KeyboardsPageModel {
   const std::vector<DeviceRow>& rows() const { return rows_; }
   // The last result message of an action that is not a row's own (selection, names, deletion).
   const std::optional<PageText>& status() const { return status_; }
+  // The status belongs to the last action: the page forgets it when the next one begins.
+  void ClearStatus() { status_.reset(); }
 
   // Row actions; each returns true when registrations changed.
   bool ChooseKeyboard(size_t row, int64_t keyboard_id);
@@ -100,6 +103,8 @@ class KeyboardsPageModel {
   // The keymap file at `path` (UTF-8), read as `text`: stored only when acceptable. Empty path: back
   // to the default.
   bool SetKeymap(int64_t keyboard_id, const std::string& path, std::string_view text);
+  // The recommended keymap made for JIS hosts, from the program itself.
+  bool UseRecommendedKeymap(int64_t keyboard_id);
 
  private:
   bool Apply(size_t row);

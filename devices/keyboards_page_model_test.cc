@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "devices/testing/two_halves_scan.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/source_files.h"
@@ -51,7 +53,7 @@ TEST_F(KeyboardsPage, BothHalvesRegisteredStepByStep) {
   EXPECT_EQ(model_->rows()[left].state, RowState::kNeedName);
   EXPECT_FALSE(model_->RegisterNamed(left, "   "));
   EXPECT_EQ(model_->rows()[left].state, RowState::kNeedName);
-  EXPECT_EQ(model_->rows()[left].message, (PageText{2555, {}}));
+  EXPECT_EQ(model_->rows()[left].message, (PageText{2555, {}, true}));
   EXPECT_TRUE(keyboards_->keyboards().empty());
 
   ASSERT_TRUE(model_->RegisterNamed(left, "メイン機"));
@@ -130,13 +132,27 @@ TEST_F(KeyboardsPage, KeyboardsAreRenamedSelectedAndRemoved) {
   const int64_t second = keyboards_->keyboards()[1].id;
 
   EXPECT_FALSE(model_->Rename(first, "  "));
-  EXPECT_EQ(model_->status(), (PageText{2555, {}}));
+  EXPECT_EQ(model_->status(), (PageText{2555, {}, true}));
   EXPECT_EQ(keyboards_->keyboards()[0].user_label, "メイン機");
+  ASSERT_TRUE(model_->rows()[RowOf(EndpointKind::kUsbHid)].message);  // "メイン機の左手側として登録しました。"
   EXPECT_TRUE(model_->Rename(first, " 会社用 "));
   EXPECT_EQ(model_->status(), (PageText{2826, {}}));
   EXPECT_EQ(keyboards_->keyboards()[0].user_label, "会社用");
+  // No row goes on naming the keyboard by its old name.
+  for (const DeviceRow& row : model_->rows()) {
+    if (row.message) EXPECT_EQ(std::count(row.message->args.begin(), row.message->args.end(), "メイン機"), 0);
+    for (const PageText& r : row.registrations) EXPECT_EQ(std::count(r.args.begin(), r.args.end(), "メイン機"), 0);
+  }
   EXPECT_TRUE(model_->SetMemo(first, "赤い軸"));
   EXPECT_EQ(keyboards_->keyboards()[0].hardware_note, "赤い軸");
+  // A write the database refuses is said as a refusal, never as saved.
+  ASSERT_EQ(db_->Exec("CREATE TRIGGER refuse BEFORE UPDATE ON logical_keyboards BEGIN SELECT RAISE(ABORT, 'full'); END"), 0);
+  EXPECT_FALSE(model_->SetMemo(first, "青い軸"));
+  EXPECT_EQ(model_->status(), (PageText{2829, {}, true}));
+  EXPECT_FALSE(model_->Rename(first, "別名"));
+  EXPECT_EQ(model_->status(), (PageText{2829, {}, true}));
+  EXPECT_EQ(keyboards_->keyboards()[0].hardware_note, "赤い軸");
+  ASSERT_EQ(db_->Exec("DROP TRIGGER refuse"), 0);
 
   ASSERT_TRUE(model_->Use(second));
   std::vector<KeyboardCard> cards = KeyboardCards(*keyboards_);
@@ -174,8 +190,11 @@ TEST_F(KeyboardsPage, OnlyAKeymapWith42KeysOnEveryLayerIsTaken) {
   EXPECT_EQ(LoadKeyboard(*db_, id)->keymap_path, std::optional<std::string>("C:\\zmk\\ostraval.keymap"));
   // A refused file leaves the keymap as it was.
   EXPECT_FALSE(model_->SetKeymap(id, "C:\\zmk\\small.keymap", small));
-  EXPECT_EQ(model_->status(), (PageText{3611, {"small.keymap"}}));
+  EXPECT_EQ(model_->status(), (PageText{3611, {"small.keymap"}, true}));
   EXPECT_EQ(LoadKeyboard(*db_, id)->keymap_path, std::optional<std::string>("C:\\zmk\\ostraval.keymap"));
+  ASSERT_TRUE(model_->UseRecommendedKeymap(id));
+  EXPECT_EQ(model_->status(), (PageText{3654, {}}));
+  EXPECT_EQ(LoadKeyboard(*db_, id)->keymap_path, std::optional<std::string>(kRecommendedKeymapPath));
   ASSERT_TRUE(model_->SetKeymap(id, "", ""));
   EXPECT_EQ(LoadKeyboard(*db_, id)->keymap_path, std::nullopt);
 }

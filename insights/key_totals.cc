@@ -32,7 +32,6 @@ constexpr int64_t kWeightedDays = 40 * 7;
 
 constexpr int kCounters = 9;
 
-
 double* Field(KeyStat& k, int i) {
   double* fields[kCounters] = {&k.strokes,     &k.errors,    &k.layer_tap,    &k.hrm_hold,      &k.hrm_tap,
                                &k.wrong_layer, &k.wrong_key, &k.interval_sum, &k.interval_count};

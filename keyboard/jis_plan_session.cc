@@ -47,7 +47,7 @@ void JisPlanSession::Reload(const Keymap& keymap, const PhysicalLayout& layout, 
   if (keep) {
     message_ = {kTextConfirmationCarried, L""};
   } else if (was_confirmed) {
-    message_ = {kTextConfirmationLost, L""};
+    message_ = {kTextConfirmationLost, L"", true};
   }
 }
 
@@ -113,15 +113,15 @@ JisAction JisPlanSession::Confirm(int64_t now_ms) {
   return JisAction::kSaved;
 }
 
-JisExportResult JisPlanSession::Export(const std::wstring& folder, const WholeFileWriter& write) {
+JisExportResult JisPlanSession::Export(const std::wstring& file, const WholeFileWriter& write) {
   std::string text;
   if (keymap_ != nullptr) text = WriteJisProfile(profile_, rows_, *keymap_).value_or(std::string());
-  JisExportResult result = ExportJisProfile(folder, text, write);
-  message_ = {result.message, result.path};
+  JisExportResult result = ExportJisProfile(file, text, write);
+  message_ = {result.message, result.path, !result.ok};
   return result;
 }
 
-JisExportResult JisPlanSession::Export(const std::wstring& folder) { return Export(folder, WriteFileAtomically); }
+JisExportResult JisPlanSession::Export(const std::wstring& file) { return Export(file, WriteFileAtomically); }
 
 bool JisPlanSession::Store(JisProfile next, int64_t now_ms) {
   if (!CanSave() || keymap_ == nullptr) return false;
@@ -146,7 +146,7 @@ JisAction JisPlanSession::StoreEdit(JisProfile next, int64_t now_ms) {
 }
 
 JisAction JisPlanSession::Refuse(int text) {
-  message_ = {text, L""};
+  message_ = {text, L"", true};
   return JisAction::kRefused;
 }
 

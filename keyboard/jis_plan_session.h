@@ -34,6 +34,7 @@ struct JisPlanTarget {
 struct JisPlanMessage {
   int text = 0;  // 0: none
   std::wstring argument;
+  bool refusal = false;  // a refusal or a failure, drawn in the error colour
   bool operator==(const JisPlanMessage&) const = default;
 };
 
@@ -77,9 +78,9 @@ class JisPlanSession {
   JisAction RestoreSymbol(wchar_t symbol, int64_t now_ms);
   // 3624: allowed only while CanConfirm().
   JisAction Confirm(int64_t now_ms);
-  // 3625: writes the profile as shown into `folder`; sets the message to 3648 or 3649.
-  JisExportResult Export(const std::wstring& folder, const WholeFileWriter& write);
-  JisExportResult Export(const std::wstring& folder);
+  // 3625: writes the profile as shown to `file`; sets the message to 3648 or 3649.
+  JisExportResult Export(const std::wstring& file, const WholeFileWriter& write);
+  JisExportResult Export(const std::wstring& file);
 
  private:
   // Saves `next` and takes it; false (and nothing changes) when it could not be saved.

@@ -68,9 +68,10 @@ TEST_F(JisPlanSessionTest, EditsAreCheckedSavedAsOneUnconfirmedVersionAndChangeT
   EXPECT_FALSE(session_.CanConfirm());
   const size_t at = Row("1:2:tap");  // LS(N2): "@" meant, '"' typed
 
-  // Each refusal names its rule.
+  // Each refusal names its rule, as a refusal.
   const auto refused = [&](JisAction action) {
     EXPECT_EQ(action, JisAction::kRefused);
+    EXPECT_TRUE(session_.message().refusal);
     return session_.message().text;
   };
   EXPECT_EQ(refused(session_.ChangeIntent(at, L"", 1)), 3643);
@@ -163,7 +164,7 @@ TEST_F(JisPlanSessionTest, AKeymapChangeCarriesTheConfirmationOnlyWhileEveryCond
   // A keymap that leaves symbols out breaks the conditions: the confirmation goes.
   const Keymap missing = SampleKeymap("jis_missing_symbols.keymap");
   session_.Reload(missing, OstravalLayout(), Target("h3"), 3000);
-  EXPECT_EQ(session_.message().text, 3651);
+  EXPECT_EQ(session_.message(), (JisPlanMessage{3651, L"", true}));
   EXPECT_EQ(session_.profile().version, 3);
   EXPECT_FALSE(Stored().confirmed_at);
   // Reloading the same keymap again changes nothing more.
@@ -221,7 +222,7 @@ TEST_F(JisPlanSessionTest, ExportWritesTheWholeProfileOrNothing) {
   ASSERT_EQ(session_.ExcludeSymbol(L"~", L"使わない", 200), JisAction::kSaved);
   const std::wstring file = dir_.File(L"jis-profile.json");
 
-  JisExportResult result = session_.Export(dir_.path());
+  JisExportResult result = session_.Export(file);
   EXPECT_TRUE(result.ok);
   EXPECT_EQ(result.path, file);
   EXPECT_EQ(session_.message(), (JisPlanMessage{3648, file}));
@@ -232,18 +233,18 @@ TEST_F(JisPlanSessionTest, ExportWritesTheWholeProfileOrNothing) {
   EXPECT_EQ(ReadJisProfile(written, &error).value_or(JisProfile{}), session_.profile()) << error;
 
   // A folder that is not there: nothing is made.
-  result = session_.Export(dir_.File(L"gone"));
+  result = session_.Export(JoinPath(dir_.File(L"gone"), L"jis-profile.json"));
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(session_.message(), (JisPlanMessage{3649, JoinPath(dir_.File(L"gone"), L"jis-profile.json")}));
+  EXPECT_EQ(session_.message(), (JisPlanMessage{3649, JoinPath(dir_.File(L"gone"), L"jis-profile.json"), true}));
   EXPECT_FALSE(PathExists(dir_.File(L"gone")));
 
   // A write that fails keeps the file as it was: through a writer that fails, and for real when
   // the temporary name is taken by a folder.
   ASSERT_EQ(session_.ExcludeSymbol(L"^", L"使わない", 300), JisAction::kSaved);
-  result = session_.Export(dir_.path(), [](const std::wstring&, const std::string&) { return false; });
+  result = session_.Export(file, [](const std::wstring&, const std::string&) { return false; });
   EXPECT_EQ(result.message, 3649);
   ASSERT_TRUE(CreateFolder(file + L".fgr-tmp"));
-  result = session_.Export(dir_.path());
+  result = session_.Export(file);
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(session_.message().text, 3649);
   EXPECT_EQ(fg::testing::ReadTestFile(file), written);

@@ -12,20 +12,21 @@ constexpr int kTextNotExported = 3649;
 
 }  // namespace
 
-JisExportResult ExportJisProfile(const std::wstring& folder, const std::string& text, const WholeFileWriter& write) {
+JisExportResult ExportJisProfile(const std::wstring& file, const std::string& text, const WholeFileWriter& write) {
   JisExportResult result;
-  result.path = JoinPath(folder, Utf8ToWide(kJisProfileFileName));
+  result.path = file;
   result.message = kTextNotExported;
   // A missing folder is not made: the user chose a place, and a typo must not create another.
-  if (text.empty() || folder.empty() || !IsFolder(folder) || !write) return result;
+  const std::wstring folder = FolderOf(file);
+  if (text.empty() || file.empty() || folder.empty() || !IsFolder(folder) || IsFolder(file) || !write) return result;
   if (!write(result.path, text)) return result;
   result.ok = true;
   result.message = kTextExported;
   return result;
 }
 
-JisExportResult ExportJisProfile(const std::wstring& folder, const std::string& text) {
-  return ExportJisProfile(folder, text, WriteFileAtomically);
+JisExportResult ExportJisProfile(const std::wstring& file, const std::string& text) {
+  return ExportJisProfile(file, text, WriteFileAtomically);
 }
 
 }  // namespace fg

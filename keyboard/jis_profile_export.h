@@ -1,5 +1,5 @@
-// Writing "jis-profile.json" into a folder the user chose: whole or not at all, so a folder that
-// fills up or disappears during the write keeps whatever file it held before.
+// Writing the profile to the file the user chose ("jis-profile.json" by default): whole or not at
+// all, so a folder that fills up or disappears during the write keeps whatever file it held before.
 #ifndef FINGRAIL_KEYBOARD_JIS_PROFILE_EXPORT_H_
 #define FINGRAIL_KEYBOARD_JIS_PROFILE_EXPORT_H_
 
@@ -17,9 +17,10 @@ struct JisExportResult {
   int message = 0;    // 3648 "%1に書き出しました。" or 3649 "%1に書き出せませんでした。", %1 = path
 };
 
-// `text` is WriteJisProfile's; an empty text (writing the JSON failed) is never written.
-JisExportResult ExportJisProfile(const std::wstring& folder, const std::string& text, const WholeFileWriter& write);
-JisExportResult ExportJisProfile(const std::wstring& folder, const std::string& text);
+// `text` is WriteJisProfile's; an empty text (writing the JSON failed) is never written, nor a file
+// whose folder is not there.
+JisExportResult ExportJisProfile(const std::wstring& file, const std::string& text, const WholeFileWriter& write);
+JisExportResult ExportJisProfile(const std::wstring& file, const std::string& text);
 
 }  // namespace fg
 

@@ -283,9 +283,9 @@ TEST_F(FirmwareJourney, TheSettingsResetIsWalkedStepByStep) {
   EXPECT_EQ(recovery.pending_step()->first, 4);
   // A refused write keeps the step open; a written one, even unconfirmed, completes it.
   const WriteJob handed = recovery.pending_step()->second;
-  recovery.OnJobEnd(JobEnd{handed.keyboard, handed.side, handed.image, FlashResult::kRejected, false});
+  recovery.OnJobEnd(JobEnd{handed.keyboard, handed.side, handed.image, FlashResult::kRejected, false, true});
   EXPECT_TRUE(recovery.pending_step());
-  recovery.OnJobEnd(JobEnd{handed.keyboard, handed.side, handed.image, FlashResult::kWritten, false});
+  recovery.OnJobEnd(JobEnd{handed.keyboard, handed.side, handed.image, FlashResult::kWritten, false, true});
   EXPECT_EQ(ReadRecoverySteps(*db_, keyboard_.logical_keyboard_id), (std::vector<int>{2, 4}));
   ASSERT_TRUE(Press(L"キャンセル"));
 
@@ -337,8 +337,8 @@ TEST_F(FirmwareJourney, AWriteShowsItsProgressAndARefusalSaysWhy) {
   ASSERT_TRUE(Press(L"ブートローダーを待つ"));
   See({&left_drive_}, true);
   ASSERT_EQ(State(), WriteState::kDriveAttached);
-  EXPECT_TRUE(Shows(L"✗ ドライブのシリアル番号が、登録したシリアル番号と同じ"));
-  EXPECT_TRUE(Shows(L"書けません。✗の条件を確かめてください。"));
+  EXPECT_TRUE(Shows(L"× ドライブのシリアル番号が、登録したシリアル番号と同じ"));
+  EXPECT_TRUE(Shows(L"書けません。×の条件を確かめてください。"));
   EXPECT_EQ(page().ButtonStyleOf(L"書く"), std::optional<ButtonStyle>(ButtonStyle::kDisabled));
   Save(L"firmware-job-refused");
   ASSERT_TRUE(Press(L"書く"));

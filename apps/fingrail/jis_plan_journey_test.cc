@@ -19,7 +19,7 @@ class JisPlanJourney : public testing::WindowJourney {
   void SetUp() override {
     WindowJourney::SetUp();
     ASSERT_TRUE(EnsureDemoKeyboard(*db_, wall_));
-    options_.choose_folder = [this](HWND) { return std::optional<std::wstring>(dir_.File(L"")); };
+    options_.choose_profile_file = [this](HWND) { return std::optional<std::wstring>(dir_.File(L"jis-profile.json")); };
   }
   JisPlanView& plan() { return *window_.jis_plan(); }
   bool Shows(const std::wstring& text) {
@@ -79,6 +79,9 @@ TEST_F(JisPlanJourney, TheRecommendedKeymapIsConfirmedAndOpensTheSymbolStages) {
   ASSERT_TRUE(Click(L"この内容で確定する"));
   EXPECT_GT(ConfirmedJisVersion(*db_, "kb-001"), 0);
   EXPECT_FALSE(plan().session().CanConfirm());
+  // The user stays on the plan, which says what the confirmation opened.
+  EXPECT_TRUE(window_.keymap_page()->plan_mode());
+  EXPECT_TRUE(Shows(L"確定しました。段5（記号・数字）を練習できます。"));
   EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"jis-plan-confirmed"));
 }
 

@@ -10,6 +10,7 @@
 #include "devices/demo_keyboard.h"
 #include "devices/endpoint_facts.h"
 #include "devices/testing/two_halves_scan.h"
+#include "keyboard/keymap_source.h"
 #include "platform/files.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/source_files.h"
@@ -54,7 +55,14 @@ class KeyboardJourney : public ::testing::Test {
     options_.database = db_.get();
     options_.live_modifier_state = false;
     options_.scan_inline = true;
-    options_.scan_devices = [this](const std::vector<std::string>&) { return Scan(right_in_bootloader_); };
+    options_.scan_devices = [this](const std::vector<std::string>&) {
+      DeviceSnapshot s = Scan(right_in_bootloader_);
+      if (another_left_) {
+        s.zmk_usb_devices.push_back({"USB\\VID_1D50&PID_615E\\0A0A0A", std::string("Ostraval"),
+                                     {"HID\\VID_1D50&PID_615E&MI_00\\9&2&0&0000"}});
+      }
+      return s;
+    };
     options_.describe_raw_device = &Describe;
     options_.list_raw_keyboards = [] { return std::vector<DeviceHandle>{kOstravalUsb, kLaptop}; };
     options_.now_ms = [this] { return now_; };
@@ -64,6 +72,7 @@ class KeyboardJourney : public ::testing::Test {
   std::unique_ptr<Database> db_;
   MainWindowOptions options_;
   bool right_in_bootloader_ = true;
+  bool another_left_ = false;  // a second left half, whose serial sorts before the first one's
   std::wstring chosen_keymap_;
   int64_t now_ = 1'700'000'000'000;
 };
@@ -201,6 +210,8 @@ TEST_F(KeyboardJourney, TheKeyboardsPageRegistersRenamesSelectsAndDeletes) {
   EXPECT_TRUE(Shows(window, L"まだありません。"));
   EXPECT_TRUE(Shows(window, L"左手側（central） ・ USBでつながっています"));
   EXPECT_TRUE(Shows(window, L"右手側（peripheral） ・ ブートローダーに入っています（USB）"));
+  EXPECT_TRUE(Shows(window, L"VID:PID 239A:00B3"));
+  EXPECT_TRUE(Shows(window, L"VID:PID 1D50:615E"));
   Save(window, L"keyboards-page-empty");
 
   // The left half as a new keyboard: a missing name is asked for, then it is registered.
@@ -254,14 +265,41 @@ TEST_F(KeyboardJourney, TheKeyboardsPageRegistersRenamesSelectsAndDeletes) {
   ASSERT_TRUE(ClickButton(window, L".keymapファイルを選ぶ"));
   EXPECT_TRUE(Shows(window, L"キーマップをmine.keymapにしました。"));
   EXPECT_EQ(ListKeyboards(*db_)[0].keymap_path, std::optional<std::string>(WideToUtf8(good_keymap)));
-  // The keymap page now reads that file, and says so.
+  // The keymap page now reads that file, and says so; its text is the recommended one, so it is
+  // the keyboard's first keymap version still.
   window.SwitchPage(3);
   fg::testing::Render(window, 1280, 800);
-  const std::vector<std::wstring>& drawn = window.keymap_page()->drawn_texts();
-  EXPECT_NE(std::find(drawn.begin(), drawn.end(), good_keymap), drawn.end());
+  const auto keymap_page_shows = [&](const std::wstring& text) {
+    fg::testing::Render(window, 1280, 800);
+    const std::vector<std::wstring>& drawn = window.keymap_page()->drawn_texts();
+    return std::find(drawn.begin(), drawn.end(), text) != drawn.end();
+  };
+  EXPECT_TRUE(keymap_page_shows(good_keymap + L"（v1）"));
+  EXPECT_EQ(window.keymap_version(), 1);
+  EXPECT_EQ(window.status_band().right, L"キーマップv1 ・ JISの確かめ 未確定");
+  // The file edited: a second version, recorded once however often the keymap is read again.
+  ASSERT_TRUE(WriteFileAtomically(good_keymap, fg::testing::ReadResource("recommended.keymap") + "\n// edited\n"));
+  window.RegistrationsChanged();
+  window.RegistrationsChanged();
+  EXPECT_EQ(window.keymap_version(), 2);
+  EXPECT_TRUE(keymap_page_shows(good_keymap + L"（v2）"));
+  EXPECT_EQ(window.status_band().right, L"キーマップv2 ・ JISの確かめ 未確定");
+  window.SwitchPage(5);
+  // The recommended keymap made for JIS (the text of the first version): the keymap page reads it
+  // and says it is not on the keyboard yet.
+  ASSERT_TRUE(ClickButton(window, L"推奨のキーマップ（JIS）"));
+  EXPECT_EQ(ListKeyboards(*db_)[0].keymap_path, std::optional<std::string>(kRecommendedKeymapPath));
+  window.SwitchPage(3);
+  fg::testing::Render(window, 1280, 800);
+  const std::vector<std::wstring>& keymap_texts = window.keymap_page()->drawn_texts();
+  EXPECT_TRUE(std::any_of(keymap_texts.begin(), keymap_texts.end(), [](const std::wstring& t) {
+    return t.rfind(L"推奨のキーマップ（JIS）（v1）  推奨のキーマップは、まだキーボードに書き込まれていません", 0) == 0;
+  }));
   window.SwitchPage(5);
   Save(window, L"keyboards-page-settings");
   ASSERT_TRUE(ClickButton(window, L"閉じる"));
+  // The status line says what the last action did, no more.
+  EXPECT_FALSE(Shows(window, L"キーマップをmine.keymapにしました。"));
 
   // A second keyboard, chosen as the one whose keys count.
   ASSERT_TRUE(CreateKeyboard(*db_, "予備", now_));
@@ -280,6 +318,25 @@ TEST_F(KeyboardJourney, TheKeyboardsPageRegistersRenamesSelectsAndDeletes) {
   EXPECT_TRUE(ListEndpoints(*db_).empty());
   EXPECT_GT(ListFlashLog(*db_).size(), logged);
   EXPECT_TRUE(Shows(window, L"会社用の登録を削除しました。"));
+}
+
+TEST_F(KeyboardJourney, AButtonActsOnTheDeviceDrawnBesideItAfterAScanReSortedTheRows) {
+  MainWindow window;
+  ASSERT_TRUE(window.Create(GetModuleHandleW(nullptr), options_));
+  window.SwitchPage(5);
+  fg::testing::Render(window, 1280, 800);
+  const RECT drawn = window.keyboards_page()->ButtonRect(L"新しいキーボード");
+  ASSERT_GT(drawn.right, drawn.left);
+  // A scan between the paint and the click puts another device's row where this one was.
+  another_left_ = true;
+  window.StartDeviceScan();
+  ASSERT_EQ(window.keyboards_page()->model().rows().size(), 3u);
+  SendMessageW(window.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON,
+               MAKELPARAM((drawn.left + drawn.right) / 2, (drawn.top + drawn.bottom) / 2));
+  for (const DeviceRow& row : window.keyboards_page()->model().rows()) {
+    const bool clicked = row.endpoint.identity == "5E1A0F00D1";
+    EXPECT_EQ(row.state == RowState::kNeedName, clicked) << row.endpoint.identity;
+  }
 }
 
 TEST_F(KeyboardJourney, DemoRunsCountWhateverKeyboardIsTypedOn) {

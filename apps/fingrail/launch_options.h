@@ -36,6 +36,7 @@ enum ExitCode : int {
   kExitSmokeReadBackFailed = 16,
   kExitSmokeCorpus = 17,
   kExitSmokeLayoutOrKeymap = 18,
+  kExitAlreadyRunning = 19,  // another Fingrail holds the database; its window was brought forward
 };
 
 }  // namespace fg

@@ -43,6 +43,7 @@ constexpr UINT_PTR kPracticeTimer = 2;
 constexpr int kTextTitle = 2000;
 constexpr int kTextQuit = 2301;
 constexpr int kTextUnknownDevice = 2828;
+constexpr int kTextVersionedSource = 3601;
 constexpr int kTextMoveAndStart = 2401;
 constexpr int kTextOtherKeyboard = 3306;
 constexpr int kTextUnregisteredOstraval = 3307;
@@ -162,7 +163,7 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
       target.own_keymap_read = keymap_.ok;
       return target;
     };
-    jis.choose_folder = options_.choose_folder ? options_.choose_folder : ChooseFolderWithDialog;
+    jis.choose_file = options_.choose_profile_file ? options_.choose_profile_file : ChooseProfileFileWithDialog;
     auto plan = std::make_unique<JisPlanView>(instance_, options_.database, options_.now_ms, std::move(jis));
     plan->set_owner(hwnd_);
     plan->profile_changed = [this] { ReloadKeymap(); };
@@ -301,6 +302,8 @@ void MainWindow::RefreshStatusBand() {
   in.keyboard_text = KeyboardBandText(keyboards_->selected(), keyboards_->keyboards().size(), text);
   in.has_keyboard = keyboards_->selected().has_value();
   in.presence = KeyboardPresence();
+  in.keymap_version = keymap_version_;
+  in.jis_confirmed = jis_version_ > 0;
   const StatusBandTexts band = ComposeStatusBand(in, text);
   if (band == status_band_) return;
   status_band_ = band;
@@ -500,33 +503,47 @@ void MainWindow::LoadKeyboard() {
 void MainWindow::ReloadKeymap() {
   // The selected keyboard's own keymap file when it has one and it reads, else the recommended one.
   std::string text;
+  std::optional<KeymapSelection> selection;
+  const std::optional<LogicalKeyboard> selected = keyboards_ ? keyboards_->selected() : std::nullopt;
   if (!options_.initial_keymap.empty()) {
     text = options_.initial_keymap;
     keymap_source_label_.clear();
     keymap_notice_ = 0;
   } else {
     KeymapChoice choice;
-    choice.keyboard_registered = keyboards_ && keyboards_->selected().has_value();
-    if (choice.keyboard_registered) choice.keymap_path = keyboards_->selected()->keymap_path;
-    const KeymapSelection selection = SelectKeymapText(choice, recommended_keymap_, ReadKeymapFile);
-    text = selection.text;
-    keymap_source_label_ = selection.label_text != 0
-                               ? LoadText(instance_, selection.label_text, Utf8ToWide(selection.label_argument))
-                               : Utf8ToWide(selection.label_argument);
-    keymap_notice_ = selection.notice_text;
+    choice.keyboard_registered = selected.has_value();
+    if (choice.keyboard_registered) choice.keymap_path = selected->keymap_path;
+    selection = SelectKeymapText(choice, recommended_keymap_, ReadKeymapFile);
+    text = selection->text;
+    keymap_source_label_ = selection->label_text != 0
+                               ? LoadText(instance_, selection->label_text, Utf8ToWide(selection->label_argument))
+                               : Utf8ToWide(selection->label_argument);
+    keymap_notice_ = selection->notice_text;
   }
-  const int64_t jis_version = options_.database && keyboards_ && keyboards_->selected()
-                                  ? ConfirmedJisVersion(*options_.database, keyboards_->selected()->logical_keyboard_id)
-                                  : 0;
+  const int64_t jis_version =
+      options_.database && selected ? ConfirmedJisVersion(*options_.database, selected->logical_keyboard_id) : 0;
   // The selected keyboard's folded columns, encoder and fingers shape the drawn and judged layout.
   KeyboardConfig config;
-  if (keyboards_ && keyboards_->selected()) {
-    const LogicalKeyboard& selected = *keyboards_->selected();
-    config.folded_outer_columns = selected.folded_outer_columns;
-    config.encoder = selected.encoder;
-    config.fingers = selected.fingers;
+  if (selected) {
+    config.folded_outer_columns = selected->folded_outer_columns;
+    config.encoder = selected->encoder;
+    config.fingers = selected->fingers;
   }
-  if (keymap_loaded_ && text == keymap_text_ && jis_version == jis_version_ && config == layout_config_) return;
+  const auto name_version = [&] {
+    if (keymap_version_ > 0) {
+      keymap_source_label_ =
+          LoadText(instance_, kTextVersionedSource, keymap_source_label_, std::to_wstring(keymap_version_));
+    }
+  };
+  const std::string keyboard = selected ? selected->logical_keyboard_id : std::string();
+  // A new JIS confirmation changes the fingerprint, not what the keymap page shows.
+  const bool keymap_changed =
+      !keymap_loaded_ || text != keymap_text_ || !(config == layout_config_) || keyboard != keymap_keyboard_;
+  if (!keymap_changed && jis_version == jis_version_) {
+    name_version();
+    return;
+  }
+  keymap_keyboard_ = keyboard;
   if (!(config == layout_config_)) {
     layout_config_ = config;
     layout_ = base_layout_;
@@ -544,6 +561,16 @@ void MainWindow::ReloadKeymap() {
       keyboard_diagnostics_.push_back(std::move(diagnostic));
     }
   }
+  // Every keymap a keyboard is used with becomes one of its numbered versions, once.
+  keymap_version_ = 0;
+  if (options_.database && selected && selection && keymap_.ok) {
+    if (const std::optional<KeymapVersion> version =
+            RecordKeymapVersion(*options_.database, selected->logical_keyboard_id, selection->source, selection->path,
+                                keymap_text_, options_.now_ms())) {
+      keymap_version_ = version->number;
+    }
+  }
+  name_version();
   compat_fingerprint_ = CompatFingerprint(&keymap_, &layout_, jis_version_);
   if (layout_.ok) route_finder_ = std::make_unique<CharRouteFinder>(keymap_, layout_, HostKind::kJis);
   // Pages that hold on to the keymap's identity or show it start over with the new one.
@@ -551,7 +578,7 @@ void MainWindow::ReloadKeymap() {
     practice_->SetKeymapIdentity(keymap_hash_, compat_fingerprint_);
     if (practice_->active()) practice_->Reload();
   }
-  if (keymap_page_) keymap_page_->Reset();
+  if (keymap_page_ && keymap_changed) keymap_page_->Reset();
 }
 
 void MainWindow::UpdateDpi(int dpi) {

@@ -81,8 +81,9 @@ struct MainWindowOptions {
   std::function<std::string()> ime_name;
   // The file dialog that picks a keyboard's .keymap file; tests replace it. Empty: the real one.
   std::function<std::optional<std::wstring>(HWND)> choose_keymap_file;
-  // The folder dialog for exporting jis-profile.json; tests replace it. Empty: the real one.
-  std::function<std::optional<std::wstring>(HWND)> choose_folder;
+  // The save dialog for exporting the JIS profile (jis-profile.json at first); tests replace it.
+  // Empty: the real one, which asks before it replaces a file.
+  std::function<std::optional<std::wstring>(HWND)> choose_profile_file;
   // The firmware page's choosers of a bundle folder and of one UF2 file; tests replace them.
   std::function<std::optional<std::wstring>(HWND)> choose_bundle_folder;
   std::function<std::optional<std::wstring>(HWND)> choose_uf2_file;
@@ -122,6 +123,8 @@ class MainWindow {
   const PhysicalLayout& layout() const { return layout_; }
   const Keymap& keymap() const { return keymap_; }
   const std::string& keymap_hash() const { return keymap_hash_; }
+  // The number of the keymap in force among the selected keyboard's versions; 0 for none.
+  int64_t keymap_version() const { return keymap_version_; }
   // Which rounds may be compared with those typed now; empty without a keymap model and layout.
   const std::string& compat_fingerprint() const { return compat_fingerprint_; }
   // What could not be read in the layout, outline and keymap, as the keymap page lists it.
@@ -236,6 +239,8 @@ class MainWindow {
   int keymap_notice_ = 0;
   bool keymap_loaded_ = false;
   int64_t jis_version_ = 0;
+  std::string keymap_keyboard_;  // the keyboard the keymap in force was read for
+  int64_t keymap_version_ = 0;
   RECT move_button_ = {};
   RECT quit_button_ = {};
   std::array<RECT, 5> sub_tabs_ = {};

@@ -1,5 +1,6 @@
 #include "apps/fingrail/run_app.h"
 
+#include "apps/fingrail/instance_lock.h"
 #include "apps/fingrail/main_window.h"
 #include "apps/fingrail/smoke_test.h"
 #include "apps/fingrail/startup_files.h"
@@ -72,6 +73,11 @@ int RunApp(HINSTANCE instance, const LaunchOptions& options) {
   TemporaryDatabase temporary(options.smoke && !options.db ? path : std::wstring());
 
   if (!RegisterMainWindowClass(instance)) return kExitClassNotRegistered;
+  InstanceLock lock(path);
+  if (!lock.first()) {
+    lock.ShowHolder();
+    return kExitAlreadyRunning;
+  }
 
   StartupDatabase startup = OpenForStartup(instance, path);
   if (!startup.database) {
@@ -96,6 +102,7 @@ int RunApp(HINSTANCE instance, const LaunchOptions& options) {
   }
   MainWindow window;
   if (!window.Create(instance, std::move(window_options))) return kExitWindowNotCreated;
+  lock.Mark(window.hwnd());
 
   if (!options.smoke) {
     ShowMainWindow(window.hwnd());

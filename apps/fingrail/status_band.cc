@@ -15,6 +15,7 @@ constexpr int kTextJisUnconfirmed = 3605;
 constexpr int kTextNoKeyboard = 2200;
 constexpr int kTextKeyboard = 2582;
 constexpr int kTextKeyboardAndOthers = 2583;
+constexpr int kTextMemoMark = 2800;
 
 }  // namespace
 
@@ -32,8 +33,10 @@ std::wstring KeyboardBandText(const std::optional<LogicalKeyboard>& selected, si
   if (!selected) return texts(kTextNoKeyboard);
   const std::wstring label = Utf8ToWide(selected->user_label);
   const std::wstring id = Utf8ToWide(selected->logical_keyboard_id);
-  if (keyboards <= 1) return FillPlaceholders(texts(kTextKeyboard), label, id, L"");
-  return FillPlaceholders(texts(kTextKeyboardAndOthers), label, id, std::to_wstring(keyboards - 1));
+  // A memo about the hardware is a reminder: the band marks that there is one.
+  const std::wstring memo = selected->hardware_note.empty() ? L"" : texts(kTextMemoMark);
+  if (keyboards <= 1) return FillPlaceholders(texts(kTextKeyboard), label, id, L"") + memo;
+  return FillPlaceholders(texts(kTextKeyboardAndOthers), label, id, std::to_wstring(keyboards - 1)) + memo;
 }
 
 StatusBandTexts ComposeStatusBand(const StatusBandInputs& in, const TextLookup& texts) {

@@ -12,7 +12,7 @@ std::wstring Text(int id) {
       {2530, L"USB"},          {2531, L"Bluetooth"},           {4500, L"接続中"},
       {4501, L"未接続"},       {3603, L"キーマップv%1 ・ %2"}, {3604, L"JISの確かめ 確定"},
       {3605, L"JISの確かめ 未確定"}, {2200, L"キーボード: 未登録"}, {2582, L"キーボード: %1（%2）"},
-      {2583, L"キーボード: %1（%2）ほか%3台"},
+      {2583, L"キーボード: %1（%2）ほか%3台"}, {2800, L" ・ メモあり"},
   };
   return texts.at(id);
 }
@@ -62,6 +62,9 @@ TEST(KeyboardBandText, NamesTheSelectedKeyboardAndCountsTheOthers) {
   k.logical_keyboard_id = "kb-003";
   EXPECT_EQ(KeyboardBandText(k, 1, Text), L"キーボード: メイン機（kb-003）");
   EXPECT_EQ(KeyboardBandText(k, 3, Text), L"キーボード: メイン機（kb-003）ほか2台");
+  k.hardware_note = "右手側は今USB給電";
+  EXPECT_EQ(KeyboardBandText(k, 1, Text), L"キーボード: メイン機（kb-003） ・ メモあり");
+  EXPECT_EQ(KeyboardBandText(k, 3, Text), L"キーボード: メイン機（kb-003）ほか2台 ・ メモあり");
 }
 
 }  // namespace

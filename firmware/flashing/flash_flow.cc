@@ -507,9 +507,11 @@ void FlashFlow::FinishWrite(FlashResult result, bool confirmed_return, const std
       FlashLogMessage(options_.texts, keyboard, job.side, image, FlashResultName(result, confirmed)));
 
   finish_ = FinishReport{job.id, result, confirmed, reason, stored, logged, OutcomeTextId(result, confirmed)};
-  message_ = stored ? FlowMessage{} : FlowMessage{kTextRecordNotStored, L""};
+  // A record that was lost is said, never hidden behind the write's own outcome; the text names
+  // the log file only when the line reached it.
+  message_ = stored ? FlowMessage{} : FlowMessage{logged ? kTextRecordNotStored : kTextNothingRecorded, L""};
   EnterState(WriteState::kFinished);
-  if (options_.on_job_end) options_.on_job_end(JobEnd{job.keyboard, job.side, job.image, result, confirmed});
+  if (options_.on_job_end) options_.on_job_end(JobEnd{job.keyboard, job.side, job.image, result, confirmed, stored});
 }
 
 }  // namespace fg

@@ -72,6 +72,7 @@ inline constexpr int kTextLeftKeyArrived = 2624;
 inline constexpr int kTextNoDriveFound = 3821;
 inline constexpr int kTextWriteStalled = 3828;
 inline constexpr int kTextRecordNotStored = 3829;
+inline constexpr int kTextNothingRecorded = 3831;  // neither the database nor the log file took it
 inline constexpr int kTextRegistrationChanged = 3830;  // deleted, moved or registered anew meanwhile
 
 struct WriteProgress {

@@ -693,8 +693,23 @@ TEST_F(FlashFlowTest, ARecordTheDatabaseRefusesChangesNothingAndSaysSo) {
   EXPECT_FALSE(State(Side::kLeft).current_image_id.has_value());
   EXPECT_EQ(BootloaderReturn(Side::kLeft), ReturnState::kPending);
   EXPECT_TRUE(Writes().empty());
-  // The daily log still has the real outcome.
+  // The daily log still has the real outcome; a step waiting for this write stays open.
   EXPECT_NE(LogFileOfNow().find("written_confirmed\r\n"), std::string::npos);
+  ASSERT_FALSE(ends_.empty());
+  EXPECT_FALSE(ends_.back().stored);
+  EXPECT_FALSE(CompletesPendingStep(Job(Side::kLeft, left_image_), ends_.back()));
+}
+
+TEST_F(FlashFlowTest, ARecordNeitherTheDatabaseNorTheLogTookNeverClaimsTheLog) {
+  ASSERT_TRUE(fg::testing::WriteTestFile(logs_, "a file where the logs folder should be"));
+  auto flow = Flow();
+  ToWaitingForReturn(*flow, Side::kLeft, left_image_, left_drive_);
+  ASSERT_EQ(db_->Exec("CREATE TRIGGER refuse BEFORE INSERT ON flash_log BEGIN SELECT RAISE(ABORT, 'full'); END"), 0);
+  flow->OnSnapshot(Scan({}, true), now_);
+  ASSERT_EQ(flow->state(), S::kFinished);
+  EXPECT_FALSE(flow->last_finish()->stored);
+  EXPECT_FALSE(flow->last_finish()->logged);
+  EXPECT_EQ(flow->message().text_id, kTextNothingRecorded);
 }
 
 TEST_F(FlashFlowTest, ClosingTheWindowWaitsForTheWriterAndKeepsTheRecord) {

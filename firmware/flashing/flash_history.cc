@@ -23,7 +23,6 @@ constexpr int kTextRightMoved = 4516;
 
 constexpr wchar_t kDot[] = L" ・ ";
 
-
 std::optional<HistoryResult> FlashResultOf(std::string_view detail) {
   const std::optional<FlashVerdict> verdict = ReadFlashDetail(detail);
   if (!verdict) return std::nullopt;

@@ -21,8 +21,8 @@ int OutcomeTextId(FlashResult result, bool confirmed) {
 }
 
 bool CompletesPendingStep(const WriteJob& pending, const JobEnd& end) {
-  return end.result == FlashResult::kWritten && end.keyboard == pending.keyboard && end.side == pending.side &&
-         end.image == pending.image;
+  return end.result == FlashResult::kWritten && end.stored && end.keyboard == pending.keyboard &&
+         end.side == pending.side && end.image == pending.image;
 }
 
 int WriteStateTextId(WriteState state, Side side) {

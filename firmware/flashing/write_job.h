@@ -38,11 +38,12 @@ struct JobEnd {
   int64_t image = 0;
   FlashResult result = FlashResult::kFailed;
   bool confirmed = false;
+  bool stored = false;  // the write's record reached the database
 };
 
 // Whether the end finishes the step that handed over `pending`: the same keyboard, half and image,
-// and the image was written, whether or not the half was seen to come back. A rejected or failed
-// write leaves the step open for the next attempt.
+// and the image was written and recorded, whether or not the half was seen to come back. A
+// rejected or failed write, or one whose record was lost, leaves the step open for the next attempt.
 bool CompletesPendingStep(const WriteJob& pending, const JobEnd& end);
 
 // "written_confirmed", "written_unconfirmed", "rejected", "failed".

@@ -12,13 +12,14 @@ TEST(CompletesPendingStep, OnlyAWriteOfThatVeryJob) {
     JobEnd end;
     bool completes;
   } cases[] = {
-      {"written and confirmed", {7, Side::kRight, 42, FlashResult::kWritten, true}, true},
-      {"written, return unconfirmed", {7, Side::kRight, 42, FlashResult::kWritten, false}, true},
-      {"rejected", {7, Side::kRight, 42, FlashResult::kRejected, false}, false},
-      {"failed", {7, Side::kRight, 42, FlashResult::kFailed, false}, false},
-      {"another keyboard", {8, Side::kRight, 42, FlashResult::kWritten, true}, false},
-      {"the other half", {7, Side::kLeft, 42, FlashResult::kWritten, true}, false},
-      {"another image", {7, Side::kRight, 43, FlashResult::kWritten, true}, false},
+      {"written and confirmed", {7, Side::kRight, 42, FlashResult::kWritten, true, true}, true},
+      {"written, return unconfirmed", {7, Side::kRight, 42, FlashResult::kWritten, false, true}, true},
+      {"written, its record lost", {7, Side::kRight, 42, FlashResult::kWritten, true, false}, false},
+      {"rejected", {7, Side::kRight, 42, FlashResult::kRejected, false, true}, false},
+      {"failed", {7, Side::kRight, 42, FlashResult::kFailed, false, true}, false},
+      {"another keyboard", {8, Side::kRight, 42, FlashResult::kWritten, true, true}, false},
+      {"the other half", {7, Side::kLeft, 42, FlashResult::kWritten, true, true}, false},
+      {"another image", {7, Side::kRight, 43, FlashResult::kWritten, true, true}, false},
   };
   for (const auto& c : cases) EXPECT_EQ(CompletesPendingStep(pending, c.end), c.completes) << c.name;
 }

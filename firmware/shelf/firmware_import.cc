@@ -1,6 +1,7 @@
 #include "firmware/shelf/firmware_import.h"
 
 #include <algorithm>
+#include <set>
 
 #include "firmware/bundle_folder.h"
 #include "firmware/shelf/image_folder.h"
@@ -19,7 +20,10 @@ constexpr int kTextImageRefused = 3724;
 constexpr int kTextImagePlaced = 3725;
 constexpr int kTextImageAlready = 3726;
 constexpr int kTextImagesMoved = 3729;
+constexpr int kTextMoreReasons = 3715;
 
+// A crafted bundle may hold thousands of problems: the first ones are shown, the rest counted.
+constexpr size_t kMaxShownReasons = 20;
 
 std::wstring Fill(const TextLookup& texts, int id, const std::wstring& first, const std::wstring& second = L"") {
   return FillPlaceholders(TextOf(texts, id), first, second, L"");
@@ -75,12 +79,18 @@ ImportOutcome ImportBundleFolder(FirmwareShelf& shelf, const TextLookup& texts, 
     ImportOutcome outcome = Said(TextOf(texts, kTextBundleRefused), true);
     // Two checks may refuse the same file in the same words (its file hash and its application
     // hash): the user reads each reason once.
+    std::set<std::wstring> said;
+    size_t more = 0;
     for (const Reject& reject : check.rejects) {
       std::wstring line = RejectLine(texts, reject);
-      if (std::find(outcome.lines.begin(), outcome.lines.end(), line) == outcome.lines.end()) {
+      if (!said.insert(line).second) continue;
+      if (outcome.lines.size() < kMaxShownReasons) {
         outcome.lines.push_back(std::move(line));
+      } else {
+        ++more;
       }
     }
+    if (more > 0) outcome.lines.push_back(Fill(texts, kTextMoreReasons, std::to_wstring(more)));
     if (OnlyFingerprintRejects(check)) outcome.fingerprint_only = std::move(check);
     return outcome;
   }

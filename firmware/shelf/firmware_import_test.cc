@@ -114,6 +114,21 @@ TEST_F(FirmwareImport, AReasonGivenTwiceInTheSameWordsIsShownOnce) {
   EXPECT_EQ(outcome.lines, std::vector<std::wstring>{L"SHA-256がmanifestと違います: ostraval_left.uf2"});
 }
 
+TEST_F(FirmwareImport, AManifestWithThousandsOfFaultsShowsTheFirstAndCountsTheRest) {
+  BundleFiles files = GoodBundle();
+  std::string manifest = "{\"format_version\": 1";
+  for (int i = 0; i < 5000; ++i) manifest += ", \"extra" + std::to_string(i) + "\": 0";
+  *files.Find("manifest.json") = manifest + "}";
+  const ImportOutcome outcome = Import(files);
+  EXPECT_TRUE(outcome.error);
+  ASSERT_EQ(outcome.lines.size(), 21u);
+  EXPECT_EQ(outcome.lines.front(), L"<3731:extra0|知らない項目|>");
+  EXPECT_EQ(outcome.lines[19], L"<3731:extra19|知らない項目|>");
+  // 5000 unknown members and the missing ones after them, less the twenty shown.
+  EXPECT_EQ(outcome.lines.back().rfind(L"<3715:", 0), 0u);
+  EXPECT_GT(std::stoi(outcome.lines.back().substr(6)), 4980);
+}
+
 TEST_F(FirmwareImport, RejectLinesFillSubjectAndDetail) {
   BundleFiles files = GoodBundle();
   *files.Find("manifest.json") = "{\"format_version\": 1, \"extra\": 2}";

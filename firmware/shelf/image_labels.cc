@@ -19,8 +19,6 @@ constexpr wchar_t kDot[] = L" ・ ";
 constexpr size_t kShortLength = 12;
 constexpr size_t kHashGroup = 16;
 
-
-
 // The length in wchar_t of the first `count` characters, or absent when the text is not longer.
 std::optional<size_t> CutAfter(std::wstring_view text, size_t count) {
   size_t at = 0;

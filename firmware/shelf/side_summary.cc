@@ -13,7 +13,6 @@ constexpr int kTextInstalledMatch = 3707;
 constexpr int kTextInstalledNoMatch = 3708;
 constexpr int kTextInstalledUnknown = 3709;
 
-
 std::optional<ShelfImage> Find(FirmwareShelf& shelf, const std::optional<int64_t>& id) {
   return id ? shelf.FindImage(*id) : std::nullopt;
 }

@@ -29,7 +29,6 @@ constexpr char kMergeable[] =
 
 constexpr int64_t kPassX10 = 950;
 
-
 int32_t Int32(int64_t value) {
   return static_cast<int32_t>(
       std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));

@@ -81,7 +81,6 @@ TEST(ShippedCorpus, ParsesWithEnoughEntriesOfEveryDifficultyInEverySet) {
   }
 }
 
-
 // What the drills take for granted about each set; a corpus edit that breaks it shows up here.
 TEST(ShippedCorpus, EveryEntryFitsItsSet) {
   std::set<std::string> names;

@@ -11,7 +11,6 @@ bool IsAsciiAlnum(char16_t c) {
   return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
 
-
 struct RubyGroup {
   size_t pipe = 0;   // index of the first "|"
   size_t close = 0;  // index of the "]"

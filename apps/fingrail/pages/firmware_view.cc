@@ -542,7 +542,7 @@ int FirmwareView::PaintJobState(HDC dc, int x, int y, int right) {
       if (conditions) {
         for (const StrongCondition& c : conditions->strong) {
           all_passed = all_passed && c.passed;
-          y = Line(dc, (c.passed ? L"✓ " : L"✗ ") + Text(StrongConditionTextId(c.id)), x + Scale(12, dpi_), y, right,
+          y = Line(dc, (c.passed ? L"✓ " : L"× ") + Text(StrongConditionTextId(c.id)), x + Scale(12, dpi_), y, right,
                    c.passed ? palette::kGreen : palette::kRed);
         }
         if (!conditions->weak.empty()) y = Line(dc, Text(kTextWeakTitle), x, y + Scale(4, dpi_), right, palette::kPrimaryText);
@@ -603,13 +603,16 @@ int FirmwareView::PaintJobState(HDC dc, int x, int y, int right) {
     case WriteState::kFinished: {
       const std::optional<FinishReport>& finish = flow.last_finish();
       if (finish) {
-        y = Line(dc, Text(finish->text_id), x, y, right, finish->confirmed ? palette::kGreen : palette::kRed) + Scale(4, dpi_);
+        // A write whose record was lost is no success, whatever the half did: the loss is said.
+        const bool good = finish->confirmed && finish->stored;
+        y = Line(dc, Text(finish->text_id), x, y, right, good ? palette::kGreen : palette::kRed) + Scale(4, dpi_);
+        if (!finish->stored) flow_message();
       } else {
         flow_message();
         y = Line(dc, Text(kTextNoBootloaderHelp), x, y, right, palette::kSecondaryText) + Scale(4, dpi_);
       }
       ButtonRow row(x, y, right, dpi_);
-      if (finish && finish->confirmed) {
+      if (finish && finish->confirmed && finish->stored) {
         if (flow.following() > 0) Button(dc, row, Text(kTextNextJob), ButtonStyle::kPrimary, {Act::kNext});
         Button(dc, row, Text(kTextMarkGood), ButtonStyle::kNormal, {Act::kMarkGoodResult});
       }

@@ -159,7 +159,9 @@ void JisPlanView::Paint(HDC dc) {
   b = Button(dc, Text(kTextExport), b.right + Scale(8, dpi_), b.top, {RECT{}, Act::kExport});
   y = Line(dc, Text(kTextExportNote), x, b.bottom + Scale(4, dpi_), palette::kSecondaryText);
   const JisPlanMessage& message = session_.message();
-  if (message.text != 0) y = Line(dc, Text(message.text, message.argument), x, y, palette::kAccent);
+  if (message.text != 0) {
+    y = Line(dc, Text(message.text, message.argument), x, y, message.refusal ? palette::kRed : palette::kAccent);
+  }
   y = PaintEditor(dc, x, y + gap);
 
   y = Line(dc, Text(kTextExcludedTitle), x, y + gap, palette::kPrimaryText);
@@ -270,8 +272,8 @@ void JisPlanView::Run(const Hit& hit) {
       action = session_.Confirm(now);
       break;
     case Act::kExport: {
-      const std::optional<std::wstring> folder = context_.choose_folder ? context_.choose_folder(owner_) : std::nullopt;
-      if (folder) session_.Export(*folder);
+      const std::optional<std::wstring> file = context_.choose_file ? context_.choose_file(owner_) : std::nullopt;
+      if (file) session_.Export(*file);
       break;
     }
     case Act::kChangeIntent:

@@ -23,8 +23,8 @@ struct JisPlanContext {
   const PhysicalLayout* layout = nullptr;
   // Where the profile is kept and which keymap is in force, asked when the page is shown.
   std::function<JisPlanTarget()> target;
-  // Picks the folder jis-profile.json is written to; none when the user cancels.
-  std::function<std::optional<std::wstring>(HWND)> choose_folder;
+  // Picks the file the profile is written to; none when the user cancels.
+  std::function<std::optional<std::wstring>(HWND)> choose_file;
 };
 
 class JisPlanView : public PageView {

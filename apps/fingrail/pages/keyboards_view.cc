@@ -8,6 +8,7 @@
 #include "apps/fingrail/ui/palette.h"
 #include "apps/fingrail/ui/shared_texts.h"
 #include "devices/endpoint_facts.h"
+#include "devices/identity.h"
 #include "platform/files.h"
 #include "platform/utf.h"
 
@@ -33,6 +34,7 @@ constexpr int kTextLeftUnconfirmed = 2617;
 constexpr int kTextThroughLeft = 2629;
 constexpr int kTextSetup = 2804;
 constexpr int kTextFolded = 2802;
+constexpr int kTextFoldedHelp = 2822;
 constexpr int kTextAllKeys = 2803;
 constexpr int kTextNotSet = 2806;
 constexpr int kTextMemoLine = 2807;
@@ -88,6 +90,7 @@ constexpr int kTextKeymapNow = 3609;
 constexpr int kTextKeymapDefaultNow = 3610;
 constexpr int kTextKeymapRefused = 3611;
 constexpr int kTextKeymapRecommendedNow = 3654;
+constexpr int kTextRecommendedJis = 3653;
 
 constexpr int kNameFieldId = 4401;
 constexpr int kMemoFieldId = 4402;
@@ -185,8 +188,20 @@ int KeyboardsView::Line(HDC dc, const std::wstring& text, int x, int y, COLORREF
   return DrawWrapped(dc, text, x, y, area_.right - Scale(24, dpi_), colour) + Scale(4, dpi_);
 }
 
-int KeyboardsView::Button(HDC dc, const std::wstring& text, int& x, int y, Hit hit, bool primary) {
-  const RECT r = DrawButton(dc, text, x, y, primary ? palette::kAccent : palette::kSeparator, dpi_);
+bool KeyboardsView::ActsOnRow(Act act) {
+  return act == Act::kChooseKeyboard || act == Act::kNewKeyboard || act == Act::kRegister || act == Act::kSide ||
+         act == Act::kConfirmName || act == Act::kCancel;
+}
+
+int KeyboardsView::Button(HDC dc, const std::wstring& text, int& x, int y, Hit hit, Look look) {
+  if (ActsOnRow(hit.act) && hit.row < model_.rows().size()) {
+    hit.device_kind = model_.rows()[hit.row].endpoint.kind;
+    hit.device = model_.rows()[hit.row].endpoint.identity;
+  }
+  const COLORREF outline = look == Look::kStep     ? palette::kAccent
+                           : look == Look::kDanger ? palette::kRed
+                                                   : palette::kSeparator;
+  const RECT r = DrawButton(dc, text, x, y, outline, dpi_);
   hit.rect = r;
   hit.text = text;
   hits_.push_back(std::move(hit));
@@ -224,7 +239,7 @@ void KeyboardsView::Paint(HDC dc) {
     y = Line(dc, Text(kTextPoweredHowTo), rx, y, palette::kSecondaryText);
   }
   const std::optional<PageText> status = status_ ? status_ : model_.status();
-  if (status) y = Line(dc, Compose(*status), x, y + gap, palette::kAccent);
+  if (status) y = Line(dc, Compose(*status), x, y + gap, status->refusal ? palette::kRed : palette::kAccent);
   content_height_ = y + scroll_ - top + Scale(24, dpi_);
   RestoreDC(dc, saved);
   if (!name_placed_ && name_field_) ShowWindow(name_field_, SW_HIDE);
@@ -270,13 +285,13 @@ int KeyboardsView::PaintCard(HDC dc, const KeyboardCard& card, int x, int y) {
            palette::kSecondaryText);
   if (!k.hardware_note.empty()) y = Line(dc, Text(kTextMemoLine, Utf8ToWide(k.hardware_note)), x, y, palette::kSecondaryText);
   int bx = x;
-  Button(dc, Text(kTextUse), bx, y, {RECT{}, Act::kUse, 0, k.id}, true);
+  Button(dc, Text(kTextUse), bx, y, {RECT{}, Act::kUse, 0, k.id}, Look::kStep);
   Button(dc, Text(kTextChangeSettings), bx, y, {RECT{}, Act::kOpenSettings, 0, k.id});
   y = Button(dc, Text(kTextDeleteKeyboard), bx, y, {RECT{}, Act::kAskDelete, 0, k.id}) + Scale(6, dpi_);
   if (delete_keyboard_ == k.id) {
     y = Line(dc, Text(kTextDeleteQuestion, label), x, y, palette::kRed);
     bx = x;
-    Button(dc, Text(kTextDelete), bx, y, {RECT{}, Act::kDelete, 0, k.id}, true);
+    Button(dc, Text(kTextDelete), bx, y, {RECT{}, Act::kDelete, 0, k.id}, Look::kDanger);
     y = Button(dc, Text(kTextCancel), bx, y, {RECT{}, Act::kCancelDelete, 0, k.id}) + Scale(6, dpi_);
   }
   if (detail_keyboard_ == k.id) y = PaintSettings(dc, k, x + Scale(12, dpi_), y + Scale(6, dpi_));
@@ -300,7 +315,8 @@ int KeyboardsView::PaintSettings(HDC dc, const LogicalKeyboard& k, int x, int y)
     int cx = field_x;
     int bottom = y;
     for (size_t i = 0; i < options.size(); ++i) {
-      bottom = Button(dc, Text(options[i].first), cx, y, {RECT{}, act, 0, k.id, static_cast<int>(i)}, options[i].second);
+      bottom = Button(dc, Text(options[i].first), cx, y, {RECT{}, act, 0, k.id, static_cast<int>(i)},
+                      options[i].second ? Look::kStep : Look::kPlain);
     }
     y = bottom + Scale(6, dpi_);
   };
@@ -309,6 +325,7 @@ int KeyboardsView::PaintSettings(HDC dc, const LogicalKeyboard& k, int x, int y)
                                 {kTextNotSet, !k.firmware_target}},
           Act::kFirmware);
   choices(kTextKeyCount, {{kTextAllKeys, !k.folded_outer_columns}, {kTextFolded, k.folded_outer_columns}}, Act::kFolded);
+  y = Line(dc, Text(kTextFoldedHelp), field_x, y, palette::kSecondaryText) + Scale(2, dpi_);
   std::vector<std::pair<int, bool>> encoder, view;
   for (int i = 0; i < 4; ++i) {
     encoder.push_back({kTextOptionNone + i, OptionIndex(k.encoder) == i});
@@ -322,7 +339,8 @@ int KeyboardsView::PaintSettings(HDC dc, const LogicalKeyboard& k, int x, int y)
   Line(dc, Text(kTextKeymap), x, y + Scale(4, dpi_), palette::kPrimaryText);
   int kx = field_x;
   Button(dc, Text(kTextChooseKeymap), kx, y, {RECT{}, Act::kChooseKeymap, 0, k.id});
-  y = Button(dc, Text(kTextDefaultKeymap), kx, y, {RECT{}, Act::kDefaultKeymap, 0, k.id}) + Scale(2, dpi_);
+  Button(dc, Text(kTextDefaultKeymap), kx, y, {RECT{}, Act::kDefaultKeymap, 0, k.id});
+  y = Button(dc, Text(kTextRecommendedJis), kx, y, {RECT{}, Act::kRecommendedKeymap, 0, k.id}) + Scale(2, dpi_);
   y = Line(dc, keymap, field_x, y, palette::kSecondaryText) + Scale(4, dpi_);
   int bx2 = x;
   return Button(dc, Text(kTextCloseCard), bx2, y, {RECT{}, Act::kCloseSettings, 0, k.id}) + Scale(6, dpi_);
@@ -343,7 +361,7 @@ int KeyboardsView::PaintConfirmations(HDC dc, int x, int y) {
     if (c.other_keyboard_shown && c.other_keyboard) {
       Hit move(RECT{}, Act::kMoveRight, 0, *c.other_keyboard);
       move.endpoint = c.endpoint_id;
-      Button(dc, Text(kTextMakeRightOf, Utf8ToWide(LabelOf(keyboards_, c.other_keyboard))), bx, y, move, true);
+      Button(dc, Text(kTextMakeRightOf, Utf8ToWide(LabelOf(keyboards_, c.other_keyboard))), bx, y, move, Look::kStep);
     }
     y = Button(dc, Text(kTextOk), bx, y, {RECT{}, Act::kCloseConfirmation, 0, c.endpoint_id}) + Scale(4, dpi_);
   }
@@ -371,6 +389,7 @@ int KeyboardsView::PaintRow(HDC dc, size_t index, int x, int y) {
   if (e.product) y = Line(dc, Text(kTextProduct) + L": " + Utf8ToWide(*e.product), x, y, palette::kSecondaryText);
   y = Line(dc, Text(e.kind == EndpointKind::kBleHid ? kTextAddress : kTextSerial) + L": " + Utf8ToWide(e.identity), x, y,
            palette::kSecondaryText);
+  y = Line(dc, L"VID:PID " + Utf8ToWide(std::string(VidPidOf(e.kind))), x, y, palette::kSecondaryText);
   if (e.facts && !e.facts->version.empty()) {
     y = Line(dc, Text(kTextBootloader) + L": " + Utf8ToWide(e.facts->version), x, y, palette::kSecondaryText);
   }
@@ -380,7 +399,7 @@ int KeyboardsView::PaintRow(HDC dc, size_t index, int x, int y) {
            palette::kSecondaryText);
   if (row.both_connections) y = Line(dc, Text(kTextBothConnections), x, y, palette::kSecondaryText);
   if (row.key_arrived) y = Line(dc, Text(kTextKeyArrived), x, y, palette::kGreen);
-  if (row.message) y = Line(dc, Compose(*row.message), x, y, palette::kAccent);
+  if (row.message) y = Line(dc, Compose(*row.message), x, y, row.message->refusal ? palette::kRed : palette::kAccent);
   int bx = x;
   switch (row.state) {
     case RowState::kChoosing: {
@@ -394,7 +413,7 @@ int KeyboardsView::PaintRow(HDC dc, size_t index, int x, int y) {
                palette::kPrimaryText);
       int bottom = y;
       for (const LogicalKeyboard& k : keyboards_.keyboards()) {
-        bottom = Button(dc, Utf8ToWide(k.user_label), bx, y, {RECT{}, Act::kChooseKeyboard, index, k.id}, true);
+        bottom = Button(dc, Utf8ToWide(k.user_label), bx, y, {RECT{}, Act::kChooseKeyboard, index, k.id}, Look::kStep);
       }
       if (!right) bottom = Button(dc, Text(kTextNewKeyboard), bx, y, {RECT{}, Act::kNewKeyboard, index});
       y = Button(dc, Text(kTextCancel), bx, y, {RECT{}, Act::kCancel, index});
@@ -405,17 +424,17 @@ int KeyboardsView::PaintRow(HDC dc, size_t index, int x, int y) {
       y = Line(dc, Text(kTextNameHelp), x, y, palette::kSecondaryText);
       if (naming_row_ == index) PlaceField(dc, name_field_, x, y, Scale(280, dpi_));
       bx = x + Scale(288, dpi_);
-      Button(dc, Text(kTextRegisterButton), bx, y, {RECT{}, Act::kRegister, index}, true);
+      Button(dc, Text(kTextRegisterButton), bx, y, {RECT{}, Act::kRegister, index}, Look::kStep);
       y = Button(dc, Text(kTextCancel), bx, y, {RECT{}, Act::kCancel, index});
       break;
     }
     case RowState::kNeedSide:
-      Button(dc, Text(kTextCentral), bx, y, {RECT{}, Act::kSide, index, 0, 0}, true);
-      Button(dc, Text(kTextPeripheral), bx, y, {RECT{}, Act::kSide, index, 0, 1}, true);
+      Button(dc, Text(kTextCentral), bx, y, {RECT{}, Act::kSide, index, 0, 0}, Look::kStep);
+      Button(dc, Text(kTextPeripheral), bx, y, {RECT{}, Act::kSide, index, 0, 1}, Look::kStep);
       y = Button(dc, Text(kTextCancel), bx, y, {RECT{}, Act::kCancel, index});
       break;
     case RowState::kConfirmName:
-      Button(dc, Text(kTextConfirmAs, Utf8ToWide(e.product.value_or(""))), bx, y, {RECT{}, Act::kConfirmName, index}, true);
+      Button(dc, Text(kTextConfirmAs, Utf8ToWide(e.product.value_or(""))), bx, y, {RECT{}, Act::kConfirmName, index}, Look::kStep);
       y = Button(dc, Text(kTextCancel), bx, y, {RECT{}, Act::kCancel, index});
       break;
     case RowState::kFinished:
@@ -445,8 +464,19 @@ void KeyboardsView::Changed() {
   if (registrations_changed) registrations_changed();
 }
 
-void KeyboardsView::Run(const Hit& hit) {
+void KeyboardsView::Run(const Hit& clicked) {
   status_.reset();
+  model_.ClearStatus();
+  Hit hit = clicked;
+  if (ActsOnRow(hit.act)) {
+    // The row is found again by its device: the one drawn beside the button, or none.
+    const std::vector<DeviceRow>& rows = model_.rows();
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const DeviceRow& r) {
+      return r.endpoint.kind == hit.device_kind && r.endpoint.identity == hit.device;
+    });
+    if (row == rows.end()) return;
+    hit.row = static_cast<size_t>(row - rows.begin());
+  }
   const auto label = [&](int64_t id) { return LabelOf(keyboards_, id); };
   switch (hit.act) {
     case Act::kChooseKeyboard:
@@ -543,7 +573,7 @@ void KeyboardsView::Run(const Hit& hit) {
       const FileBytes read = ReadWholeFile(*path, kMaxKeymapFileBytes);
       const std::string utf8 = WideToUtf8(*path);
       if (read.status != ReadStatus::kOk) {
-        status_ = PageText{kTextKeymapRefused, {utf8.substr(utf8.find_last_of("/\\") + 1)}};
+        status_ = PageText{kTextKeymapRefused, {utf8.substr(utf8.find_last_of("/\\") + 1)}, true};
       } else if (model_.SetKeymap(hit.id, utf8, read.bytes)) {
         Changed();
       }
@@ -551,6 +581,9 @@ void KeyboardsView::Run(const Hit& hit) {
     }
     case Act::kDefaultKeymap:
       if (model_.SetKeymap(hit.id, "", "")) Changed();
+      break;
+    case Act::kRecommendedKeymap:
+      if (model_.UseRecommendedKeymap(hit.id)) Changed();
       break;
   }
   if (owner_) InvalidateRect(owner_, nullptr, FALSE);

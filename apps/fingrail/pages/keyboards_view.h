@@ -49,7 +49,7 @@ class KeyboardsView : public PageView {
   enum class Act {
     kChooseKeyboard, kNewKeyboard, kRegister, kSide, kConfirmName, kCancel, kCloseConfirmation, kMoveRight,
     kUse, kOpenSettings, kAskDelete, kDelete, kCancelDelete, kSaveName, kSaveMemo, kFirmware, kFolded, kEncoder,
-    kNiceView, kCloseSettings, kChooseKeymap, kDefaultKeymap,
+    kNiceView, kCloseSettings, kChooseKeymap, kDefaultKeymap, kRecommendedKeymap,
   };
   struct Hit {
     Hit(RECT r, Act a, size_t row_index = 0, int64_t keyboard = 0, int choice = 0)
@@ -61,17 +61,24 @@ class KeyboardsView : public PageView {
     int value;
     int64_t endpoint = 0;  // the confirmation's, for moving a right half
     std::wstring text;
+    // The device of a row's button, as drawn: a scan may re-sort the rows before the click.
+    EndpointKind device_kind = EndpointKind::kUsbHid;
+    std::string device;
   };
 
   std::wstring Text(int id, const std::wstring& a = L"", const std::wstring& b = L"", const std::wstring& c = L"") const;
   std::wstring Compose(const PageText& text) const;
   int Line(HDC dc, const std::wstring& text, int x, int y, COLORREF colour);
-  int Button(HDC dc, const std::wstring& text, int& x, int y, Hit hit, bool primary = false);
+  // A plain button, the step to take (accent) or a deletion (red).
+  enum class Look { kPlain, kStep, kDanger };
+  int Button(HDC dc, const std::wstring& text, int& x, int y, Hit hit, Look look = Look::kPlain);
   int PaintCard(HDC dc, const KeyboardCard& card, int x, int y);
   int PaintSettings(HDC dc, const LogicalKeyboard& keyboard, int x, int y);
   int PaintConfirmations(HDC dc, int x, int y);
   int PaintRow(HDC dc, size_t index, int x, int y);
-  void Run(const Hit& hit);
+  // The buttons that act on one device row.
+  static bool ActsOnRow(Act act);
+  void Run(const Hit& clicked);
   void PlaceField(HDC dc, HWND field, int x, int y, int width);
   void Changed();
 

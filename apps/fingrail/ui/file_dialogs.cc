@@ -19,16 +19,19 @@ struct ComPtr {
   }
 };
 
-std::optional<std::wstring> RunOpenDialog(HWND owner, FILEOPENDIALOGOPTIONS extra, const COMDLG_FILTERSPEC* type) {
+// The open dialog, or the save dialog with `default_name` (whose options ask before a file is
+// replaced).
+template <typename Dialog>
+std::optional<std::wstring> RunDialog(HWND owner, REFCLSID kind, FILEOPENDIALOGOPTIONS extra,
+                                      const COMDLG_FILTERSPEC* type, const wchar_t* default_name = nullptr) {
   EnsureCom();
-  ComPtr<IFileOpenDialog> dialog;
-  if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog.p)))) {
-    return std::nullopt;
-  }
+  ComPtr<Dialog> dialog;
+  if (FAILED(CoCreateInstance(kind, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog.p)))) return std::nullopt;
   FILEOPENDIALOGOPTIONS options = 0;
   dialog.p->GetOptions(&options);
   dialog.p->SetOptions(options | FOS_FORCEFILESYSTEM | extra);
   if (type) dialog.p->SetFileTypes(1, type);
+  if (default_name) dialog.p->SetFileName(default_name);
   if (FAILED(dialog.p->Show(owner))) return std::nullopt;  // cancelled too
   ComPtr<IShellItem> item;
   if (FAILED(dialog.p->GetResult(&item.p))) return std::nullopt;
@@ -41,11 +44,19 @@ std::optional<std::wstring> RunOpenDialog(HWND owner, FILEOPENDIALOGOPTIONS extr
 
 }  // namespace
 
-std::optional<std::wstring> ChooseFolderWithDialog(HWND owner) { return RunOpenDialog(owner, FOS_PICKFOLDERS, nullptr); }
+std::optional<std::wstring> ChooseFolderWithDialog(HWND owner) {
+  return RunDialog<IFileOpenDialog>(owner, CLSID_FileOpenDialog, FOS_PICKFOLDERS, nullptr);
+}
 
 std::optional<std::wstring> ChooseFileWithDialog(HWND owner, const wchar_t* type_name, const wchar_t* pattern) {
   const COMDLG_FILTERSPEC type = {type_name, pattern};
-  return RunOpenDialog(owner, FOS_FILEMUSTEXIST | FOS_PATHMUSTEXIST, &type);
+  return RunDialog<IFileOpenDialog>(owner, CLSID_FileOpenDialog, FOS_FILEMUSTEXIST | FOS_PATHMUSTEXIST, &type);
+}
+
+std::optional<std::wstring> ChooseProfileFileWithDialog(HWND owner) {
+  const COMDLG_FILTERSPEC type = {L"JSON", L"*.json"};
+  return RunDialog<IFileSaveDialog>(owner, CLSID_FileSaveDialog, FOS_OVERWRITEPROMPT | FOS_PATHMUSTEXIST, &type,
+                                    L"jis-profile.json");
 }
 
 }  // namespace fg
