@@ -21,6 +21,7 @@ constexpr int kTextImagePlaced = 3725;
 constexpr int kTextImageAlready = 3726;
 constexpr int kTextImagesMoved = 3729;
 constexpr int kTextMoreReasons = 3715;
+constexpr int kTextBundleConflict = 3784;
 
 // A crafted bundle may hold thousands of problems: the first ones are shown, the rest counted.
 constexpr size_t kMaxShownReasons = 20;
@@ -100,6 +101,15 @@ ImportOutcome ImportBundleFolder(FirmwareShelf& shelf, const TextLookup& texts, 
     return Said(Fill(texts, kTextBundleImported, build_id, std::to_wstring(result.image_ids.size())), false);
   }
   if (result.already) return Said(Fill(texts, kTextBundleAlready, build_id), false);
+  if (result.conflict) {
+    // Both hashes, shortened: enough to tell the two builds apart in the message.
+    const auto short_hash = [](const std::string& sha) {
+      return Utf8ToWide(sha.empty() ? "—" : sha.substr(0, 12));
+    };
+    const BundleConflict& conflict = *result.conflict;
+    const std::wstring hashes = short_hash(conflict.stored_sha256) + L" / " + short_hash(conflict.new_sha256);
+    return Said(FillPlaceholders(TextOf(texts, kTextBundleConflict), build_id, Utf8ToWide(conflict.file), hashes), true);
+  }
   return Said(TextOf(texts, kTextCannotStore), true);
 }
 

@@ -20,6 +20,7 @@ using fg::testing::LeftTarget;
 using fg::testing::MakeBundle;
 using fg::testing::MakeImage;
 using fg::testing::PageTexts;
+using fg::testing::ResetTarget;
 using fg::testing::RightTarget;
 using fg::testing::WriteTestFile;
 
@@ -82,6 +83,19 @@ TEST_F(FirmwareImport, AGoodBundleIsStoredOnceAndSaysSo) {
   EXPECT_EQ(again.message, L"<3723:build-0001||>");
   EXPECT_FALSE(again.error);
   EXPECT_EQ(Shelf(), stored);
+}
+
+TEST_F(FirmwareImport, AnotherBuildUnderAStoredBuildIdIsRefusedAsAConflict) {
+  ASSERT_FALSE(Import(GoodBundle()).error);
+  const Snapshot before = Shelf();
+  FixtureTarget left = LeftTarget();
+  left.image = MakeImage(ImageRole::kCentral, fg::testing::kTestKeyboard, 24);
+  const ImportOutcome outcome = Import(MakeBundle({left, RightTarget(), ResetTarget()}));
+  EXPECT_TRUE(outcome.error);
+  EXPECT_EQ(outcome.message.rfind(L"<3784:build-0001|ostraval_left.uf2|", 0), 0u) << outcome.message;
+  EXPECT_EQ(Shelf(), before);
+  // The very same bundle again is no conflict.
+  EXPECT_EQ(Import(GoodBundle()).message, L"<3723:build-0001||>");
 }
 
 TEST_F(FirmwareImport, ABrokenBundleSaysWhyAndLeavesTheShelfAsItWas) {

@@ -1,6 +1,7 @@
 #include "firmware/shelf/shelf.h"
 
 #include <algorithm>
+#include <map>
 
 #include "firmware/image_map.h"
 #include "firmware/image_role.h"
@@ -28,6 +29,7 @@ constexpr char kInsertImage[] =
     "keymap_hash, imported_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
     "?18, ?19)";
 constexpr char kFindBundle[] = "SELECT id FROM firmware_bundles WHERE build_id = ?1";
+constexpr char kBundleImages[] = "SELECT file_name, uf2_sha256 FROM firmware_images WHERE bundle_id = ?1";
 constexpr char kInsertBundle[] =
     "INSERT INTO firmware_bundles (build_id, built_at, manifest, imported_at) VALUES (?1, ?2, ?3, ?4)";
 constexpr char kFindUnknownBySha[] = "SELECT id FROM firmware_images WHERE shelf = 1 AND uf2_sha256 = ?1";
@@ -88,6 +90,30 @@ ImportResult Failed(const char* error) {
   ImportResult result;
   result.error = error;
   return result;
+}
+
+// The first file in which the stored bundle and the new one differ; none when they hold the same
+// files with the same bytes (or the stored ones cannot be read: the import then says "already").
+std::optional<BundleConflict> ConflictWith(Database& db, int64_t bundle_id, const BundleCheck& check) {
+  Statement* s = db.Prepare(kBundleImages);
+  if (s == nullptr) return std::nullopt;
+  s->Reset();
+  s->BindInt64(1, bundle_id);
+  std::map<std::string, std::string> stored;
+  while (s->Step()) stored[std::string(s->ColumnText(0))] = std::string(s->ColumnText(1));
+  const bool read = s->ok();
+  s->Reset();
+  if (!read) return std::nullopt;
+  for (const AcceptedImage& image : check.images) {
+    const auto it = stored.find(image.target.file);
+    if (it == stored.end()) return BundleConflict{image.target.file, "", image.analysis.sha256};
+    if (!SameSha256Hex(it->second, image.analysis.sha256)) {
+      return BundleConflict{image.target.file, it->second, image.analysis.sha256};
+    }
+    stored.erase(it);
+  }
+  if (!stored.empty()) return BundleConflict{stored.begin()->first, stored.begin()->second, ""};
+  return std::nullopt;
 }
 
 // The model names the single-image check looks for in a central image, in byte order, each with
@@ -173,6 +199,12 @@ ImportResult FirmwareShelf::ImportBundle(const BundleCheck& check, int64_t now) 
   const Manifest& manifest = *check.manifest;
   if (const std::optional<int64_t> existing =
           QueryInt(db_, kFindBundle, [&](Statement& s) { s.BindText(1, manifest.build_id); })) {
+    // The same build id over other bytes is another build under a name already taken.
+    if (std::optional<BundleConflict> conflict = ConflictWith(db_, *existing, check)) {
+      ImportResult result = Failed("conflict");
+      result.conflict = std::move(conflict);
+      return result;
+    }
     ImportResult result = Failed("already");
     result.already = true;
     result.bundle_id = existing;

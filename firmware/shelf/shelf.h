@@ -62,12 +62,21 @@ struct ImageToStore {
 // A bundle image as StoreImage takes it: with its fingerprint for shelf 0, without for shelf 1.
 ImageToStore ImageOfBundle(const AcceptedImage& image, bool with_fingerprint);
 
+// A bundle whose build id is taken by a stored one with other files: the first file that differs,
+// with its SHA-256 on the shelf and in the new bundle (empty where that side has no such file).
+struct BundleConflict {
+  std::string file;
+  std::string stored_sha256;
+  std::string new_sha256;
+};
+
 struct ImportResult {
   bool ok = false;
   bool already = false;
   std::optional<int64_t> bundle_id;
   std::vector<int64_t> image_ids;
-  std::string error;  // "check", "already" or "write"
+  std::string error;  // "check", "already", "conflict" or "write"
+  std::optional<BundleConflict> conflict;
 };
 
 // A single UF2 chosen for the unknown-origin shelf, checked.
