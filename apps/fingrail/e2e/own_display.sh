@@ -19,6 +19,24 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "$e2e_name: $*" >&2; exit 1; }
 
+# start_program EXE ARGS...: starts the program under Wine and waits for its window (`win`).
+start_program() {
+  wine "$@" >/dev/null 2>&1 &
+  app=$!
+  for _ in $(seq 1 120); do
+    win=$(xdotool search --name '^Fingrail( |$)' 2>/dev/null | head -n 1 || true)
+    [ -n "$win" ] && return 0
+    sleep 0.5
+  done
+  fail "the window did not appear"
+}
+# Closes the window as a user would and waits for the program to end.
+close_program() {
+  xdotool key --window "$win" alt+F4 2>/dev/null
+  for _ in $(seq 1 60); do kill -0 "$app" 2>/dev/null || { app=""; return 0; }; sleep 0.5; done
+  fail "the program did not end"
+}
+
 for n in $(seq "$1" $(($1 + 49))); do
   [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
   Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &

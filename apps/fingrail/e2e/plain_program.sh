@@ -11,15 +11,7 @@ e2e_name=plain
 source "$(dirname "${BASH_SOURCE[0]}")/own_display.sh" 200
 
 db="$scratch/plain.db"
-wine "$exe" --db "$(winepath -w "$db")" >/dev/null 2>&1 &
-app=$!
-win=""
-for _ in $(seq 1 120); do
-  win=$(xdotool search --name '^Fingrail( |$)' 2>/dev/null | head -n 1 || true)
-  [ -n "$win" ] && break
-  sleep 0.5
-done
-[ -n "$win" ] || fail "the window did not appear"
+start_program "$exe" --db "$(winepath -w "$db")"
 
 # The window and the process are both still there after STEP.
 alive() {
@@ -56,8 +48,6 @@ tab 5
 click 206 32
 alive "the keyboards page with its scans" 3
 import -display "$DISPLAY" -window root "$shots/e2e-plain-keyboards.png"
-xdotool key --window "$win" alt+F4 2>/dev/null
-for _ in $(seq 1 60); do kill -0 "$app" 2>/dev/null || { app=""; break; }; sleep 0.5; done
-[ -z "$app" ] || fail "the program did not end when closed"
+close_program
 [ -s "$db" ] || fail "no database was made"
 echo "1 passed, 0 failed"

@@ -15,21 +15,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/own_display.sh" 150
 db="$scratch/e2e.db"
 windb="$(winepath -w "$db")"
 sql() { sqlite3 "$db" "$1"; }
-start() {
-  wine "$exe" --demo --db "$windb" >/dev/null 2>&1 &
-  app=$!
-  for _ in $(seq 1 120); do
-    win=$(xdotool search --name '^Fingrail( |$)' 2>/dev/null | head -n 1 || true)
-    [ -n "$win" ] && return 0
-    sleep 0.5
-  done
-  fail "the window did not appear"
-}
-close() {
-  xdotool key --window "$win" alt+F4 2>/dev/null
-  for _ in $(seq 1 60); do kill -0 "$app" 2>/dev/null || { app=""; return 0; }; sleep 0.5; done
-  fail "the program did not end"
-}
+start() { start_program "$exe" --demo --db "$windb"; }
+close() { close_program; }
 shot() { import -display "$DISPLAY" -window root "$shots/e2e-$1.png"; }
 # Waits until the SQL answers the expected value.
 await() {
