@@ -459,15 +459,6 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         keymap_page_->OnLookupChanged();
         return 0;
       }
-      if (id == kImeFieldId && HIWORD(wparam) == EN_CHANGE && practice_) {
-        const HWND field = reinterpret_cast<HWND>(lparam);
-        const int length = GetWindowTextLengthW(field);
-        std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-        GetWindowTextW(field, text.data(), length + 1);
-        text.resize(static_cast<size_t>(length));
-        practice_->OnFieldChanged(WideToUtf16(text));
-        return 0;
-      }
       if (id >= 1101 && id <= 1105) SwitchPage(id - 1100);
       if (id == 1106) SwitchPage(0);
       if (id >= 1120 && id <= 1124) {

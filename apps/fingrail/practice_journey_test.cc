@@ -211,30 +211,76 @@ TEST_F(PracticeJourney, AJapaneseRoundThroughTheInputMethod) {
   Click([&] { return view().start_button(); });
   ASSERT_TRUE(view().japanese().running());
   EXPECT_EQ(view().japanese().sentence()->target(), u"雨が降る.");
+  view().OnImeStart();
   for (wchar_t c : std::wstring(L"amegafuru")) Type(c);
-  view().OnImeStart(u"");
   view().OnImeComposition(std::nullopt, u"あめがふる");
   view().OnImeComposition(u"飴が降る", std::nullopt);
   view().OnImeEnd();
-  view().OnFieldChanged(u"飴が降る");
   Render();
   EXPECT_TRUE(Shows(L"雨が降る。"));
+  EXPECT_TRUE(Shows(L"飴が降る"));
   Save(L"japanese-running");
-  view().OnImeCorrectionKey(false);
-  view().OnImeStart(u"");
+  for (int i = 0; i < 4; ++i) view().OnFieldBackspace();
+  view().OnImeStart();
+  view().OnImeComposition(std::nullopt, u"あめがふる。");
+  Render();
+  EXPECT_TRUE(Shows(L"あめがふる。"));  // as long as the sentence, still composing: the round goes on
+  ASSERT_TRUE(view().japanese().running());
+  clock_ += 4000;
   view().OnImeComposition(u"雨が降る。", std::nullopt);
   view().OnImeEnd();
-  clock_ += 4000;
-  view().OnFieldChanged(u"雨が降る。");
   ASSERT_FALSE(view().japanese().running());
   ASSERT_TRUE(view().japanese().result());
   Render();
   EXPECT_TRUE(Shows(L"最初の確定"));
   Save(L"japanese-result");
   EXPECT_EQ(Count("SELECT COUNT(*) FROM sessions WHERE filter = 'jp' AND completed = 1 AND ime_name = 'Microsoft IME' "
-                  "AND target_chars = 5 AND corrections = 1 AND commits = 2"),
+                  "AND target_chars = 5 AND corrections = 4 AND commits = 2 AND candidate_opens = 0"),
             1);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM key_events WHERE kind = 'physical'"), 9);
+}
+
+TEST_F(PracticeJourney, JapaneseRoundsInARowThroughTheFieldWindow) {
+  // The field window itself, as the input method off sends it characters and keys.
+  Click([&] { return view().filter_button(PracticeFilter::kJp); });
+  const auto type_into_field = [&](std::wstring_view text) {
+    for (wchar_t c : text) {
+      clock_ += 200;
+      SendMessageW(view().ime_field(), WM_CHAR, c, 0);
+    }
+  };
+  for (int round = 0; round < 3; ++round) {
+    if (round == 0) Click([&] { return view().start_button(); });
+    if (round == 1) Click([&] { return view().result_button(1); });  // もう一度
+    if (round == 2) SendMessageW(window_.hwnd(), WM_KEYDOWN, VK_RETURN, 0);  // 次の練習
+    ASSERT_TRUE(view().japanese().running()) << round;
+    ASSERT_TRUE(IsWindow(view().ime_field()));
+    EXPECT_EQ(GetFocus(), view().ime_field());
+    type_into_field(L"雨が降");
+    SendMessageW(view().ime_field(), WM_KEYDOWN, VK_BACK, 0);
+    SendMessageW(view().ime_field(), WM_CHAR, VK_BACK, 0);  // the key's character is no text
+    type_into_field(L"降る");
+    EXPECT_TRUE(view().japanese().running());  // one character short
+    type_into_field(L"。");
+    ASSERT_FALSE(view().japanese().running()) << round;
+    // The field lets the focus go once the message that ended the round is done.
+    for (MSG m; PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE);) DispatchMessageW(&m);
+    EXPECT_NE(GetFocus(), view().ime_field());
+  }
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM sessions WHERE filter = 'jp' AND completed = 1 AND corrections = 1 AND "
+                  "correct = 5 AND commits = 0 AND commit_ms IS NULL"),
+            3);
+  // Escape in the field stops the round, and the next one starts in the same field.
+  SendMessageW(window_.hwnd(), WM_KEYDOWN, VK_RETURN, 0);
+  ASSERT_TRUE(view().japanese().running());
+  const HWND field = view().ime_field();
+  type_into_field(L"雨");
+  SendMessageW(field, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_FALSE(view().japanese().running());
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM sessions WHERE completed = 0"), 1);
+  SendMessageW(window_.hwnd(), WM_KEYDOWN, VK_RETURN, 0);
+  ASSERT_TRUE(view().japanese().running());
+  EXPECT_EQ(view().ime_field(), field);
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ bool JapanesePractice::Start(PracticeFilter filter, int32_t stage, uint32_t seed
   started_at_ = wall_ms;
   running_ = true;
   began_ms_ = now;
+  began_wall_ms_ = wall_ms;
   return true;
 }
 
@@ -54,6 +55,21 @@ void JapanesePractice::Clear() {
   endpoint_kind_ = "unknown";
   status_text_ = 0;
   save_failed_ = false;
+  candidates_reported_ = false;
+}
+
+void JapanesePractice::StartWithText(std::u16string_view text, int64_t now) {
+  if (start_ms_) return;
+  // Nothing showed this text being typed: its time is unknown, so its characters stay out of the
+  // speed, which is measured from here on.
+  totals_.untimed_chars = static_cast<int64_t>(NormalizeTyped(text).size());
+  MarkStarted(now);
+}
+
+void JapanesePractice::MarkStarted(int64_t now) {
+  if (start_ms_) return;
+  start_ms_ = now;
+  started_at_ = began_wall_ms_ + std::max<int64_t>(0, now - began_ms_);
 }
 
 void JapanesePractice::OnKey(const KeyEvent& e, int endpoint_kind, int64_t now) {
@@ -68,6 +84,12 @@ void JapanesePractice::OnKey(const KeyEvent& e, int endpoint_kind, int64_t now) 
   r.scancode = e.scancode;
   r.mods = e.mods;
   r.kind = StrokeKind::kPhysical;
+  // A key that types is the first sign of a chunk even where the input method shows nothing of it
+  // until its commit.
+  if (!start_ms_ && !e.text.empty() && e.text[0] >= L' ') {
+    MarkStarted(now);
+    r.at_ms = 0;
+  }
   if (const std::optional<int> position = judge_.PressedPosition(e)) {
     r.position = *position;
     if (layout_ && *position >= 0 && static_cast<size_t>(*position) < layout_->keys.size()) {
@@ -79,38 +101,46 @@ void JapanesePractice::OnKey(const KeyEvent& e, int endpoint_kind, int64_t now) 
   records_.push_back(std::move(r));
 }
 
-void JapanesePractice::OnCorrectionKey(bool field_empty) {
-  if (running_) sentence_->OnCorrectionKey(field_empty);
-}
-
-void JapanesePractice::OnCompositionStart(std::u16string_view before_caret, int64_t now) {
-  if (running_) sentence_->OnCompositionStart(before_caret, now);
+void JapanesePractice::OnCompositionStart(int64_t now) {
+  // Not yet the clock's start: an input method drawing its own composition sends the start with
+  // the result, long after the first letter.
+  if (running_) sentence_->OnCompositionStart(now);
 }
 
 void JapanesePractice::OnCompositionEnd() {
   if (running_) sentence_->OnCompositionEnd();
 }
 
-void JapanesePractice::OnResult(std::u16string_view result, int64_t now) {
-  if (running_) sentence_->OnResult(result, now);
-}
-
-void JapanesePractice::OnComposition(std::u16string_view composition) {
-  if (running_) sentence_->OnComposition(composition);
+void JapanesePractice::OnComposition(std::u16string_view composition, int64_t now) {
+  if (!running_) return;
+  if (!composition.empty()) MarkStarted(now);
+  sentence_->OnComposition(composition);
 }
 
 void JapanesePractice::OnCandidateOpen() {
+  candidates_reported_ = true;
   if (running_) sentence_->OnCandidateOpen();
 }
 
-JapanesePractice::TextOutcome JapanesePractice::OnTextChanged(std::u16string_view field, int64_t now,
-                                                              int64_t wall_ms) {
-  if (!running_) return TextOutcome::kContinue;
-  if (!start_ms_ && !field.empty()) {
-    start_ms_ = now;
-    started_at_ = wall_ms;
-  }
-  if (!sentence_->OnTextChanged(field).complete) return TextOutcome::kContinue;
+JapanesePractice::TextOutcome JapanesePractice::OnResult(std::u16string_view result, int64_t now, int64_t wall_ms) {
+  if (!running_ || result.empty()) return TextOutcome::kContinue;
+  StartWithText(result, now);
+  sentence_->OnResult(result, now);
+  return AfterCommit(now, wall_ms);
+}
+
+JapanesePractice::TextOutcome JapanesePractice::OnDirectText(std::u16string_view text, int64_t now,
+                                                             int64_t wall_ms) {
+  if (!running_ || text.empty()) return TextOutcome::kContinue;
+  StartWithText(text, now);
+  sentence_->OnDirectText(text);
+  return AfterCommit(now, wall_ms);
+}
+
+bool JapanesePractice::OnBackspace() { return running_ && sentence_->OnBackspace(); }
+
+JapanesePractice::TextOutcome JapanesePractice::AfterCommit(int64_t now, int64_t wall_ms) {
+  if (!sentence_->comparison().complete) return TextOutcome::kContinue;
   if (timed_ms_ > 0 && start_ms_ && now - *start_ms_ < timed_ms_) {
     NextSentence();
     return TextOutcome::kNextSentence;
@@ -175,18 +205,23 @@ void JapanesePractice::Finish(int64_t now, int64_t wall_ms, bool completed) {
   round.filter = filter_;
   round.endpoint_kind = endpoint_kind_;
   round.length_mode = LengthModeOf(timed_ms_);
+  // What the input method could not tell is stored as absent, never as a measured zero: its name
+  // (none without a text service), its candidate windows (drawn by itself, unseen here), the
+  // time to commit (start, result and end arriving at once).
   JapaneseRoundFields j;
-  j.ime_name = ime_name_;
+  if (!ime_name_.empty()) j.ime_name = ime_name_;
   j.target_chars = totals_.target_chars;
   j.corrections = totals_.corrections;
-  j.candidate_opens = totals_.candidate_opens;
+  if (candidates_reported_ || !ime_name_.empty()) j.candidate_opens = totals_.candidate_opens;
   if (mode_ == JapaneseMode::kHiragana) {
     j.romaji_errors = totals_.kana_mistakes;
     j.kana_errors = totals_.kana_errors;
   } else {
     j.first_commit_x10 = result.figures.first_commit_x10;
     j.commits = totals_.commits;
-    j.commit_ms = totals_.commit_ms;
+    // Untimed commits take the mean of the timed ones, so the stored total over all commits
+    // still gives the mean time to commit.
+    if (totals_.timed_commits > 0) j.commit_ms = totals_.commit_ms * totals_.commits / totals_.timed_commits;
   }
   round.japanese = std::move(j);
 

@@ -1,7 +1,8 @@
 // A Japanese round: one sentence (or a timed run of sentences) typed through the input method.
 // It records every physical keystroke for the keyboard statistics without judging it, follows
-// the edit field's composition messages through JapaneseSentence, and ends with a FinishedRound
-// for recording like any other round.
+// the input method's messages through JapaneseSentence, and ends with a FinishedRound for
+// recording like any other round. Its clock starts at the first sign of typing: a keystroke that
+// types, a composition's text, or a commit.
 #ifndef FINGRAIL_PRACTICE_ROUND_JAPANESE_PRACTICE_H_
 #define FINGRAIL_PRACTICE_ROUND_JAPANESE_PRACTICE_H_
 
@@ -41,7 +42,7 @@ class JapanesePractice {
   int status_text() const { return status_text_; }
   uint32_t seed() const { return first_seed_; }
   int64_t timed_ms() const { return timed_ms_; }
-  // The round's typing start (the first text in the field); none before it.
+  // The round's typing start; none before it.
   const std::optional<int64_t>& start_ms() const { return start_ms_; }
   const std::vector<StrokeRecord>& records() const { return records_; }
   const std::optional<JapaneseResult>& result() const { return result_; }
@@ -50,15 +51,18 @@ class JapanesePractice {
 
   // Every counted keystroke of the round.
   void OnKey(const KeyEvent& e, int endpoint_kind, int64_t now);
-  void OnCorrectionKey(bool field_empty);
-  void OnCompositionStart(std::u16string_view before_caret, int64_t now);
+  void OnCompositionStart(int64_t now);
   void OnCompositionEnd();
-  void OnResult(std::u16string_view result, int64_t now);
-  void OnComposition(std::u16string_view composition);
+  void OnComposition(std::u16string_view composition, int64_t now);
   void OnCandidateOpen();
+  // The input method's candidate notifications were seen: it reports its candidate windows.
+  void OnCandidateNotice() { candidates_reported_ = true; }
   enum class TextOutcome { kContinue, kNextSentence, kFinished };
-  // The field after a change. kNextSentence: the field must be emptied for the next sentence.
-  TextOutcome OnTextChanged(std::u16string_view field, int64_t now, int64_t wall_ms);
+  // Text the input method committed (a result string), or characters typed with it off.
+  TextOutcome OnResult(std::u16string_view result, int64_t now, int64_t wall_ms);
+  TextOutcome OnDirectText(std::u16string_view text, int64_t now, int64_t wall_ms);
+  // Backspace outside a composition; false when nothing was taken back.
+  bool OnBackspace();
   // True when the round ended by time (a timed round that never got its first character ends
   // with nothing stored).
   bool Tick(int64_t now, int64_t wall_ms);
@@ -69,6 +73,9 @@ class JapanesePractice {
 
  private:
   void NextSentence();
+  void MarkStarted(int64_t now);
+  void StartWithText(std::u16string_view text, int64_t now);
+  TextOutcome AfterCommit(int64_t now, int64_t wall_ms);
   void Finish(int64_t now, int64_t wall_ms, bool completed);
 
   const TextCorpus* corpus_;
@@ -85,6 +92,8 @@ class JapanesePractice {
   uint32_t seed_ = 0;
   int64_t timed_ms_ = 0;
   int64_t began_ms_ = 0;
+  int64_t began_wall_ms_ = 0;
+  bool candidates_reported_ = false;
   std::optional<int64_t> start_ms_;
   int64_t started_at_ = 0;
   std::string endpoint_kind_ = "unknown";

@@ -108,54 +108,98 @@ JapaneseSentence::JapaneseSentence(std::u16string_view text, bool check_kana) : 
   first_commit_.assign(target_.size(), 0);
 }
 
-void JapaneseSentence::OnCorrectionKey(bool field_empty) {
-  if (!composing_ && !field_empty) ++totals_.corrections;
-}
-
-void JapaneseSentence::OnCompositionStart(std::u16string_view before_caret, int64_t now) {
+void JapaneseSentence::OnCompositionStart(int64_t now) {
   composing_ = true;
-  committed_ = static_cast<size_t>(std::count_if(before_caret.begin(), before_caret.end(),
-                                                 [](char16_t c) { return !IsLineBreak(c); }));
+  composition_seen_ = false;
   composition_start_ms_ = now;
-  counted_.clear();
 }
 
 void JapaneseSentence::OnCompositionEnd() {
+  // Some input methods end the composition they showed before its result arrives, as a start,
+  // result and end of their own: that result belongs to the composition just ended.
+  ended_start_ms_ = composition_seen_ ? composition_start_ms_ : -1;
   composing_ = false;
+  composition_seen_ = false;
   composition_start_ms_ = -1;
-  counted_.clear();
   composition_.clear();
 }
 
-void JapaneseSentence::OnResult(std::u16string_view result, int64_t now) {
-  const std::u16string text = NormalizeTyped(result);
-  for (size_t i = 0; i < text.size(); ++i) {
-    const size_t at = committed_ + i;
-    if (at < first_commit_.size() && first_commit_[at] == 0) first_commit_[at] = text[i];
-  }
-  if (!text.empty()) {
-    ++totals_.commits;
-    if (composition_start_ms_ >= 0 && now >= composition_start_ms_) totals_.commit_ms += now - composition_start_ms_;
-  }
-  committed_ += text.size();
-  composition_start_ms_ = composing_ ? now : -1;
-  counted_.clear();
-}
-
-void JapaneseSentence::OnComposition(std::u16string_view composition) {
-  composition_ = std::u16string(composition);
+void JapaneseSentence::CheckKana(std::u16string_view text, size_t at, bool stop_at_other) {
   if (!check_kana_) return;
-  for (size_t j = 0; j < composition.size(); ++j) {
-    const char16_t c = composition[j];
-    if (!IsKana(c)) break;  // romaji still being typed, or anything else, ends the kana
-    const size_t at = committed_ + j;
-    // A composition running past the end of the sentence has nothing to be compared with.
-    if (at >= target_.size()) break;
+  for (size_t j = 0; j < text.size(); ++j, ++at) {
+    const char16_t c = text[j];
+    if (!IsKana(c)) {
+      if (stop_at_other) return;  // romaji still being typed, or anything else, ends the kana
+      continue;
+    }
+    // Past the end of the sentence there is nothing to compare with.
+    if (at >= target_.size()) return;
     if (NormalizeChar(c) == target_[at] || counted_.count({at, c})) continue;
     counted_.insert({at, c});
     ++totals_.kana_mistakes;
     ++totals_.kana_errors[std::wstring(1, static_cast<wchar_t>(target_raw_[at]))];
   }
+}
+
+void JapaneseSentence::Append(std::u16string_view text) {
+  for (char16_t c : text) {
+    if (IsLineBreak(c)) continue;
+    const size_t at = typed_.size();
+    if (at < first_commit_.size() && first_commit_[at] == 0) first_commit_[at] = NormalizeChar(c);
+    typed_.push_back(c);
+  }
+  comparison_ = CompareTyped(target_, typed_);
+}
+
+void JapaneseSentence::OnResult(std::u16string_view result, int64_t now) {
+  std::u16string text;
+  for (char16_t c : result) {
+    if (!IsLineBreak(c)) text.push_back(c);
+  }
+  if (!text.empty()) {
+    ++totals_.commits;
+    const int64_t shown_since = composition_seen_ ? composition_start_ms_ : ended_start_ms_;
+    if (shown_since >= 0 && now >= shown_since) {
+      ++totals_.timed_commits;
+      totals_.commit_ms += now - shown_since;
+    }
+  }
+  ended_start_ms_ = -1;
+  // A wrong kana committed counts even when no composition showed it; the one the composition
+  // already showed at the same place is not counted twice.
+  CheckKana(text, typed_.size(), false);
+  Append(text);
+  composition_start_ms_ = composing_ ? now : -1;
+  composition_seen_ = false;
+  counted_.clear();
+}
+
+void JapaneseSentence::OnComposition(std::u16string_view composition) {
+  composition_ = std::u16string(composition);
+  if (!composition.empty()) {
+    // A composition shown after one that ended uncommitted: that one was cancelled.
+    if (ended_start_ms_ >= 0) counted_.clear();
+    ended_start_ms_ = -1;
+    composition_seen_ = true;
+  }
+  CheckKana(composition, typed_.size(), true);
+}
+
+void JapaneseSentence::OnDirectText(std::u16string_view text) {
+  ended_start_ms_ = -1;
+  counted_.clear();
+  CheckKana(text, typed_.size(), false);
+  Append(text);
+}
+
+bool JapaneseSentence::OnBackspace() {
+  if (composing_ || typed_.empty()) return false;
+  typed_.pop_back();
+  ended_start_ms_ = -1;
+  counted_.clear();
+  ++totals_.corrections;
+  comparison_ = CompareTyped(target_, typed_);
+  return true;
 }
 
 std::u16string JapaneseSentence::RestReading() const {
@@ -165,9 +209,10 @@ std::u16string JapaneseSentence::RestReading() const {
     size_t length = 0;
     for (char16_t c : segment.surface) length += IsLineBreak(c) ? 0 : 1;
     const size_t end = position + length;
-    if (end > committed_) {
-      if (position < committed_ && segment.reading.empty()) {
-        rest += segment.surface.substr(committed_ - position);
+    const size_t committed = typed_.size();
+    if (end > committed) {
+      if (position < committed && segment.reading.empty()) {
+        rest += segment.surface.substr(committed - position);
       } else {
         // Part of a word with a reading was committed: its reading cannot be split, so it is typed whole.
         rest += segment.reading.empty() ? segment.surface : segment.reading;
@@ -176,11 +221,6 @@ std::u16string JapaneseSentence::RestReading() const {
     position = end;
   }
   return rest;
-}
-
-const TypedComparison& JapaneseSentence::OnTextChanged(std::u16string_view field) {
-  comparison_ = CompareTyped(target_, field);
-  return comparison_;
 }
 
 JapaneseTotals JapaneseSentence::Totals(bool completed) const {
@@ -201,9 +241,11 @@ void AddTotals(JapaneseTotals& round, const JapaneseTotals& s) {
   round.first_commit_correct += s.first_commit_correct;
   round.corrections += s.corrections;
   round.commits += s.commits;
+  round.timed_commits += s.timed_commits;
   round.commit_ms += s.commit_ms;
   round.kana_mistakes += s.kana_mistakes;
   round.candidate_opens += s.candidate_opens;
+  round.untimed_chars += s.untimed_chars;
   for (const auto& [kana, count] : s.kana_errors) round.kana_errors[kana] += count;
 }
 
@@ -221,7 +263,8 @@ JapaneseFigures FinishJapanese(const JapaneseTotals& totals, std::optional<int64
     f.accuracy_x10 = static_cast<int32_t>(totals.correct * 1000 / totals.target_chars);
     f.first_commit_x10 = totals.first_commit_correct * 1000 / totals.target_chars;
   }
-  if (f.active_ms > 0) f.wpm_x10 = static_cast<int32_t>(std::min<int64_t>(totals.correct * 600000 / f.active_ms, INT32_MAX));
+  const int64_t timed_correct = std::max<int64_t>(0, totals.correct - totals.untimed_chars);
+  if (f.active_ms > 0) f.wpm_x10 = static_cast<int32_t>(std::min<int64_t>(timed_correct * 600000 / f.active_ms, INT32_MAX));
   return f;
 }
 

@@ -1,6 +1,7 @@
 // Judging Japanese typed through the input method: one sentence at a time, compared with what the
 // input method committed, with the conversions, corrections and candidate windows it took. The
-// window feeds it the edit field's messages; everything here is plain text and counters.
+// window feeds it the input method's messages (result strings and compositions, never a control's
+// own text) and the characters typed past it; everything here is plain text and counters.
 #ifndef FINGRAIL_PRACTICE_ROUND_JAPANESE_SENTENCE_H_
 #define FINGRAIL_PRACTICE_ROUND_JAPANESE_SENTENCE_H_
 
@@ -51,36 +52,44 @@ struct JapaneseTotals {
   int64_t first_commit_correct = 0;
   int64_t corrections = 0;
   int64_t commits = 0;
-  int64_t commit_ms = 0;
+  // Commits whose composition was seen before them: only those have a time to commit. An input
+  // method that draws its own composition sends start, result and end at once.
+  int64_t timed_commits = 0;
+  int64_t commit_ms = 0;  // over the timed commits
   int64_t kana_mistakes = 0;
   int64_t candidate_opens = 0;
+  int64_t untimed_chars = 0;  // committed before the clock could start: not in the speed
   std::map<std::wstring, int32_t> kana_errors;
 };
 
 class JapaneseSentence {
  public:
   // `text` is the corpus entry's text: ruby groups give their surface and, for display, their
-  // reading. `check_kana` compares compositions kana by kana while typing (hiragana practice).
+  // reading. `check_kana` compares kana with the sentence while composing and on every commit
+  // (hiragana practice).
   JapaneseSentence(std::u16string_view text, bool check_kana);
 
   const std::vector<TextSegment>& segments() const { return segments_; }
   const std::u16string& target() const { return target_; }
   const std::u16string& target_raw() const { return target_raw_; }
   bool composing() const { return composing_; }
-  size_t committed() const { return committed_; }
+  // The committed characters, as committed (for display); CR and LF never count.
+  const std::u16string& typed() const { return typed_; }
+  size_t committed() const { return typed_.size(); }
   const std::u16string& composition() const { return composition_; }
   const TypedComparison& comparison() const { return comparison_; }
 
-  // Backspace or Delete outside a composition with text in the field.
-  void OnCorrectionKey(bool field_empty);
-  // `before_caret` is the field's text before the caret.
-  void OnCompositionStart(std::u16string_view before_caret, int64_t now);
+  void OnCompositionStart(int64_t now);
   void OnCompositionEnd();
+  // A result string: text the input method committed.
   void OnResult(std::u16string_view result, int64_t now);
   void OnComposition(std::u16string_view composition);
+  // Characters that reached the page without the input method (it was off).
+  void OnDirectText(std::u16string_view text);
+  // Backspace outside a composition: the last committed character goes, as a correction. False
+  // when there was nothing to take back (or a composition is open: the input method's own).
+  bool OnBackspace();
   void OnCandidateOpen() { ++totals_.candidate_opens; }
-  // The whole field after a change; returns the comparison.
-  const TypedComparison& OnTextChanged(std::u16string_view field);
 
   // The reading still to type after the committed characters (readings of ruby groups, the
   // characters themselves elsewhere), and the next-letter hint for the open composition.
@@ -91,13 +100,20 @@ class JapaneseSentence {
   JapaneseTotals Totals(bool completed) const;
 
  private:
+  void Append(std::u16string_view text);
+  // Kana of `text` placed from target position `at` on, against the sentence.
+  // `stop_at_other`: a composition's kana end at its first other character (romaji being typed).
+  void CheckKana(std::u16string_view text, size_t at, bool stop_at_other);
+
   std::vector<TextSegment> segments_;
   std::u16string target_;
   std::u16string target_raw_;
   bool check_kana_ = false;
   bool composing_ = false;
-  size_t committed_ = 0;
+  bool composition_seen_ = false;  // a composition string arrived since the composition's start
+  std::u16string typed_;
   int64_t composition_start_ms_ = -1;
+  int64_t ended_start_ms_ = -1;  // start of a shown composition that ended with no result yet
   std::set<std::pair<size_t, char16_t>> counted_;
   std::vector<char16_t> first_commit_;
   std::u16string composition_;

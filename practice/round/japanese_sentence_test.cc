@@ -36,43 +36,118 @@ TEST(JapaneseSentence, RubyGivesTheSurfaceToType) {
 
 TEST(JapaneseSentence, OneWrongKanjiCommittedAtOnceCountsInFirstCommitEvenWhenFixed) {
   JapaneseSentence s(u"雨が降る", false);
-  s.OnCompositionStart(u"", 1000);
+  s.OnCompositionStart(1000);
+  s.OnComposition(u"あめがふる");
   s.OnResult(u"飴が降る", 1800);
   s.OnCompositionEnd();
-  EXPECT_EQ(s.OnTextChanged(u"飴が降る").correct, 3u);
-  s.OnCorrectionKey(false);  // Backspace on committed text
-  s.OnCompositionStart(u"", 2000);
-  s.OnCorrectionKey(false);  // inside a composition: not a correction
-  s.OnResult(u"雨", 2500);
+  EXPECT_EQ(s.comparison().correct, 3u);
+  EXPECT_TRUE(s.comparison().complete);
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(s.OnBackspace());  // Backspace on committed text
+  EXPECT_FALSE(s.OnBackspace());                              // nothing left to take back
+  s.OnCompositionStart(2000);
+  s.OnComposition(u"あめ");
+  EXPECT_FALSE(s.OnBackspace());  // inside a composition: the input method's, not a correction
+  s.OnResult(u"雨が降る", 2500);
   s.OnCompositionEnd();
-  EXPECT_TRUE(s.OnTextChanged(u"雨が降る").complete);
+  EXPECT_EQ(s.typed(), u"雨が降る");
+  EXPECT_TRUE(s.comparison().complete);
   const JapaneseTotals t = s.Totals(true);
   EXPECT_EQ(t.target_chars, 4);
   EXPECT_EQ(t.correct, 4);
   EXPECT_EQ(t.first_commit_correct, 3);  // the first kanji committed at position 0 was wrong
-  EXPECT_EQ(t.corrections, 1);
+  EXPECT_EQ(t.corrections, 4);
   EXPECT_EQ(t.commits, 2);
+  EXPECT_EQ(t.timed_commits, 2);
   EXPECT_EQ(t.commit_ms, 800 + 500);
+}
+
+TEST(JapaneseSentence, AnOpenCompositionIsNeverTakenForCommittedText) {
+  JapaneseSentence s(u"しゅくだい", false);
+  s.OnCompositionStart(0);
+  s.OnComposition(u"しゅくだいw");  // as long as the sentence, but nothing committed
+  EXPECT_EQ(s.committed(), 0u);
+  EXPECT_FALSE(s.comparison().complete);
+  EXPECT_EQ(s.comparison().compared, 0u);
+  s.OnResult(u"しゅ", 10);  // a partial commit while composing goes on
+  s.OnComposition(u"くだい");
+  EXPECT_EQ(s.typed(), u"しゅ");
+  EXPECT_EQ(s.composition(), u"くだい");
+  EXPECT_FALSE(s.comparison().complete);
+  EXPECT_EQ(s.RestReading(), u"くだい");
+}
+
+TEST(JapaneseSentence, ACommitNoCompositionPrecededHasNoTimeToCommit) {
+  // An input method drawing its own composition: start, result and end arrive together.
+  JapaneseSentence s(u"あめ", false);
+  s.OnCompositionStart(500);
+  s.OnResult(u"あめ", 500);
+  s.OnCompositionEnd();
+  const JapaneseTotals t = s.Totals(true);
+  EXPECT_EQ(t.commits, 1);
+  EXPECT_EQ(t.timed_commits, 0);
+  EXPECT_EQ(t.commit_ms, 0);
+}
+
+TEST(JapaneseSentence, AResultAfterItsCompositionEndedBelongsToThatComposition) {
+  // Wine's XIM bridge: the composition ends, then the result comes as a start, result and end.
+  JapaneseSentence s(u"さくら", true);
+  s.OnCompositionStart(100);
+  s.OnComposition(u"さこら");
+  s.OnCompositionEnd();
+  s.OnCompositionStart(900);
+  s.OnResult(u"さこら", 900);
+  s.OnCompositionEnd();
+  JapaneseTotals t = s.Totals(false);
+  EXPECT_EQ(t.timed_commits, 1);
+  EXPECT_EQ(t.commit_ms, 800);
+  EXPECT_EQ(t.kana_mistakes, 1);  // shown and committed: one mistake
+  // A composition cancelled and typed anew counts its mistakes anew, and times from its own start.
+  for (int i = 0; i < 3; ++i) s.OnBackspace();
+  s.OnCompositionStart(1000);
+  s.OnComposition(u"さこ");
+  s.OnCompositionEnd();  // cancelled
+  s.OnCompositionStart(1500);
+  s.OnComposition(u"さこ");
+  s.OnResult(u"さこ", 1700);
+  t = s.Totals(false);
+  EXPECT_EQ(t.kana_mistakes, 3);
+  EXPECT_EQ(t.commit_ms, 800 + 200);
 }
 
 TEST(JapaneseSentence, KanaMistakesCountOncePerCompositionAndCharacter) {
   JapaneseSentence s(u"さくら", true);
-  s.OnCompositionStart(u"", 0);
+  s.OnCompositionStart(0);
   s.OnComposition(u"さk");
   s.OnComposition(u"さこ");   // wrong kana at 1
   s.OnComposition(u"さこr");  // the same again: counted once
   s.OnComposition(u"さけ");   // another wrong kana there counts again
   s.OnComposition(u"さくらぁぃ");  // past the end of the sentence: nothing to compare with
-  const JapaneseTotals t = s.Totals(false);
+  JapaneseTotals t = s.Totals(false);
   EXPECT_EQ(t.kana_mistakes, 2);
   EXPECT_EQ(t.kana_errors.at(L"く"), 2);
   EXPECT_EQ(t.target_chars, 0);  // nothing compared yet
+  s.OnComposition(u"さけ");
+  s.OnResult(u"さけ", 10);  // committed as the composition showed it: not counted again
+  EXPECT_EQ(s.Totals(false).kana_mistakes, 2);
+}
+
+TEST(JapaneseSentence, KanaCommittedWithoutASeenCompositionAreJudgedToo) {
+  JapaneseSentence s(u"さくら", true);
+  s.OnCompositionStart(0);
+  s.OnResult(u"さこ。", 0);  // non-kana in a commit is skipped, not an end
+  s.OnCompositionEnd();
+  s.OnDirectText(u"り");  // typed with the input method off
+  const JapaneseTotals t = s.Totals(false);
+  EXPECT_EQ(t.kana_mistakes, 1);
+  EXPECT_EQ(t.kana_errors.at(L"く"), 1);
+  EXPECT_EQ(s.typed(), u"さこ。り");
 }
 
 TEST(JapaneseSentence, CompositionsAfterCommittedTextCompareFromThere) {
   JapaneseSentence s(u"あいう", true);
-  s.OnCompositionStart(u"あ\r\nい", 0);  // line breaks in the field do not count
+  s.OnDirectText(u"あ\r\nい");  // line breaks never count
   EXPECT_EQ(s.committed(), 2u);
+  s.OnCompositionStart(0);
   s.OnComposition(u"え");
   EXPECT_EQ(s.Totals(false).kana_errors.at(L"う"), 1);
 }
@@ -81,7 +156,7 @@ TEST(JapaneseSentence, TheHintFollowsWhatIsCommittedAndComposed) {
   JapaneseSentence s(u"[雨|あめ]が[降|ふ]る", false);
   EXPECT_EQ(s.RestReading(), u"あめがふる");
   EXPECT_EQ(s.RomajiHint().next, u'a');
-  s.OnCompositionStart(u"", 0);
+  s.OnCompositionStart(0);
   s.OnComposition(u"あm");
   EXPECT_TRUE(s.RomajiHint().matches);
   EXPECT_EQ(s.RomajiHint().next, u'e');

@@ -48,14 +48,14 @@ bool StageIsOpen(int64_t stage, const StageAccess& access);
 
 // What a Japanese round adds to its session row.
 struct JapaneseRoundFields {
-  std::string ime_name;
+  std::optional<std::string> ime_name;      // absent: the input method has no name
   int64_t target_chars = 0;
   std::optional<int64_t> first_commit_x10;  // conversions only
   int64_t corrections = 0;
   std::optional<int64_t> commits;           // conversions only
   std::optional<int64_t> commit_ms;         // conversions only
   std::optional<int64_t> romaji_errors;     // hiragana only: kana mistakes while composing
-  int64_t candidate_opens = 0;
+  std::optional<int64_t> candidate_opens;  // absent: its candidate windows are not reported
   std::map<std::wstring, int32_t> kana_errors;  // hiragana only
 };
 

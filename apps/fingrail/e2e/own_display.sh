@@ -17,7 +17,12 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-fail() { echo "$e2e_name: $*" >&2; exit 1; }
+# A script may define on_fail (a last screenshot, say); it runs first.
+fail() {
+  if declare -F on_fail >/dev/null; then on_fail || true; fi
+  echo "$e2e_name: $*" >&2
+  exit 1
+}
 
 # start_program EXE ARGS...: starts the program under Wine and waits for its window (`win`).
 start_program() {
@@ -35,6 +40,29 @@ close_program() {
   xdotool key --window "$win" alt+F4 2>/dev/null
   for _ in $(seq 1 60); do kill -0 "$app" 2>/dev/null || { app=""; return 0; }; sleep 0.5; done
   fail "the program did not end"
+}
+
+# The scratch database the journey reads back (`db`, set by the script), and a wait until an SQL
+# query answers the expected value: await SQL VALUE SECONDS.
+sql() { sqlite3 "$db" "$1"; }
+await() {
+  for _ in $(seq 1 "$3"); do [ "$(sql "$1" 2>/dev/null || true)" = "$2" ] && return 0; sleep 1; done
+  fail "waited in vain for: $1 = $2 (got $(sql "$1" 2>/dev/null || true))"
+}
+
+# Clicks "もう一度" on the result screen pictured in SCREENSHOT: the button beside the green
+# "次の練習", whose outline is the only long run of that green on a row left of the chart.
+click_again() {
+  local left top right bottom geometry wx wy
+  read -r left top right bottom < <(convert "$1" -crop 560x800+200+0 +repage txt:- |
+    awk -F'[,: ]+' '/#A3E635/ { n[$2]++; if (!($2 in lo) || $1 < lo[$2]) lo[$2] = $1; if ($1 > hi[$2]) hi[$2] = $1 }
+                     END { for (y in n) if (n[y] >= 40) { if (b == "" || y + 0 > b) b = y + 0; if (t == "" || y + 0 < t) t = y + 0 }
+                           if (b != "") print lo[b] + 200, t, hi[b] + 200, b }')
+  [ -n "${bottom:-}" ] || fail "no result buttons in $1"
+  geometry=$(xdotool getwindowgeometry --shell "$win")
+  wx=$(echo "$geometry" | sed -n 's/^X=//p')
+  wy=$(echo "$geometry" | sed -n 's/^Y=//p')
+  xdotool mousemove --window "$win" $((right - wx + 30)) $((bottom - wy - 10)) click 1 2>/dev/null
 }
 
 for n in $(seq "$1" $(($1 + 49))); do

@@ -14,15 +14,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/own_display.sh" 150
 
 db="$scratch/e2e.db"
 windb="$(winepath -w "$db")"
-sql() { sqlite3 "$db" "$1"; }
 start() { start_program "$exe" --demo --db "$windb"; }
 close() { close_program; }
 shot() { import -display "$DISPLAY" -window root "$shots/e2e-$1.png"; }
-# Waits until the SQL answers the expected value.
-await() {
-  for _ in $(seq 1 "$3"); do [ "$(sql "$1" 2>/dev/null || true)" = "$2" ] && return 0; sleep 1; done
-  fail "waited in vain for: $1 = $2 (got $(sql "$1" 2>/dev/null || true))"
-}
 
 # First start: the stand-in keyboard is registered in the scratch database. The user prefers the
 # home row and the timed minute.
@@ -44,16 +38,7 @@ await "SELECT COUNT(*) FROM sessions WHERE completed = 1" 1 90
 sleep 1
 shot first-result
 
-# "もう一度": the button beside the green "次の練習" in the result. Where that one is, the screen says.
-# The button's outline is the only long run of that green on a row left of the chart.
-read -r left top right bottom < <(convert "$shots/e2e-first-result.png" -crop 560x800+200+0 +repage txt:- |
-  awk -F'[,: ]+' '/#A3E635/ { n[$2]++; if (!($2 in lo) || $1 < lo[$2]) lo[$2] = $1; if ($1 > hi[$2]) hi[$2] = $1 }
-                   END { for (y in n) if (n[y] >= 40) { if (b == "" || y + 0 > b) b = y + 0; if (t == "" || y + 0 < t) t = y + 0 }
-                         if (b != "") print lo[b] + 200, t, hi[b] + 200, b }')
-geometry=$(xdotool getwindowgeometry --shell "$win")
-wx=$(echo "$geometry" | sed -n 's/^X=//p')
-wy=$(echo "$geometry" | sed -n 's/^Y=//p')
-xdotool mousemove --window "$win" $((right - wx + 30)) $((bottom - wy - 10)) click 1 2>/dev/null
+click_again "$shots/e2e-first-result.png"
 sleep 1
 
 seed=$(sql "SELECT seed FROM sessions ORDER BY id LIMIT 1")

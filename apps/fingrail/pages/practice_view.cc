@@ -1,7 +1,6 @@
 #include "apps/fingrail/pages/practice_view.h"
 
 #include <commctrl.h>
-#include <imm.h>
 
 #include <algorithm>
 
@@ -68,6 +67,7 @@ constexpr int kTextSpeedTrend = 4314;
 constexpr int kTextKanaLine = 4024;
 constexpr int kTextNone = 4025;
 constexpr int kTextImeLine = 4026;
+constexpr int kTextImeLineUntimed = 4032;
 constexpr int kTextReading = 4027;
 constexpr int kTextTarget = 4028;
 constexpr int kTextImeName = 4016;
@@ -91,52 +91,6 @@ bool Overlaps(const RECT& a, const RECT& b) {
 
 std::wstring Wide(const std::u16string& s) { return Utf16ToWide(s); }
 
-LRESULT CALLBACK FieldProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR data) {
-  auto* view = reinterpret_cast<PracticeView*>(data);
-  switch (message) {
-    case WM_IME_STARTCOMPOSITION: {
-      const int length = GetWindowTextLengthW(hwnd);
-      std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-      GetWindowTextW(hwnd, text.data(), length + 1);
-      text.resize(static_cast<size_t>(length));
-      DWORD start = 0;
-      SendMessageW(hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
-      view->OnImeStart(WideToUtf16(std::wstring_view(text).substr(0, std::min<size_t>(start, text.size()))));
-      break;
-    }
-    case WM_IME_COMPOSITION: {
-      std::optional<std::u16string> result;
-      std::optional<std::u16string> composition;
-      if (HIMC context = ImmGetContext(hwnd)) {
-        const auto read = [&](DWORD kind) {
-          const LONG bytes = ImmGetCompositionStringW(context, kind, nullptr, 0);
-          std::wstring text(bytes > 0 ? static_cast<size_t>(bytes) / sizeof(wchar_t) : 0, L'\0');
-          if (bytes > 0) ImmGetCompositionStringW(context, kind, text.data(), static_cast<DWORD>(bytes));
-          return WideToUtf16(text);
-        };
-        if (lparam & GCS_RESULTSTR) result = read(GCS_RESULTSTR);
-        if (lparam & GCS_COMPSTR) composition = read(GCS_COMPSTR);
-        ImmReleaseContext(hwnd, context);
-      }
-      view->OnImeComposition(result, composition);
-      break;
-    }
-    case WM_IME_ENDCOMPOSITION:
-      view->OnImeEnd();
-      break;
-    case WM_IME_NOTIFY:
-      if (wparam == IMN_OPENCANDIDATE) view->OnImeCandidateOpen();
-      break;
-    case WM_KEYDOWN:
-      if (wparam == VK_BACK || wparam == VK_DELETE) view->OnImeCorrectionKey(GetWindowTextLengthW(hwnd) == 0);
-      if (wparam == VK_ESCAPE && view->OnKeyDown(VK_ESCAPE)) return 0;
-      break;
-    default:
-      break;
-  }
-  return DefSubclassProc(hwnd, message, wparam, lparam);
-}
-
 }  // namespace
 
 PracticeView::PracticeView(HINSTANCE instance, Database* db, std::function<int64_t()> now_ms, PracticeContext context)
@@ -148,12 +102,7 @@ PracticeView::PracticeView(HINSTANCE instance, Database* db, std::function<int64
   japanese_ = std::make_unique<JapanesePractice>(context_.corpus, context_.keymap, context_.layout, hooks_);
 }
 
-PracticeView::~PracticeView() {
-  if (field_) {
-    RemoveWindowSubclass(field_, &FieldProc, 1);
-    DestroyWindow(field_);
-  }
-}
+PracticeView::~PracticeView() = default;
 
 std::wstring PracticeView::Text(int id, const std::wstring& a, const std::wstring& b, const std::wstring& c) const {
   return LoadText(instance_, id, a, b, c);
@@ -232,10 +181,7 @@ void PracticeView::Layout(const RECT& area, int dpi, HFONT font) {
     painter_.Fit(*context_.layout, keyboard_area_);
     PlanWarming();
   }
-  if (field_) {
-    MoveWindow(field_, area.left + margin, area.top + Scale(120, dpi), 1, 1, FALSE);
-    SendMessageW(field_, WM_SETFONT, reinterpret_cast<WPARAM>(text_font_.get()), FALSE);
-  }
+  field_.Move(area.left + margin, area.top + Scale(120, dpi));
 }
 
 void PracticeView::SetActive(bool active) {
@@ -294,14 +240,20 @@ void PracticeView::StartRound(bool repeat) {
 }
 
 void PracticeView::StartJapanese(int32_t stage, PracticeFilter filter, int64_t now, bool repeat) {
+  // Nothing the input method still holds from before may reach the new round.
+  field_.CancelComposition();
   const uint32_t seed = repeat ? japanese_->seed() : RoundSeedFromWallClock(now_ms_());
   japanese_->set_ime_name(context_.ime_name ? context_.ime_name() : std::string());
   japanese_running_ = japanese_->Start(filter, stage, seed, engine_->timed_duration_ms(), now, now_ms_());
   japanese_result_ = false;
-  typed_.clear();
   if (japanese_running_) {
-    CreateImeField();
-    FocusImeField(true);
+    field_.Ensure(owner_, instance_, kImeFieldId, this);
+    field_.Move(area_.left + Scale(24, dpi_), area_.top + Scale(120, dpi_));
+    field_.FocusOpen();
+    // Decided once: a commit may flip the input method's open status, the user did nothing.
+    how_text_ = japanese_->mode() == JapaneseMode::kHiragana ? kTextHiraganaHowTo
+                : field_.OpenNative()                         ? kTextConvertHowTo
+                                                              : kTextImeHowTo;
   }
   InvalidateAll();
 }
@@ -309,35 +261,9 @@ void PracticeView::StartJapanese(int32_t stage, PracticeFilter filter, int64_t n
 void PracticeView::EndJapanese() {
   japanese_running_ = false;
   japanese_result_ = japanese_->result().has_value();
-  FocusImeField(false);
+  field_.Settle();
   if (japanese_result_) LoadTrend();
   InvalidateAll();
-}
-
-void PracticeView::CreateImeField() {
-  if (field_ || owner_ == nullptr) return;
-  field_ = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL, area_.left,
-                           area_.top, 1, 1, owner_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kImeFieldId)),
-                           instance_, nullptr);
-  if (field_) {
-    SetWindowSubclass(field_, &FieldProc, 1, reinterpret_cast<DWORD_PTR>(this));
-    SendMessageW(field_, WM_SETFONT, reinterpret_cast<WPARAM>(text_font_.get()), FALSE);
-  }
-}
-
-void PracticeView::FocusImeField(bool japanese) {
-  if (!field_) return;
-  if (japanese) {
-    SetWindowTextW(field_, L"");
-    SetFocus(field_);
-    if (HIMC context = ImmGetContext(field_)) {
-      ImmSetOpenStatus(context, TRUE);
-      ImmSetConversionStatus(context, IME_CMODE_NATIVE | IME_CMODE_FULLSHAPE, IME_SMODE_NONE);
-      ImmReleaseContext(field_, context);
-    }
-  } else if (owner_ && GetFocus() == field_) {
-    SetFocus(owner_);
-  }
 }
 
 void PracticeView::LoadTrend() {
@@ -581,15 +507,19 @@ void PracticeView::InputLanguageChanged() {
   }
 }
 
-void PracticeView::OnImeStart(const std::u16string& before_caret) {
-  japanese_->OnCompositionStart(before_caret, context_.monotonic_ms());
+void PracticeView::OnImeStart() {
+  japanese_->OnCompositionStart(context_.monotonic_ms());
+  Invalidate(round_band_);
 }
 
 void PracticeView::OnImeComposition(const std::optional<std::u16string>& result,
                                     const std::optional<std::u16string>& composition) {
-  if (result) japanese_->OnResult(*result, context_.monotonic_ms());
-  if (composition) japanese_->OnComposition(*composition);
-  Invalidate(round_band_);
+  if (!japanese_running_) return;
+  const int64_t now = context_.monotonic_ms();
+  JapanesePractice::TextOutcome outcome = JapanesePractice::TextOutcome::kContinue;
+  if (result) outcome = japanese_->OnResult(*result, now, now_ms_());
+  if (outcome == JapanesePractice::TextOutcome::kContinue && composition) japanese_->OnComposition(*composition, now);
+  AfterCommit(outcome);
 }
 
 void PracticeView::OnImeEnd() {
@@ -599,18 +529,23 @@ void PracticeView::OnImeEnd() {
 
 void PracticeView::OnImeCandidateOpen() { japanese_->OnCandidateOpen(); }
 
-void PracticeView::OnImeCorrectionKey(bool field_empty) { japanese_->OnCorrectionKey(field_empty); }
+void PracticeView::OnImeCandidateNotice() { japanese_->OnCandidateNotice(); }
 
-void PracticeView::OnFieldChanged(const std::u16string& text) {
+void PracticeView::OnFieldText(const std::u16string& text) {
   if (!japanese_running_) return;
-  typed_ = text;
-  switch (japanese_->OnTextChanged(text, context_.monotonic_ms(), now_ms_())) {
+  AfterCommit(japanese_->OnDirectText(text, context_.monotonic_ms(), now_ms_()));
+}
+
+void PracticeView::OnFieldBackspace() {
+  if (japanese_running_ && japanese_->OnBackspace()) Invalidate(round_band_);
+}
+
+void PracticeView::AfterCommit(JapanesePractice::TextOutcome outcome) {
+  switch (outcome) {
     case JapanesePractice::TextOutcome::kFinished:
       EndJapanese();
       return;
     case JapanesePractice::TextOutcome::kNextSentence:
-      typed_.clear();
-      if (field_) SetWindowTextW(field_, L"");
       InvalidateAll();
       return;
     case JapanesePractice::TextOutcome::kContinue:
@@ -635,7 +570,7 @@ bool PracticeView::OnClick(POINT p) {
       OnKeyDown(VK_ESCAPE);
       return true;
     }
-    FocusImeField(true);
+    field_.FocusOpen();
     return false;
   }
   if (state == RoundState::kRunning) {
@@ -1061,7 +996,7 @@ void PracticeView::PaintJapanese(HDC dc, int x, int y, int right) {
   // What the user committed so far, and the composition still open.
   old = SelectObject(dc, text_font_.get());
   SetTextColor(dc, palette::kPrimaryText);
-  const std::wstring typed = Wide(typed_) + Wide(sentence->composition());
+  const std::wstring typed = Wide(sentence->typed()) + Wide(sentence->composition());
   TextOutW(dc, x + Scale(60, dpi_), y, typed.c_str(), static_cast<int>(typed.size()));
   SelectObject(dc, old);
   if (!typed.empty()) shown_.push_back(typed);
@@ -1077,20 +1012,7 @@ void PracticeView::PaintJapanese(HDC dc, int x, int y, int right) {
     if (ime.find("Google") != std::string::npos) line += L" ✓";
     y = Line(dc, line, x, y, right, palette::kSecondaryText);
   }
-  int how = kTextImeHowTo;
-  if (japanese_->mode() == JapaneseMode::kHiragana) {
-    how = kTextHiraganaHowTo;
-  } else if (field_) {
-    if (HIMC context = ImmGetContext(field_)) {
-      DWORD conversion = 0, sentence_mode = 0;
-      if (ImmGetOpenStatus(context) && ImmGetConversionStatus(context, &conversion, &sentence_mode) &&
-          (conversion & IME_CMODE_NATIVE)) {
-        how = kTextConvertHowTo;
-      }
-      ImmReleaseContext(field_, context);
-    }
-  }
-  y = Line(dc, Text(how), x, y, right, palette::kPrimaryText);
+  y = Line(dc, Text(how_text_ ? how_text_ : kTextImeHowTo), x, y, right, palette::kPrimaryText);
   if (other_keyboard_typed_) y = Line(dc, Text(kTextOtherKeyboardTyped), x, y, right, palette::kSecondaryText);
   if (!ignored_.empty()) y = Line(dc, ignored_, x, y, right, palette::kSecondaryText);
 }
@@ -1156,11 +1078,14 @@ void PracticeView::PaintResult(HDC dc, int x, int y, int right) {
       y = Line(dc, Text(kTextKanaLine, std::to_wstring(r.totals.kana_mistakes), kana.empty() ? Text(kTextNone) : kana),
                x, y, text_right, palette::kPrimaryText);
     }
-    const int64_t average_ms = r.totals.commits > 0 ? r.totals.commit_ms / r.totals.commits : 0;
-    wchar_t seconds[32];
-    std::swprintf(seconds, 32, L"%.1f", static_cast<double>(average_ms) / 1000.0);
-    y = Line(dc, Text(kTextImeLine, std::to_wstring(r.totals.corrections), seconds, DurationText(r.figures.active_ms)),
-             x, y, text_right, palette::kPrimaryText);
+    // The time to commit only where the input method showed its compositions: never a made-up 0.0.
+    std::wstring line = Text(kTextImeLineUntimed, std::to_wstring(r.totals.corrections), DurationText(r.figures.active_ms));
+    if (r.totals.timed_commits > 0) {
+      wchar_t seconds[32];
+      std::swprintf(seconds, 32, L"%.1f", static_cast<double>(r.totals.commit_ms / r.totals.timed_commits) / 1000.0);
+      line = Text(kTextImeLine, std::to_wstring(r.totals.corrections), seconds, DurationText(r.figures.active_ms));
+    }
+    y = Line(dc, line, x, y, text_right, palette::kPrimaryText);
   } else if (engine_->result()) {
     const RoundResult& r = *engine_->result();
     y = Line(dc, Text(kTextWrongChars) + L"  " + WrongLabelsText(r.wrong_labels, Lookup()), x, y, text_right,

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "apps/fingrail/page_view.h"
+#include "apps/fingrail/pages/ime_field.h"
 #include "apps/fingrail/ui/drawing.h"
 #include "apps/fingrail/ui/keyboard_painter.h"
 #include "apps/fingrail/ui/text_renderer.h"
@@ -46,7 +47,7 @@ struct PracticeContext {
 
 inline constexpr int kImeFieldId = 4301;
 
-class PracticeView : public PageView {
+class PracticeView : public PageView, public ImeFieldListener {
  public:
   PracticeView(HINSTANCE instance, Database* db, std::function<int64_t()> now_ms, PracticeContext context);
   ~PracticeView() override;
@@ -87,15 +88,18 @@ class PracticeView : public PageView {
   // The keyboard, keymap or settings changed: rebuild what depends on them.
   void Reload();
 
-  // The input method seam: the edit field's messages, as the window's subclass reads them, and
-  // what tests drive directly.
-  void OnImeStart(const std::u16string& before_caret);
-  void OnImeComposition(const std::optional<std::u16string>& result, const std::optional<std::u16string>& composition);
-  void OnImeEnd();
-  void OnImeCandidateOpen();
-  void OnImeCorrectionKey(bool field_empty);
-  void OnFieldChanged(const std::u16string& text);
-  HWND ime_field() const { return field_; }
+  // The input method seam: what the input field hands on, as the window's input method sends it;
+  // GUI tests call these directly.
+  void OnImeStart() override;
+  void OnImeComposition(const std::optional<std::u16string>& result,
+                        const std::optional<std::u16string>& composition) override;
+  void OnImeEnd() override;
+  void OnImeCandidateOpen() override;
+  void OnImeCandidateNotice() override;
+  void OnFieldText(const std::u16string& text) override;
+  void OnFieldBackspace() override;
+  bool OnFieldKey(UINT vk) override { return vk == VK_ESCAPE && OnKeyDown(VK_ESCAPE); }
+  HWND ime_field() const { return field_.hwnd(); }
 
   const PracticeEngine& engine() const { return *engine_; }
   const JapanesePractice& japanese() const { return *japanese_; }
@@ -149,8 +153,8 @@ class PracticeView : public PageView {
   void InvalidateAll();
   void Invalidate(const RECT& r);
   void InvalidateKey(unsigned position);
-  void CreateImeField();
-  void FocusImeField(bool japanese);
+  // After a commit: the next sentence of a timed round, or the round's end.
+  void AfterCommit(JapanesePractice::TextOutcome outcome);
 
   void PaintIdle(HDC dc, int x, int y, int right);
   void PaintRunning(HDC dc, int x, int y, int right);
@@ -186,13 +190,13 @@ class PracticeView : public PageView {
   std::vector<int32_t> trend_;
   bool japanese_result_ = false;
   bool japanese_running_ = false;
-  std::u16string typed_;  // the edit field's text in a Japanese round
+  int how_text_ = 0;  // the instruction of the running Japanese round, decided at its start
 
   KeyboardPainter painter_;
   GdiObject text_font_;
   GdiObject small_font_;
   GdiObject title_font_;
-  HWND field_ = nullptr;
+  ImeField field_;
   HRGN clip_region_ = nullptr;
   int32_t timed_minutes_ = 0;  // for the next round started
   struct WarmBatch {
