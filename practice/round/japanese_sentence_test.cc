@@ -143,6 +143,16 @@ TEST(JapaneseSentence, KanaCommittedWithoutASeenCompositionAreJudgedToo) {
   EXPECT_EQ(s.typed(), u"さこ。り");
 }
 
+TEST(JapaneseSentence, AnNTheInputMethodTurnsIntoNOnCommitIsRight) {
+  JapaneseSentence s(u"ほん", true);
+  s.OnCompositionStart(0);
+  s.OnComposition(u"ほn");
+  s.OnResult(u"ほん", 10);
+  EXPECT_TRUE(s.comparison().complete);
+  EXPECT_EQ(s.Totals(true).correct, 2);
+  EXPECT_EQ(s.Totals(true).kana_mistakes, 0);
+}
+
 TEST(JapaneseSentence, CompositionsAfterCommittedTextCompareFromThere) {
   JapaneseSentence s(u"あいう", true);
   s.OnDirectText(u"あ\r\nい");  // line breaks never count

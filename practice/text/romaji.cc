@@ -182,6 +182,16 @@ std::vector<std::u16string> RomajiAlternatives(std::u16string_view unit, std::u1
   // A っ that doubles nothing is spelled as the conversion spells it; units split from a reading
   // never start that way unless they are the っ alone.
   std::vector<std::u16string> spellings = RowSpellings(canonical);
+  if (unit.size() == 1 && IsSmallTsu(unit[0])) {
+    // A っ before a run of っ that ends in a doubled syllable: one more of that letter (kkka types
+    // っっか).
+    const size_t run = static_cast<size_t>(
+        std::find_if(after.begin(), after.end(), [](char16_t c) { return !IsSmallTsu(c); }) - after.begin());
+    if (run > 0 && run < after.size()) {
+      const std::u16string doubled = KanaToRomaji(NextKanaUnit(after.substr(run - 1)));
+      if (DoublesAfterSmallTsu(doubled.front())) AddOnce(spellings, std::u16string(1, doubled.front()));
+    }
+  }
   if (unit.size() == 1 && FoldKatakana(unit[0]) == kN && SingleNFits(after)) {
     spellings.insert(spellings.begin() + 1, u"n");
   }

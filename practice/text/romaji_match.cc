@@ -8,10 +8,14 @@
 namespace fg {
 namespace {
 
-// Whether a finished spelling can stand before the letters typed after it. Only the single n of
-// ん depends on them: an input method reads it together with a following vowel, y, n or '.
+// Whether a finished spelling can stand before the letters typed after it. Two depend on them:
+// the single n of ん, which an input method reads together with a following vowel, y, n or ', and
+// the single letter of a っ before another doubling っ, which only that same letter continues.
 bool EndsBefore(std::u16string_view unit, std::u16string_view spelling, std::u16string_view following) {
-  if (spelling != u"n" || unit.size() != 1 || FoldKatakana(unit[0]) != u'ん' || following.empty()) return true;
+  if (unit.size() != 1 || spelling.size() != 1 || following.empty()) return true;
+  const char16_t kana = FoldKatakana(unit[0]);
+  if (kana == u'っ') return following.front() == spelling.front();
+  if (spelling != u"n" || kana != u'ん') return true;
   return std::u16string_view(u"aiueoyn'").find(following.front()) == std::u16string_view::npos;
 }
 

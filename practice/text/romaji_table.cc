@@ -37,7 +37,8 @@ constexpr std::array kRows = std::to_array<RomajiRow>({
     {u"」", u"]"},     {u"！", u"!"},     {u"？", u"?"},     {u"\u3000", u" "},
 });
 
-// The other spellings that input methods take for a row: Kunrei-style syllables, l forms of the
+// The other spellings that input methods take for a row: Kunrei-style syllables, the c and q forms
+// (ca, ci, qu), yi and wu, l forms of the
 // small kana, っ written out, and the ways to type ん that do not depend on what follows it (a
 // single n does, so the spelling rules add it). Combined syllables typed as their base kana and
 // a small kana (kixyo) are not listed; the spelling rules build them from the rows.
@@ -49,7 +50,8 @@ constexpr std::array kAlternatives = std::to_array<RomajiAlternativeRow>({
     {u"xyu", u"lyu"}, {u"xyo", u"lyo"}, {u"xa", u"la"},    {u"xi", u"li"},    {u"xu", u"lu"},   {u"xe", u"le"},
     {u"xo", u"lo"},   {u"xwa", u"lwa"}, {u"xtu", u"xtsu"}, {u"xtu", u"ltsu"}, {u"xka", u"lka"}, {u"xke", u"lke"},
     {u"nn", u"xn"},   {u"nn", u"n'"},   {u"wi", u"whi"},   {u"we", u"whe"},   {u"kwa", u"qa"},  {u"je", u"jye"},
-    {u"je", u"zye"},  {u"che", u"cye"},
+    {u"je", u"zye"},  {u"che", u"cye"},  {u"ka", u"ca"},    {u"shi", u"ci"},   {u"ku", u"cu"},   {u"ku", u"qu"},
+    {u"se", u"ce"},   {u"ko", u"co"},   {u"i", u"yi"},     {u"u", u"wu"},     {u"u", u"whu"},
 });
 
 }  // namespace

@@ -62,7 +62,7 @@ TEST(RomajiTable, KanaWithoutARowHaveNone) {
 
 TEST(RomajiAlternativeRows, EachAddsANewSpellingToAKnownOne) {
   const auto rows = RomajiAlternativeRows();
-  ASSERT_EQ(rows.size(), 44u);
+  ASSERT_EQ(rows.size(), 53u);
   std::set<std::u16string_view> canonical{u"xtu"};  // the spelling of a lone っ
   for (const RomajiRow& row : RomajiRows()) canonical.insert(row.romaji);
   // One spelling types one kana: an alternative appears once in the whole table.
@@ -78,7 +78,8 @@ TEST(RomajiAlternativeRows, EachAddsANewSpellingToAKnownOne) {
   EXPECT_EQ(rows[13].alternative, u"cya");
   EXPECT_EQ(rows[25].alternative, u"lyo");
   EXPECT_EQ(rows[37].alternative, u"n'");
-  EXPECT_EQ(rows.back().alternative, u"cye");
+  EXPECT_EQ(rows[43].alternative, u"cye");
+  EXPECT_EQ(rows.back().alternative, u"whu");
 }
 
 }  // namespace

@@ -135,7 +135,7 @@ TEST(RomajiAlternatives, ListsCanonicalFirstThenAlternativesInOrder) {
   const std::pair<std::u16string_view, Units> cases[] = {
       {u"", {}},
       {u"あ", {u"a"}},
-      {u"し", {u"shi", u"si"}},
+      {u"し", {u"shi", u"si", u"ci"}},
       {u"ち", {u"chi", u"ti"}},
       {u"つ", {u"tsu", u"tu"}},
       {u"ふ", {u"fu", u"hu"}},
@@ -149,26 +149,26 @@ TEST(RomajiAlternatives, ListsCanonicalFirstThenAlternativesInOrder) {
       {u"ヵ", {u"xka", u"lka"}},
       {u"ヶ", {u"xke", u"lke"}},
       {u"っ", {u"xtu", u"ltu", u"xtsu", u"ltsu"}},
+      {u"く", {u"ku", u"cu", u"qu"}},
+      {u"う", {u"u", u"wu", u"whu"}},
       // Combined syllables, then as base kana and small kana.
       {u"きょ", {u"kyo", u"kixyo", u"kilyo"}},
-      {u"しぇ", {u"she", u"sye", u"shixe", u"shile", u"sixe", u"sile"}},
+      {u"しぇ", {u"she", u"sye", u"shixe", u"shile", u"sixe", u"sile", u"cixe", u"cile"}},
       {u"ちゃ", {u"cha", u"tya", u"cya", u"chixya", u"chilya", u"tixya", u"tilya"}},
       {u"ちぇ", {u"che", u"tye", u"cye", u"chixe", u"chile", u"tixe", u"tile"}},
       {u"じぇ", {u"je", u"jye", u"zye", u"jixe", u"jile", u"zixe", u"zile"}},
-      {u"シャ", {u"sha", u"sya", u"shixya", u"shilya", u"sixya", u"silya"}},
+      {u"シャ", {u"sha", u"sya", u"shixya", u"shilya", u"sixya", u"silya", u"cixya", u"cilya"}},
       {u"ふぁ", {u"fa", u"fuxa", u"fula", u"huxa", u"hula"}},
       {u"てぃ", {u"thi", u"texi", u"teli"}},
-      {u"うぃ", {u"wi", u"whi", u"uxi", u"uli"}},
-      {u"くぁ", {u"kwa", u"qa", u"kuxa", u"kula"}},
+      {u"うぃ", {u"wi", u"whi", u"uxi", u"uli", u"wuxi", u"wuli", u"whuxi", u"whuli"}},
+      {u"くぁ", {u"kwa", u"qa", u"kuxa", u"kula", u"cuxa", u"cula", u"quxa", u"qula"}},
       {u"ヴォ", {u"vo", u"vuxo", u"vulo"}},
       {u"ぢゅ", {u"dyu", u"dixyu", u"dilyu"}},
       // A doubling っ: the doubled first letters, then っ written out before every spelling.
-      {u"っか", {u"kka", u"xtuka", u"ltuka", u"xtsuka", u"ltsuka"}},
+      {u"っか", {u"kka", u"cca", u"xtuka", u"xtuca", u"ltuka", u"ltuca", u"xtsuka", u"xtsuca", u"ltsuka", u"ltsuca"}},
       {u"っし",
-       {u"sshi", u"ssi", u"xtushi", u"xtusi", u"ltushi", u"ltusi", u"xtsushi", u"xtsusi", u"ltsushi", u"ltsusi"}},
-      {u"っうぃ",
-       {u"wwi", u"wwhi", u"xtuwi", u"xtuwhi", u"xtuuxi", u"xtuuli", u"ltuwi", u"ltuwhi", u"ltuuxi", u"ltuuli",
-        u"xtsuwi", u"xtsuwhi", u"xtsuuxi", u"xtsuuli", u"ltsuwi", u"ltsuwhi", u"ltsuuxi", u"ltsuuli"}},
+       {u"sshi", u"ssi", u"cci", u"xtushi", u"xtusi", u"xtuci", u"ltushi", u"ltusi", u"ltuci", u"xtsushi", u"xtsusi",
+        u"xtsuci", u"ltsushi", u"ltsusi", u"ltsuci"}},
       // Units a reading never splits into still get the conversion's spelling, never "aa".
       {u"っあ", {u"xtua"}},
       {u"っ！", {u"xtu!"}},
@@ -186,6 +186,10 @@ TEST(RomajiAlternatives, ListsCanonicalFirstThenAlternativesInOrder) {
   EXPECT_EQ(maccha[7], u"xtucha");
   EXPECT_EQ(maccha.back(), u"ltsutilya");
   EXPECT_EQ(RomajiAlternatives(u"ッジョ").front(), u"jjo");
+  const Units wwi = RomajiAlternatives(u"っうぃ");
+  ASSERT_EQ(wwi.size(), 6u + 4u * 8u);
+  EXPECT_EQ(Units(wwi.begin(), wwi.begin() + 7),
+            (Units{u"wwi", u"wwhi", u"wwuxi", u"wwuli", u"wwhuxi", u"wwhuli", u"xtuwi"}));
 }
 
 // A single n is ん only where an input method cannot read it with the letter after it.
@@ -258,7 +262,15 @@ TEST(MatchTypedRomaji, JudgesWholeReadingsAsInputMethodsDo) {
       {u"げんいん", u"genin", kWrong},
       {u"みんな", u"minnna", kComplete},
       {u"みんな", u"minna", kWrong},  // みんあ
+      // Spellings of other input methods
+      {u"かくこ", u"cacuco", kComplete},
+      {u"しせ", u"cice", kComplete},
+      {u"くい", u"quyi", kComplete},
+      {u"うう", u"wuwhu", kComplete},
       // っ
+      {u"っっか", u"kkka", kComplete},
+      {u"っっっか", u"kkkka", kComplete},
+      {u"っっか", u"xtukka", kComplete},
       {u"がっこう", u"gakkou", kComplete},
       {u"がっこう", u"gaxtukou", kComplete},
       {u"がっこう", u"galtukou", kComplete},
@@ -416,6 +428,8 @@ TEST(RomajiToKana, ComposesAsAnInputMethodDoes) {
       {u"xn", u"ん"},
       {u"kk", u"っk"},
       {u"kka", u"っか"},
+      {u"kkka", u"っっか"},
+      {u"cacicucecoquyiwu", u"かしくせこくいう"},
       {u"xtsu", u"っ"},
       {u"ltuka", u"っか"},
       {u"kixyo", u"きょ"},
@@ -559,7 +573,8 @@ TEST(RomajiProperties, ReadingsMadeOfUnitsSplitBackIntoThem) {
     }
 
     // A random accepted spelling for every unit. Only a single n for ん before a spelling that
-    // begins with a vowel, y, n or ' is refused, as an input method would read them together.
+    // begins with a vowel, y, n or ' is refused, as an input method would read them together, and
+    // the single letter of a っ before a spelling that does not double it.
     std::u16string mixed;
     std::u16string previous;
     bool joins_single_n = false;
@@ -570,6 +585,10 @@ TEST(RomajiProperties, ReadingsMadeOfUnitsSplitBackIntoThem) {
       const std::u16string& spelling =
           spellings[std::uniform_int_distribution<size_t>(0, spellings.size() - 1)(random)];
       if (previous == u"n" && std::u16string_view(u"aiueoyn'").find(spelling.front()) != std::u16string_view::npos) {
+        joins_single_n = true;
+      }
+      // The one letter of a っ before a doubling っ stands only before that letter doubled.
+      if (i > 0 && previous.size() == 1 && FoldKatakana(units[i - 1][0]) == u'っ' && spelling.front() != previous[0]) {
         joins_single_n = true;
       }
       mixed += spelling;
