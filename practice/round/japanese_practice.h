@@ -6,6 +6,7 @@
 #ifndef FINGRAIL_PRACTICE_ROUND_JAPANESE_PRACTICE_H_
 #define FINGRAIL_PRACTICE_ROUND_JAPANESE_PRACTICE_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -45,6 +46,8 @@ class JapanesePractice {
   // The round's typing start; none before it.
   const std::optional<int64_t>& start_ms() const { return start_ms_; }
   const std::vector<StrokeRecord>& records() const { return records_; }
+  // Of `correct` characters, those typed while the clock ran (the speed counts only those).
+  int64_t TimedCorrect(int64_t correct) const { return std::max<int64_t>(0, correct - totals_.untimed_chars); }
   const std::optional<JapaneseResult>& result() const { return result_; }
   bool last_save_failed() const { return save_failed_; }
   void set_ime_name(std::string name) { ime_name_ = std::move(name); }

@@ -942,7 +942,8 @@ void PracticeView::PaintJapanese(HDC dc, int x, int y, int right) {
       Text(kTextSentenceProgress, std::to_wstring(c.compared), std::to_wstring(sentence->target().size()));
   // Under a second of typing says nothing about speed yet.
   const std::wstring speed =
-      Text(kTextCharsPerMinute, std::to_wstring(active >= 1000 ? static_cast<int64_t>(c.correct) * 60000 / active : 0));
+      Text(kTextCharsPerMinute,
+           std::to_wstring(active >= 1000 ? japanese_->TimedCorrect(static_cast<int64_t>(c.correct)) * 60000 / active : 0));
   y = RoundHeader(dc, progress + L"    " + speed, x, y, right) + Scale(40, dpi_);
   HGDIOBJ old = nullptr;
 
