@@ -69,7 +69,9 @@ void CheckUnit(std::u16string_view unit, std::u16string_view after) {
     const std::u16string& spelling = spellings[i];
     Check(!spelling.empty());
     for (size_t j = 0; j < i; ++j) Check(spellings[j] != spelling);
-    if (!HasAscii(unit)) Check(Folded(Committed(spelling)) == Folded(unit));
+    // The one letter of a っ before a doubling っ types that っ only with the doubled letter after it.
+    const bool doubling_letter = spelling.size() == 1 && unit.size() == 1 && fg::FoldKatakana(unit[0]) == u'っ';
+    if (!HasAscii(unit) && !doubling_letter) Check(Folded(Committed(spelling)) == Folded(unit));
     // Typing any spelling letter by letter always has a matching spelling and a hint that leads
     // on, and while the letters stay inside the unit the judge picks the earliest spelling that
     // goes on from them.
@@ -106,6 +108,7 @@ void CheckReading(const std::vector<std::u16string>& units, Choices& choices) {
   std::u16string previous;
   bool joins_single_n = false;
   size_t offset = 0;
+  std::u16string previous_unit;
   for (const std::u16string& unit : units) {
     offset += unit.size();
     const std::vector<std::u16string> spellings =
@@ -114,8 +117,14 @@ void CheckReading(const std::vector<std::u16string>& units, Choices& choices) {
     if (previous == u"n" && std::u16string_view(u"aiueoyn'").find(spelling.front()) != std::u16string_view::npos) {
       joins_single_n = true;
     }
+    // Likewise the one letter of a っ before a spelling that does not double that letter.
+    if (previous.size() == 1 && previous_unit.size() == 1 && fg::FoldKatakana(previous_unit[0]) == u'っ' &&
+        spelling.front() != previous[0]) {
+      joins_single_n = true;
+    }
     mixed += spelling;
     previous = spelling;
+    previous_unit = unit;
   }
   const bool ascii = HasAscii(reading);
   bool accepted = true;

@@ -124,6 +124,9 @@ TEST_F(PracticeJourney, ACorrectRoundIsTypedShownAndStored) {
   Save(L"running-hint");
   for (size_t i = 5; i < items.size(); ++i) TypeItem(items[i]);
   ASSERT_EQ(view().engine().state(), RoundState::kResult);
+  // An Enter already on its way as the last key landed does not skip the result.
+  SendMessageW(window_.hwnd(), WM_KEYDOWN, VK_RETURN, 0);
+  ASSERT_EQ(view().engine().state(), RoundState::kResult);
   Render();
   EXPECT_TRUE(Shows(L"練習の結果"));
   EXPECT_TRUE(Shows(L"間違いはありませんでした"));
@@ -156,6 +159,29 @@ TEST_F(PracticeJourney, ACorrectRoundIsTypedShownAndStored) {
   SendMessageW(window_.hwnd(), WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_EQ(view().engine().state(), RoundState::kIdle);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM sessions"), 2);  // nothing typed: nothing stored
+
+  // Esc as a key of the stand-in keyboard, then its key message: the round stops, without Esc
+  // stored as a mistake, and a round with nothing typed leaves nothing.
+  for (const bool typed : {false, true}) {
+    Click([&] { return view().start_button(); });
+    ASSERT_EQ(view().engine().state(), RoundState::kRunning);
+    if (typed) TypeItem(view().engine().round()->items[0]);
+    Key(VK_ESCAPE, false);
+    SendMessageW(window_.hwnd(), WM_KEYDOWN, VK_ESCAPE, 0);
+    Key(VK_ESCAPE, true);
+    EXPECT_EQ(view().engine().state(), RoundState::kIdle);
+  }
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM sessions"), 3);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM key_events WHERE session_id = (SELECT MAX(id) FROM sessions)"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM key_events WHERE produced = '[27]'"), 0);
+
+  // Enter once the result was seen is "次の練習".
+  Click([&] { return view().start_button(); });
+  for (const DrillItem& item : view().engine().round()->items) TypeItem(item);
+  ASSERT_EQ(view().engine().state(), RoundState::kResult);
+  clock_ += 1000;
+  SendMessageW(window_.hwnd(), WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(view().engine().state(), RoundState::kRunning);
 }
 
 TEST_F(PracticeJourney, TimedPausedAndStoppedRounds) {
@@ -204,6 +230,19 @@ TEST_F(PracticeJourney, TimedPausedAndStoppedRounds) {
   window_.SwitchPage(0);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM sessions WHERE completed = 0"), 2);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM key_events WHERE session_id = (SELECT MAX(id) FROM sessions)"), 1);
+}
+
+TEST_F(PracticeJourney, TheHalvesSeenOutliveARoundOfOneHand) {
+  // A left-hand round started and stopped after right-hand keys came earlier: no warning.
+  Type(L'j');
+  Type(L'f');
+  Click([&] { return view().filter_button(PracticeFilter::kLeft); });
+  Click([&] { return view().start_button(); });
+  TypeItem(view().engine().round()->items[0]);
+  SendMessageW(window_.hwnd(), WM_KEYDOWN, VK_ESCAPE, 0);
+  Render();
+  EXPECT_FALSE(Shows(L"右手側のキーがまだ届いていません"));
+  EXPECT_TRUE(Shows(L"✓ 届いています"));
 }
 
 TEST_F(PracticeJourney, AJapaneseRoundThroughTheInputMethod) {

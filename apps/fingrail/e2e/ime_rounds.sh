@@ -92,15 +92,18 @@ shot first-result
 click_again "$shots/ime-first-result.png"
 sleep 1
 wrong=-1
-for i in "${!units[@]}"; do
-  # Not in the last chunk: a wrong commit there would end the round.
-  if [ "$i" -ge 3 ] && [ $((i / 3)) -lt $(((${#units[@]} - 1) / 3)) ] && [[ "${units[$i]}" =~ ^[kstnhmr][aiueo]$ ]]; then
-    wrong=$i
-    break
-  fi
+for chunk in 3 2 1; do
+  for i in "${!units[@]}"; do
+    # Neither in the first chunk (it shows Backspace inside a composition) nor in the last: a
+    # wrong commit there would end the round.
+    if [ "$i" -ge "$chunk" ] && [ $((i / chunk)) -lt $(((${#units[@]} - 1) / chunk)) ] &&
+      [[ "${units[$i]}" =~ ^[kstnhmrgzdbp][aiueo]$ ]]; then
+      wrong=$i
+      break 2
+    fi
+  done
 done
-[ "$wrong" -ge 3 ] || fail "no unit to mistype in ${sentence[2]}"
-chunk=3
+[ "$wrong" -ge 1 ] || fail "no unit to mistype in ${sentence[2]}"
 started_ns=$(date +%s%N)
 for ((i = 0; i < ${#units[@]}; i += chunk)); do
   text="" wrong_text="" length=0

@@ -83,6 +83,8 @@ constexpr int kTextSaveFailed = 4031;
 
 constexpr int64_t kSecondsLimitMs = 60000;
 constexpr size_t kTrendRounds = 20;
+// A key pressed this soon after a round ended was on its way before the result was shown.
+constexpr int64_t kUnseenResultMs = 400;
 
 bool Overlaps(const RECT& a, const RECT& b) {
   RECT out;
@@ -198,6 +200,8 @@ void PracticeView::RefreshFlags(bool repaint) {
   const bool connected = context_.keyboard_connected ? context_.keyboard_connected() : false;
   const bool caps = context_.caps_lock_on ? context_.caps_lock_on() : false;
   const bool changed = connected != connected_ || caps != caps_lock_;
+  // Which halves have sent keys is known per connection: a new one starts from nothing.
+  if (!connected) left_key_seen_ = right_key_seen_ = false;
   connected_ = connected;
   caps_lock_ = caps;
   if (changed && repaint) InvalidateAll();
@@ -232,7 +236,6 @@ void PracticeView::StartRound(bool repeat) {
   } else {
     engine_->StartRound(now, wall);
   }
-  left_key_seen_ = right_key_seen_ = false;
   other_keyboard_typed_ = false;
   ignored_.clear();
   PlanWarming();
@@ -388,22 +391,46 @@ void PracticeView::InvalidateAfterKey() {
   Invalidate(round_band_);
 }
 
+void PracticeView::NoteHalf(bool right_hand) {
+  bool& seen = right_hand ? right_key_seen_ : left_key_seen_;
+  if (seen) return;
+  seen = true;
+  // The halves' lines (the warning, the connection panel) change with it.
+  InvalidateAll();
+}
+
 void PracticeView::OnKey(const KeyEvent& e, int endpoint_kind) {
   if (japanese_running_) {
+    const size_t before = japanese_->records().size();
     japanese_->OnKey(e, endpoint_kind, e.time_ms);
+    if (japanese_->records().size() > before && !japanese_->records().back().hand.empty()) {
+      NoteHalf(japanese_->records().back().hand == "right");
+    }
     return;
   }
+  // Esc is how a round is stopped, never a key of its text: judged, it would be a mistake, and the
+  // first key of a round not typed yet.
+  if (e.vk == VK_ESCAPE && engine_->state() == RoundState::kRunning) return;
   const int layer_before = ShownLayer();
   const RoundState state_before = engine_->state();
+  const size_t flashes_before = engine_->flashes().size();
+  const int64_t newest_before = flashes_before ? engine_->flashes().back().time_ms : -1;
   engine_->HandleKey(e, endpoint_kind, now_ms_());
-  if (!engine_->flashes().empty() && context_.layout) {
+  // Only a flash this key made says which half it came through.
+  if (!engine_->flashes().empty() && context_.layout &&
+      (engine_->flashes().size() != flashes_before || engine_->flashes().back().time_ms != newest_before)) {
     const int p = engine_->flashes().back().position;
     if (p >= 0 && static_cast<size_t>(p) < context_.layout->keys.size()) {
-      (context_.layout->keys[static_cast<size_t>(p)].right_hand ? right_key_seen_ : left_key_seen_) = true;
+      NoteHalf(context_.layout->keys[static_cast<size_t>(p)].right_hand);
     }
   }
   if (engine_->state() != state_before) {
-    if (engine_->state() == RoundState::kResult) LoadTrend();
+    if (engine_->state() == RoundState::kResult) {
+      LoadTrend();
+      // The key that completed the round is spent on it: neither its own key message nor a press
+      // made before the result could be seen starts the next round.
+      finished_at_ms_ = context_.monotonic_ms();
+    }
     InvalidateAll();
     return;
   }
@@ -449,6 +476,9 @@ bool PracticeView::OnKeyDown(UINT vk) {
     if (engine_->state() == RoundState::kRunning && engine_->round() && engine_->round()->paused) {
       engine_->Resume(now);
       InvalidateAll();
+      return true;
+    }
+    if (engine_->state() == RoundState::kResult && finished_at_ms_ && now - *finished_at_ms_ < kUnseenResultMs) {
       return true;
     }
     // On the result screen Enter is the next round; on the choosing screen it starts the chosen one.

@@ -153,6 +153,8 @@ class PracticeView : public PageView, public ImeFieldListener {
   void InvalidateAll();
   void Invalidate(const RECT& r);
   void InvalidateKey(unsigned position);
+  // A key arrived through that half since the keyboard connected.
+  void NoteHalf(bool right_hand);
   // After a commit: the next sentence of a timed round, or the round's end.
   void AfterCommit(JapanesePractice::TextOutcome outcome);
 
@@ -191,6 +193,7 @@ class PracticeView : public PageView, public ImeFieldListener {
   bool japanese_result_ = false;
   bool japanese_running_ = false;
   int how_text_ = 0;  // the instruction of the running Japanese round, decided at its start
+  std::optional<int64_t> finished_at_ms_;  // when a keystroke last completed a round
 
   KeyboardPainter painter_;
   GdiObject text_font_;
