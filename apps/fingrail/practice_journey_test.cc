@@ -230,6 +230,9 @@ TEST_F(PracticeJourney, TimedPausedAndStoppedRounds) {
   window_.SwitchPage(0);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM sessions WHERE completed = 0"), 2);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM key_events WHERE session_id = (SELECT MAX(id) FROM sessions)"), 1);
+  window_.SwitchPage(1);
+  Render();
+  EXPECT_TRUE(Shows(L"ページを離れたので、この回を止めました（この回は分析に入れません）。"));
 }
 
 TEST_F(PracticeJourney, TheHalvesSeenOutliveARoundOfOneHand) {

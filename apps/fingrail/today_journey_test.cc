@@ -1,6 +1,7 @@
 // The start page as a user meets it: the welcome of a new user, the first three-minute round
 // started from it, the day after one round, and a year of practice.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <climits>
@@ -102,6 +103,11 @@ TEST_F(TodayJourney, AYearOfPracticeAtAGlance) {
   history.keys_per_round = 60;
   history.compat_fingerprint = window_.compat_fingerprint();
   ASSERT_GT(testing::WriteSyntheticHistory(*db_, history), 1000);
+  // One kanji round: its best is a share of right first commits, shown as such.
+  ASSERT_EQ(db_->Exec("CREATE TEMP TABLE kanji AS SELECT * FROM sessions WHERE completed = 1 LIMIT 1; "
+                      "UPDATE kanji SET id = NULL, filter = 'kanji', first_commit_x10 = 935; "
+                      "INSERT INTO sessions SELECT * FROM kanji; DROP TABLE kanji;"),
+            SQLITE_OK);
   window_.SwitchPage(1);
   window_.SwitchPage(0);
   const TodaySummary& s = today().summary();
@@ -109,6 +115,7 @@ TEST_F(TodayJourney, AYearOfPracticeAtAGlance) {
   EXPECT_GT(s.best_streak, 1);
   EXPECT_EQ(s.english_growth.thirty_days.state, ComparisonState::kReady);
   EXPECT_TRUE(Shows(L"自己ベスト"));
+  EXPECT_TRUE(Shows(L"漢字変換（最初の確定）  93.5%"));
   EXPECT_TRUE(Shows(L"30日前"));
   Save(L"year");
 }

@@ -72,7 +72,7 @@ TEST_F(RoundStoreTest, ARoundWithoutKeystrokesIsStoredWithoutCounters) {
   row.correct = 0;
   const SaveResult saved = SaveRound(*db_, row, {}, {});
   ASSERT_TRUE(saved.ok);
-  EXPECT_EQ(saved.xp.total, 10);  // completed, nothing right: the base only
+  EXPECT_EQ(saved.xp.total, 0);  // completed with nothing right: nothing earned
   EXPECT_TRUE(saved.new_records.empty());
   EXPECT_EQ(Count("SELECT COUNT(*) FROM key_events"), 0);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM key_stats_daily"), 0);

@@ -6,7 +6,8 @@ namespace fg {
 
 XpAward ComputeXp(const XpInputs& in) {
   XpAward award;
-  if (!in.completed) return award;
+  // A round with nothing right typed nothing: finishing it earns nothing.
+  if (!in.completed || in.accuracy_x10 <= 0) return award;
   award.base = 10;
   award.accuracy = 5 * ((in.accuracy_x10 >= 980 ? 1 : 0) + (in.accuracy_x10 >= kPassAccuracyX10 ? 1 : 0));
   // Repeating the same drill all day earns less, so variety pays.
@@ -24,6 +25,7 @@ XpAward ComputeXp(const XpInputs& in) {
   const int64_t raw = award.base + award.accuracy + award.keys + award.record + award.stage;
   const int64_t room = std::max<int64_t>(kDailyXpCap - std::max<int64_t>(in.xp_today, 0), 0);
   award.total = static_cast<int32_t>(std::min(std::max<int64_t>(raw, 0), room));
+  award.capped = raw > room;
   return award;
 }
 

@@ -10,6 +10,7 @@ TEST(ComputeXp, RepeatsEarnLessAndTheDayIsCapped) {
     const char* what;
     XpInputs in;
     int32_t total;
+    bool capped = false;
   };
   const Case cases[] = {
       {"stopped", {false, 1000, 0, 0, 3, true, true}, 0},
@@ -20,14 +21,19 @@ TEST(ComputeXp, RepeatsEarnLessAndTheDayIsCapped) {
       {"seventh", {true, 1000, 6, 0, 0, false, false}, 2},
       {"94.9 %", {true, 949, 0, 0, 0, false, false}, 10},
       {"everything at 96 %", {true, 960, 0, 0, 2, true, true}, 65},
-      {"everything, 250 today", {true, 960, 0, 250, 2, true, true}, 50},
-      {"290 today", {true, 980, 0, 290, 0, false, false}, 10},
-      {"300 today", {true, 980, 0, 300, 0, false, false}, 0},
-      {"over the cap", {true, 980, 0, 400, 0, false, false}, 0},
+      {"everything, 250 today", {true, 960, 0, 250, 2, true, true}, 50, true},
+      {"290 today", {true, 980, 0, 290, 0, false, false}, 10, true},
+      {"280 today", {true, 980, 0, 280, 0, false, false}, 20, false},
+      {"300 today", {true, 980, 0, 300, 0, false, false}, 0, true},
+      {"over the cap", {true, 980, 0, 400, 0, false, false}, 0, true},
+      {"nothing right", {true, 0, 0, 0, 3, true, false}, 0},
       {"improved keys capped at 3", {true, 900, 0, 0, 9, false, false}, 25},
       {"negative inputs", {true, 900, -5, -20, -1, false, false}, 10},
   };
-  for (const Case& c : cases) EXPECT_EQ(ComputeXp(c.in).total, c.total) << c.what;
+  for (const Case& c : cases) {
+    EXPECT_EQ(ComputeXp(c.in).total, c.total) << c.what;
+    EXPECT_EQ(ComputeXp(c.in).capped, c.capped) << c.what;
+  }
 
   const XpAward parts = ComputeXp({true, 960, 0, 0, 2, true, true});
   EXPECT_EQ(parts.base, 10);

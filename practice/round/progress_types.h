@@ -13,6 +13,7 @@ struct XpAward {
   int32_t record = 0;
   int32_t stage = 0;
   int32_t total = 0;
+  bool capped = false;  // the day's cap took some or all of it
 };
 
 // Stored numbers; the text id that announces each is kRecordTextBase + kind.

@@ -59,6 +59,17 @@ std::wstring DurationText(int64_t ms) {
   return text;
 }
 
+std::pair<std::wstring, std::wstring> RecordFigures(int64_t previous_x10, int64_t value_x10) {
+  const bool whole = previous_x10 % 10 == 0 && value_x10 % 10 == 0;
+  const auto text = [whole](int64_t x10) {
+    if (whole) return std::to_wstring(x10 / 10);
+    wchar_t out[32];
+    std::swprintf(out, 32, L"%lld.%lld", static_cast<long long>(x10 / 10), static_cast<long long>(x10 % 10));
+    return std::wstring(out);
+  };
+  return {text(previous_x10), text(value_x10)};
+}
+
 std::wstring PerMilleText(int64_t x10) {
   wchar_t text[32];
   std::swprintf(text, 32, L"%lld.%lld%%", static_cast<long long>(x10 / 10), static_cast<long long>(x10 % 10));

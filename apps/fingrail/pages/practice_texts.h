@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "keyboard/physical_layout.h"
@@ -25,6 +26,9 @@ std::wstring SpeedText(int64_t wpm_x10, const TextLookup& texts);
 std::wstring RemainingText(int64_t limit_ms, int64_t active_ms, const TextLookup& texts);
 // "m:ss" of an active time.
 std::wstring DurationText(int64_t ms);
+// A record's old and new figures from their tenths, with the tenth unless both are whole, so a
+// record never reads as no change or as more than it was ("99.3 → 99.5", never "99 → 100").
+std::pair<std::wstring, std::wstring> RecordFigures(int64_t previous_x10, int64_t value_x10);
 // "97.5%" of a per-mille figure.
 std::wstring PerMilleText(int64_t x10);
 // The wrong characters "a ×3  s ×1", or "間違いはありませんでした".

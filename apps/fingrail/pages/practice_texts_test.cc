@@ -36,6 +36,13 @@ TEST(PracticeTexts, DescribesWhereAKeyIs) {
   EXPECT_EQ(HintLabel(L"[Enter]", Text), L"[Enter]");
 }
 
+TEST(PracticeTexts, RecordsShowThePrecisionThatTellsThemApart) {
+  using Pair = std::pair<std::wstring, std::wstring>;
+  EXPECT_EQ(RecordFigures(993, 995), (Pair{L"99.3", L"99.5"}));  // never "99 → 100"
+  EXPECT_EQ(RecordFigures(420, 550), (Pair{L"42", L"55"}));
+  EXPECT_EQ(RecordFigures(0, 305), (Pair{L"0.0", L"30.5"}));
+}
+
 TEST(PracticeTexts, FiguresRoundAsTheUserExpects) {
   EXPECT_EQ(AccuracyText(0, 0, Text), L"正確さ —");
   EXPECT_EQ(AccuracyText(2, 3, Text), L"正確さ67%");

@@ -13,6 +13,7 @@
 #include "practice/drills/drill_random.h"
 #include "practice/drills/stages.h"
 #include "practice/progress/practice_profile.h"
+#include "practice/progress/xp_rules.h"
 #include "storage/settings_store.h"
 
 namespace fg {
@@ -61,6 +62,8 @@ constexpr int kTextCharsPerMinuteLabel = 4307;
 constexpr int kTextTimeLabel = 4308;
 constexpr int kTextXpLabel = 4309;
 constexpr int kTextXpGain = 4021;
+constexpr int kTextXpCapped = 4020;
+constexpr int kTextStoppedLeaving = 3245;
 constexpr int kTextRecord = 4022;
 constexpr int kTextLevelUp = 4023;
 constexpr int kTextSpeedTrend = 4314;
@@ -237,6 +240,7 @@ void PracticeView::StartRound(bool repeat) {
     engine_->StartRound(now, wall);
   }
   other_keyboard_typed_ = false;
+  left_mid_round_ = false;
   ignored_.clear();
   PlanWarming();
   InvalidateAll();
@@ -523,11 +527,16 @@ void PracticeView::Deactivated() {
 
 void PracticeView::Leave() {
   const int64_t now = context_.monotonic_ms();
+  // Leaving stops a round as "やめる" does; the page says so when the user comes back.
   if (japanese_running_) {
     japanese_->Stop(now, now_ms_());
     EndJapanese();
+    left_mid_round_ = true;
   }
-  if (engine_ && engine_->state() == RoundState::kRunning) engine_->StopRound(now, now_ms_(), StopReason::kUser);
+  if (engine_ && engine_->state() == RoundState::kRunning) {
+    engine_->StopRound(now, now_ms_(), StopReason::kUser);
+    left_mid_round_ = true;
+  }
 }
 
 void PracticeView::InputLanguageChanged() {
@@ -798,7 +807,8 @@ void PracticeView::PaintIdle(HDC dc, int x, int y, int right) {
   }
   if (caps_lock_) y = Line(dc, Text(kTextCapsLock), x, y, right, palette::kRed);
   if (left_key_seen_ && !right_key_seen_) y = Line(dc, Text(kTextRightNotYet), x, y, right, palette::kRed);
-  const int status = japanese_->status_text() ? japanese_->status_text() : engine_->status_text();
+  int status = japanese_->status_text() ? japanese_->status_text() : engine_->status_text();
+  if (!status && left_mid_round_) status = kTextStoppedLeaving;
   if (status) {
     y = Line(dc, status == 3249 ? Text(status, std::to_wstring(engine_->status_stage())) : Text(status), x, y, right,
              palette::kAccent);
@@ -1090,10 +1100,13 @@ void PracticeView::PaintResult(HDC dc, int x, int y, int right) {
   const int text_right = right - Scale(340, dpi_);
   if (progress && !progress->new_records.empty()) {
     const NewRecord& record = progress->new_records.front();
-    const std::wstring what = Text(kTextRecordBase + static_cast<int>(record.kind),
-                                   std::to_wstring((record.previous + 5) / 10), std::to_wstring((record.value + 5) / 10),
-                                   std::to_wstring(record.stage));
+    const auto [previous, value] = RecordFigures(record.previous, record.value);
+    const std::wstring what =
+        Text(kTextRecordBase + static_cast<int>(record.kind), previous, value, std::to_wstring(record.stage));
     y = Line(dc, Text(kTextRecord, what), x, y, text_right, palette::kAccent);
+  }
+  if (progress && progress->xp.capped) {
+    y = Line(dc, Text(kTextXpCapped, std::to_wstring(kDailyXpCap)), x, y, text_right, palette::kSecondaryText);
   }
   if (progress && progress->level_rose) {
     y = Line(dc, Text(kTextLevelUp, std::to_wstring(progress->level)), x, y, text_right, palette::kAccent);
@@ -1169,7 +1182,7 @@ void PracticeView::PaintTrend(HDC dc, const RECT& box) {
   };
   label(high, plot.top);
   label(low, plot.bottom);
-  const std::wstring unit = Text(kTextWpmLabel);
+  const std::wstring unit = Text(japanese_result_ ? kTextCharsPerMinuteLabel : kTextWpmLabel);
   RECT under = {plot.left, plot.bottom + Scale(3, dpi_), plot.right, box.bottom};
   DrawTextW(dc, unit.c_str(), -1, &under, DT_SINGLELINE | DT_RIGHT | DT_NOPREFIX);
   SelectObject(dc, old);

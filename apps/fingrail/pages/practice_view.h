@@ -194,6 +194,7 @@ class PracticeView : public PageView, public ImeFieldListener {
   bool japanese_running_ = false;
   int how_text_ = 0;  // the instruction of the running Japanese round, decided at its start
   std::optional<int64_t> finished_at_ms_;  // when a keystroke last completed a round
+  bool left_mid_round_ = false;  // a round was stopped by leaving the page; said until the next
 
   KeyboardPainter painter_;
   GdiObject text_font_;

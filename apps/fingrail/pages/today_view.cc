@@ -27,7 +27,7 @@ constexpr int kTextStreak = 4104;
 constexpr int kTextBestStreak = 4105;
 constexpr int kTextEnglish = 4119;
 constexpr int kTextJapanese = 4111;
-constexpr int kTextKanji = 4135;
+constexpr int kTextKanjiFirstCommitBest = 4136;
 constexpr int kTextWpmBest = 4403;
 constexpr int kTextCpm = 4404;
 constexpr int kTextSuggestions = 4110;
@@ -202,7 +202,11 @@ int TodayView::PaintLeft(HDC dc, int x, int y, int right) {
   };
   best(kTextEnglish, s.bests.english_wpm_x10, kTextWpmBest);
   best(kTextJapanese, s.bests.japanese_x10, kTextCpm);
-  best(kTextKanji, s.bests.kanji_first_commit_x10, kTextCpm);
+  // The kanji best is a share of first commits that were right, not a speed.
+  if (s.bests.kanji_first_commit_x10) {
+    y = Line(dc, Text(kTextKanjiFirstCommitBest, Tenths(*s.bests.kanji_first_commit_x10)), x + Scale(12, dpi_), y,
+             right, palette::kSecondaryText);
+  }
   if (!s.bests.english_wpm_x10 && !s.bests.japanese_x10 && !s.bests.kanji_first_commit_x10) {
     y = Line(dc, Text(kTextNoRecords), x + Scale(12, dpi_), y, right, palette::kSecondaryText);
   }
