@@ -156,7 +156,20 @@ TEST_F(TodayJourney, TheAnalysisPageFromNothingToAYear) {
   EXPECT_TRUE(shows(L"指と手"));
   SendMessageW(window_.hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA * 10)), 0);
   EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"analysis-tables"));
-  SendMessageW(window_.hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA * 10), 0);
+  // Scrolled down to where the tables begin, then closing them: the view never stays past the
+  // content's end.
+  for (int notch = 0; notch < 100; ++notch) {
+    fg::testing::Render(window_, 1280, 800);
+    const RECT close = analysis.ButtonRect(L"詳しい表を閉じる");
+    if (close.top < 160) break;
+    SendMessageW(window_.hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+  }
+  const int scrolled = analysis.scroll();
+  ASSERT_TRUE(click(L"詳しい表を閉じる"));
+  fg::testing::Render(window_, 1280, 800);
+  EXPECT_GT(scrolled, std::max(0, analysis.content_height() - 800));  // it would have been past the end
+  EXPECT_LE(analysis.scroll(), std::max(0, analysis.content_height() - 800));
+  SendMessageW(window_.hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA * 100), 0);
   const Recommendation first = analysis.data().recommendations.at(0);
   ASSERT_TRUE(click(L"この題で始める"));
   EXPECT_EQ(window_.current_page(), 1);

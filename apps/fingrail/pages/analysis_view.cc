@@ -12,6 +12,15 @@
 namespace fg {
 namespace {
 
+// A pair's space shown as ␣, so "「 f」" does not read as one letter.
+std::wstring Visible(std::wstring text) {
+  for (wchar_t& c : text) {
+    if (c == L' ') c = L'\u2423';
+  }
+  return text;
+}
+
+
 constexpr int kTextHeader = 3400;
 constexpr int kTextCombine = 3401;
 constexpr int kTextSeparate = 3402;
@@ -129,6 +138,13 @@ void AnalysisView::Paint(HDC dc) {
   }
   content_height_ = y + scroll_ - top + Scale(24, dpi_);
   RestoreDC(dc, saved);
+  // Content that shrank (tables closed, another keyboard) must not leave the view scrolled past
+  // its end: clamp and paint once more.
+  const int limit = std::max(0, content_height_ - static_cast<int>(area_.bottom - area_.top));
+  if (scroll_ > limit) {
+    scroll_ = limit;
+    Paint(dc);
+  }
 }
 
 int AnalysisView::PaintRecommendations(HDC dc, int x, int y, int right) {
@@ -309,7 +325,7 @@ int AnalysisView::PaintDetails(HDC dc, int x, int y, int right) {
   if (d.bigrams.empty()) y = Line(dc, Text(kTextNoRows), indent, y, right, palette::kSecondaryText);
   for (const BigramTableRow& r : d.bigrams) {
     y = Line(dc,
-             L"「" + r.bigram + L"」  " +
+             L"「" + Visible(r.bigram) + L"」  " +
                  Text(kTextRowFigures, std::to_wstring(r.strokes), Format(L"%.1f%%", r.error_percent), interval(r.mean_interval_ms)),
              indent, y, right, palette::kSecondaryText);
   }

@@ -41,6 +41,8 @@ class AnalysisView : public PageView {
 
   const AnalysisData& data() const { return data_; }
   RECT ButtonRect(const std::wstring& text) const;
+  int scroll() const { return scroll_; }
+  int content_height() const { return content_height_; }
   const std::vector<std::wstring>& drawn_texts() const { return drawn_; }
 
  private:
