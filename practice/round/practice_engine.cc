@@ -167,8 +167,10 @@ StrokeRecord PracticeEngine::MakeRecord(const DrillItem& item, const KeyEvent& e
 
 void PracticeEngine::HandleKey(const KeyEvent& e, int endpoint_kind, int64_t wall_ms) {
   const int64_t time = e.time_ms;
+  last_pressed_.reset();
   if (state_ != RoundState::kRunning) {
-    AddFlash(judge_.PressedPosition(e), time, true);
+    last_pressed_ = judge_.PressedPosition(e);
+    AddFlash(last_pressed_, time, true);
     return;
   }
   if (round_.paused || round_.at_end()) return;
@@ -185,6 +187,7 @@ void PracticeEngine::HandleKey(const KeyEvent& e, int endpoint_kind, int64_t wal
   }
 
   const std::optional<int> pressed = judge_.PressedPosition(e);
+  last_pressed_ = pressed;
   AddFlash(pressed, time, correct);
   const bool pressed_right = pressed && static_cast<size_t>(*pressed) < setup_.layout->keys.size() &&
                              setup_.layout->keys[*pressed].right_hand;

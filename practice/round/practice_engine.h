@@ -155,6 +155,8 @@ class PracticeEngine {
   // The key, layer and held keys that type `item` on this keymap; none when nothing types it.
   std::optional<HintTarget> TargetOf(const DrillItem& item) const;
   const std::deque<KeyFlash>& flashes() const { return flashes_; }
+  // The key position the last handled keystroke was pressed on, where it could be told.
+  const std::optional<int>& last_pressed() const { return last_pressed_; }
   const std::set<int>& held_layer_signals() const { return held_signals_; }
   const std::string& endpoint_kind() const { return endpoint_kind_; }
   int64_t timed_duration_ms() const { return timed_ms_; }
@@ -178,6 +180,7 @@ class PracticeEngine {
   PracticeSetup setup_;
   PracticeHooks hooks_;
   StrokeJudge judge_;
+  std::optional<int> last_pressed_;
   RoundState state_ = RoundState::kIdle;
   PracticeRound round_;
   std::vector<DrillItem> last_items_;

@@ -186,7 +186,12 @@ void PracticeView::Layout(const RECT& area, int dpi, HFONT font) {
     painter_.Fit(*context_.layout, keyboard_area_);
     PlanWarming();
   }
-  field_.Move(area.left + margin, area.top + Scale(120, dpi));
+  PlaceField();
+}
+
+void PracticeView::PlaceField() {
+  // Where the input method puts its own windows: at the typed line.
+  field_.Move(area_.left + Scale(24, dpi_), area_.top + Scale(120, dpi_));
 }
 
 void PracticeView::SetActive(bool active) {
@@ -255,7 +260,7 @@ void PracticeView::StartJapanese(int32_t stage, PracticeFilter filter, int64_t n
   japanese_result_ = false;
   if (japanese_running_) {
     field_.Ensure(owner_, instance_, kImeFieldId, this);
-    field_.Move(area_.left + Scale(24, dpi_), area_.top + Scale(120, dpi_));
+    PlaceField();
     field_.FocusOpen();
     // Decided once: a commit may flip the input method's open status, the user did nothing.
     how_text_ = japanese_->mode() == JapaneseMode::kHiragana ? kTextHiraganaHowTo
@@ -395,8 +400,12 @@ void PracticeView::InvalidateAfterKey() {
   Invalidate(round_band_);
 }
 
-void PracticeView::NoteHalf(bool right_hand) {
-  bool& seen = right_hand ? right_key_seen_ : left_key_seen_;
+void PracticeView::NoteHalf(std::optional<int> position) {
+  if (!position || !context_.layout || *position < 0 ||
+      static_cast<size_t>(*position) >= context_.layout->keys.size()) {
+    return;
+  }
+  bool& seen = context_.layout->keys[static_cast<size_t>(*position)].right_hand ? right_key_seen_ : left_key_seen_;
   if (seen) return;
   seen = true;
   // The halves' lines (the warning, the connection panel) change with it.
@@ -407,9 +416,7 @@ void PracticeView::OnKey(const KeyEvent& e, int endpoint_kind) {
   if (japanese_running_) {
     const size_t before = japanese_->records().size();
     japanese_->OnKey(e, endpoint_kind, e.time_ms);
-    if (japanese_->records().size() > before && !japanese_->records().back().hand.empty()) {
-      NoteHalf(japanese_->records().back().hand == "right");
-    }
+    if (japanese_->records().size() > before) NoteHalf(japanese_->records().back().position);
     return;
   }
   // Esc is how a round is stopped, never a key of its text: judged, it would be a mistake, and the
@@ -417,17 +424,8 @@ void PracticeView::OnKey(const KeyEvent& e, int endpoint_kind) {
   if (e.vk == VK_ESCAPE && engine_->state() == RoundState::kRunning) return;
   const int layer_before = ShownLayer();
   const RoundState state_before = engine_->state();
-  const size_t flashes_before = engine_->flashes().size();
-  const int64_t newest_before = flashes_before ? engine_->flashes().back().time_ms : -1;
   engine_->HandleKey(e, endpoint_kind, now_ms_());
-  // Only a flash this key made says which half it came through.
-  if (!engine_->flashes().empty() && context_.layout &&
-      (engine_->flashes().size() != flashes_before || engine_->flashes().back().time_ms != newest_before)) {
-    const int p = engine_->flashes().back().position;
-    if (p >= 0 && static_cast<size_t>(p) < context_.layout->keys.size()) {
-      NoteHalf(context_.layout->keys[static_cast<size_t>(p)].right_hand);
-    }
-  }
+  NoteHalf(engine_->last_pressed());
   if (engine_->state() != state_before) {
     if (engine_->state() == RoundState::kResult) {
       LoadTrend();

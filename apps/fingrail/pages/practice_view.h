@@ -153,8 +153,9 @@ class PracticeView : public PageView, public ImeFieldListener {
   void InvalidateAll();
   void Invalidate(const RECT& r);
   void InvalidateKey(unsigned position);
-  // A key arrived through that half since the keyboard connected.
-  void NoteHalf(bool right_hand);
+  // A key arrived at `position` (on its half) since the keyboard connected; nothing for none.
+  void NoteHalf(std::optional<int> position);
+  void PlaceField();
   // After a commit: the next sentence of a timed round, or the round's end.
   void AfterCommit(JapanesePractice::TextOutcome outcome);
 
