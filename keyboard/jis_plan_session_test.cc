@@ -239,15 +239,17 @@ TEST_F(JisPlanSessionTest, ExportWritesTheWholeProfileOrNothing) {
   EXPECT_FALSE(PathExists(dir_.File(L"gone")));
 
   // A write that fails keeps the file as it was: through a writer that fails, and for real when
-  // the temporary name is taken by a folder.
+  // a folder holds the name.
   ASSERT_EQ(session_.ExcludeSymbol(L"^", L"使わない", 300), JisAction::kSaved);
   result = session_.Export(file, [](const std::wstring&, const std::string&) { return false; });
   EXPECT_EQ(result.message, 3649);
-  ASSERT_TRUE(CreateFolder(file + L".fgr-tmp"));
-  result = session_.Export(file);
+  EXPECT_EQ(fg::testing::ReadTestFile(file), written);
+  const std::wstring taken = dir_.File(L"taken.json");
+  ASSERT_TRUE(CreateFolder(taken));
+  result = session_.Export(taken);
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(session_.message().text, 3649);
-  EXPECT_EQ(fg::testing::ReadTestFile(file), written);
+  EXPECT_TRUE(IsFolder(taken));
 }
 
 }  // namespace

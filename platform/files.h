@@ -55,9 +55,23 @@ std::optional<std::vector<FolderEntry>> ListFolder(const std::wstring& folder);
 FileBytes ReadListedFile(const std::wstring& folder, const std::wstring& name, uint64_t listed_size,
                          uint64_t max_bytes);
 
-// Writes `bytes` to `path` + ".fgr-tmp", flushes it to disk and moves it over `path`, so readers
-// see the old file or the new one, never half of it.
+// Writes `bytes` to a temporary file beside `path`, flushes it to disk and moves it over `path`, so
+// readers see the old file or the new one, never half of it. The temporary file is made anew (never
+// an existing file or a link someone left under its name), is named after this process
+// ("profile.json.<pid>-<n>.fgr-tmp") and is gone again whether the write succeeds or fails.
 bool WriteFileAtomically(const std::wstring& path, const std::string& bytes);
+
+// The temporary name WriteFileAtomically uses for its `attempt`th try in process `pid`.
+std::wstring TemporaryNameFor(const std::wstring& path, uint32_t pid, uint64_t attempt);
+// The process a temporary file of WriteFileAtomically belongs to; 0 for one named before names
+// carried it, absent for a name that is no such file.
+std::optional<uint32_t> TemporaryFileOwner(const std::wstring& name);
+// Deletes the temporary files directly in `folder` that a process no longer running left behind
+// (it ended in the middle of a write); those of running processes stay. Returns how many went.
+int RemoveStaleTemporaryFiles(const std::wstring& folder);
+
+uint32_t CurrentProcessId();
+bool ProcessRunning(uint32_t pid);
 
 // Folders end with a separator.
 std::wstring TempFolder();

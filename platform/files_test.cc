@@ -63,18 +63,45 @@ TEST(Files, APipeUnderTheNameIsRefusedWithoutWaiting) {
 }
 #endif
 
+std::vector<std::wstring> NamesIn(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  for (const FolderEntry& e : ListFolder(folder).value_or(std::vector<FolderEntry>{})) names.push_back(e.name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST(Files, AtomicWriteReplacesWholeAndLeavesNoTemporaryFile) {
   ScratchFolder dir;
   const std::wstring target = dir.File(L"profile.json");
   ASSERT_TRUE(WriteTestFile(target, "old contents"));
   EXPECT_TRUE(WriteFileAtomically(target, "new"));
   EXPECT_EQ(ReadTestFile(target), "new");
-  EXPECT_FALSE(PathExists(target + L".fgr-tmp"));
-  // A folder where the file should go makes the write fail without touching it.
+  EXPECT_EQ(NamesIn(dir.path()), std::vector<std::wstring>{L"profile.json"});
+  // A folder where the file should go makes the write fail without touching it, and the
+  // temporary file goes too.
   ASSERT_TRUE(CreateFolder(dir.File(L"blocked")));
   EXPECT_FALSE(WriteFileAtomically(dir.File(L"blocked"), "x"));
   EXPECT_TRUE(IsFolder(dir.File(L"blocked")));
-  EXPECT_FALSE(PathExists(dir.File(L"blocked.fgr-tmp")));
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::wstring>{L"blocked", L"profile.json"}));
+}
+
+TEST(Files, TemporaryFilesOfEndedProcessesAreRemovedAndOthersKept) {
+  ScratchFolder dir;
+  constexpr uint32_t kEnded = 2147483000u;  // beyond any process number the system gives
+  const std::wstring ended = TemporaryNameFor(L"a.log", kEnded, 3);
+  const std::wstring mine = TemporaryNameFor(L"b.log", CurrentProcessId(), 7);
+  EXPECT_EQ(TemporaryFileOwner(ended), std::optional<uint32_t>(kEnded));
+  EXPECT_EQ(TemporaryFileOwner(L"c.log.fgr-tmp"), std::optional<uint32_t>(0u));  // before names held it
+  EXPECT_EQ(TemporaryFileOwner(L"c.log.x-1.fgr-tmp"), std::optional<uint32_t>(0u));
+  EXPECT_FALSE(TemporaryFileOwner(L"c.log").has_value());
+  EXPECT_FALSE(TemporaryFileOwner(L".fgr-tmp").has_value());
+  for (const std::wstring& name : {ended, mine, std::wstring(L"c.log.fgr-tmp"), std::wstring(L"keep.log")}) {
+    ASSERT_TRUE(WriteTestFile(dir.File(name), "x"));
+  }
+  ASSERT_TRUE(CreateFolder(dir.File(L"d.fgr-tmp")));
+  EXPECT_EQ(RemoveStaleTemporaryFiles(dir.path()), 2);
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::wstring>{mine, L"d.fgr-tmp", L"keep.log"}));
+  EXPECT_EQ(RemoveStaleTemporaryFiles(dir.File(L"missing")), 0);
 }
 
 TEST(Files, ListFolderReportsEntriesWithoutFollowingLinks) {

@@ -64,7 +64,7 @@ TEST_F(LogFiles, LinesOfOneDayShareAFileAndMidnightStartsTheNext) {
   EXPECT_EQ(ReadTestFile(Day(L"2024-01-31.log")),
             "2024-01-31 23:58  書き込み  one\r\n2024-01-31 23:59  書き込み  two\r\n");
   EXPECT_EQ(ReadTestFile(Day(L"2024-02-01.log")), "2024-02-01 00:00  書き込み  three\r\n");
-  EXPECT_FALSE(PathExists(Day(L"2024-01-31.log.fgr-tmp")));
+  EXPECT_EQ(ListFolder(logs()).value_or(std::vector<FolderEntry>{}).size(), 2u);  // no temporary file left
 }
 
 TEST_F(LogFiles, TheProfileIsMaskedAndNothingForgesALine) {

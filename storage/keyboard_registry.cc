@@ -378,24 +378,45 @@ bool MoveEndpoint(Database& db, int64_t id, int64_t keyboard_id) {
 
 bool AppendFlashLog(Database& db, FlashLogKind kind, const LogicalKeyboard* keyboard, std::optional<Side> side,
                     std::string_view detail, int64_t now) {
+  FlashLogEntry entry;
+  entry.at = now;
+  entry.kind = kind;
+  if (keyboard) {
+    entry.keyboard_id = keyboard->id;
+    entry.logical_keyboard_id = keyboard->logical_keyboard_id;
+    entry.user_label = keyboard->user_label;
+  }
+  entry.side = side;
+  entry.detail = std::string(detail);
+  return AppendFlashLogEntry(db, entry);
+}
+
+bool AppendFlashLogEntry(Database& db, const FlashLogEntry& entry) {
   return RunStatement(db, kAppendFlashLog, [&](Statement& s) {
-    s.BindInt64(1, now);
-    s.BindText(2, FlashLogKindName(kind));
-    if (keyboard) {
-      s.BindInt64(3, keyboard->id);
-      s.BindText(4, keyboard->logical_keyboard_id);
-      s.BindText(5, keyboard->user_label);
+    s.BindInt64(1, entry.at);
+    s.BindText(2, FlashLogKindName(entry.kind));
+    if (entry.keyboard_id) {
+      s.BindInt64(3, *entry.keyboard_id);
     } else {
       s.BindNull(3);
-      s.BindNull(4);
-      s.BindNull(5);
     }
-    if (side) {
-      s.BindText(6, SideName(*side));
+    // A keyboard deleted since keeps its name in the entries about it.
+    if (entry.logical_keyboard_id.empty()) {
+      s.BindNull(4);
+    } else {
+      s.BindText(4, entry.logical_keyboard_id);
+    }
+    if (entry.user_label.empty()) {
+      s.BindNull(5);
+    } else {
+      s.BindText(5, entry.user_label);
+    }
+    if (entry.side) {
+      s.BindText(6, SideName(*entry.side));
     } else {
       s.BindNull(6);
     }
-    s.BindText(7, detail.data() ? detail : std::string_view("{}"));
+    s.BindText(7, entry.detail.empty() ? std::string_view("{}") : std::string_view(entry.detail));
   });
 }
 

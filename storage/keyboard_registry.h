@@ -116,6 +116,8 @@ bool MoveEndpoint(Database& db, int64_t id, int64_t keyboard_id);
 // Flash log: appended, never changed.
 bool AppendFlashLog(Database& db, FlashLogKind kind, const LogicalKeyboard* keyboard, std::optional<Side> side,
                     std::string_view detail, int64_t now);
+// The entry as it stands (its id is given by the table).
+bool AppendFlashLogEntry(Database& db, const FlashLogEntry& entry);
 std::vector<FlashLogEntry> ListFlashLog(Database& db);
 
 }  // namespace fg

@@ -1,5 +1,6 @@
 // Housekeeping on the freshly opened database before the window appears: old keystroke detail
-// goes, and rounds stored without XP get theirs.
+// goes, rounds stored without XP get theirs, and a firmware write the program never finished gets
+// its honest result.
 #ifndef FINGRAIL_APPS_FINGRAIL_STARTUP_UPKEEP_H_
 #define FINGRAIL_APPS_FINGRAIL_STARTUP_UPKEEP_H_
 
@@ -13,6 +14,7 @@ namespace fg {
 struct UpkeepReport {
   std::optional<int64_t> purged_events;  // none when the purge failed
   int64_t xp_filled = 0;                 // −1 when the recomputation failed
+  std::optional<int> interrupted_writes;  // none when they could not be recorded
 };
 
 // Failures are not fatal: what could not be done is tried again at the next start.

@@ -93,6 +93,7 @@ void FlashFlow::StartJob() {
   written_conditions_.reset();
   written_confirmed_.clear();
   outcome_.reset();
+  started_entry_.reset();
   stalled_ = false;
   normal_gone_ = false;
   fresh_scan_ = false;
@@ -363,6 +364,10 @@ bool FlashFlow::Write() {
     message_ = {kTextStoppedBeforeWrite, L""};
     return false;
   }
+  if (!RecordStart()) {
+    message_ = {kTextStartNotRecorded, L""};
+    return false;
+  }
   written_drive_ = conditions_->drive;
   written_conditions_ = conditions_;
   written_confirmed_.assign(confirmed_.begin(), confirmed_.end());
@@ -392,6 +397,17 @@ bool FlashFlow::Write() {
   return true;
 }
 
+bool FlashFlow::RecordStart() {
+  started_entry_.reset();
+  const std::optional<LogicalKeyboard>& keyboard = subject_->keyboard;
+  if (!AppendFlashLog(*options_.db, FlashLogKind::kFlash, keyboard ? &*keyboard : nullptr, subject_->job.side,
+                      FlashStartedJson(subject_->image, conditions_->drive->serial), Now())) {
+    return false;
+  }
+  started_entry_ = options_.db->LastInsertRowId();
+  return true;
+}
+
 void FlashFlow::OnWriterFinished() {
   if (!worker_ || !worker_->done()) return;
   const std::optional<WorkerResult> result = worker_->TakeResult();
@@ -402,7 +418,15 @@ void FlashFlow::OnWriterFinished() {
 
 void FlashFlow::TakeWorkerResult(const WorkerResult& result) {
   if (!result.verified) {
-    // The drive was not the one the conditions saw: nothing was opened, nothing is recorded.
+    // The drive was not the one the conditions saw: nothing was opened, and the start is closed
+    // as such. Should even that fail, the next start calls it interrupted, which errs on the
+    // side of looking at the half.
+    if (started_entry_) {
+      const std::optional<LogicalKeyboard>& keyboard = subject_->keyboard;
+      AppendFlashLog(*options_.db, FlashLogKind::kFlash, keyboard ? &*keyboard : nullptr, subject_->job.side,
+                     FlashNotWrittenJson(*started_entry_), Now());
+      started_entry_.reset();
+    }
     refusal_ = result.refusal;
     message_ = {kTextStoppedBeforeWrite, L""};
     EnterState(WriteState::kDriveAttached);
@@ -478,6 +502,7 @@ void FlashFlow::FinishWrite(FlashResult result, bool confirmed_return, const std
   if (judged) record.strong = judged->strong;
   record.weak_confirmed = written_confirmed_;
   record.outcome = outcome_;
+  record.started = started_entry_;
   const std::string detail = FlashDetailJson(record);
 
   // The side state, the bootloader's return and the record change together or not at all.

@@ -74,6 +74,7 @@ inline constexpr int kTextWriteStalled = 3828;
 inline constexpr int kTextRecordNotStored = 3829;
 inline constexpr int kTextNothingRecorded = 3831;  // neither the database nor the log file took it
 inline constexpr int kTextRegistrationChanged = 3830;  // deleted, moved or registered anew meanwhile
+inline constexpr int kTextStartNotRecorded = 3832;
 
 struct WriteProgress {
   uint64_t written = 0;
@@ -150,6 +151,8 @@ class FlashFlow {
   void LoadSubject();
   // Whether the keyboard and its halves are registered as they were when the subject was read.
   bool RegistrationUnchanged();
+  // Stores that the write begins; false (and nothing may be written) when the database refused.
+  bool RecordStart();
   void Evaluate();
   void EnterState(WriteState state);
   bool ReadyToWrite();
@@ -185,6 +188,7 @@ class FlashFlow {
   std::optional<WriteConditions> written_conditions_;
   std::vector<int> written_confirmed_;
   std::optional<WriteOutcome> outcome_;
+  std::optional<int64_t> started_entry_;  // the flash log entry stored before the first byte
   int64_t write_started_at_ = 0;
   int64_t written_at_ = 0;
   uint64_t last_written_bytes_ = 0;

@@ -127,7 +127,7 @@ class FlashFlowTest : public fg::testing::ShelfFixture {
   std::vector<FlashLogEntry> Writes() {
     std::vector<FlashLogEntry> writes;
     for (FlashLogEntry& e : ListFlashLog(*db_)) {
-      if (e.kind == FlashLogKind::kFlash) writes.push_back(std::move(e));
+      if (e.kind == FlashLogKind::kFlash && !IsWriteBookkeeping(e.detail)) writes.push_back(std::move(e));
     }
     return writes;
   }
@@ -228,7 +228,8 @@ TEST_F(FlashFlowTest, ALeftHalfIsWrittenAndConfirmedWhenItsConnectionComesBack) 
                 R"(","drive":{"serial":"BOOTLEFT1","label":"NICENANO","model":"nice!nano",)"
                 R"("board_id":"nRF52840-nicenano"},"strong":{"0":true,"3":true,"1":true,"2":true,"4":true,)"
                 R"("5":true,"6":true},"weak_confirmed":[],"bytes":)" +
-                std::to_string(ImageBytes(left_image_).size()) + R"(,"error":0})");
+                std::to_string(ImageBytes(left_image_).size()) + R"(,"error":0,"started":)" +
+                std::to_string(ListFlashLog(*db_).front().id) + "}");
   EXPECT_EQ(LogFileOfNow(), WideToUtf8(FormatLocalMinute(LocalTimeOf(now_))) +
                                 "  書き込み  たろう（kb-001）  左手側  ostraval_left.uf2 sha256=" + Sha(left_image_) +
                                 "  written_confirmed\r\n");
@@ -444,6 +445,8 @@ TEST_F(FlashFlowTest, ADriveThatChangedBetweenReviewAndWriteIsNeverWritten) {
     EXPECT_FALSE(left_drive_.written());
     EXPECT_EQ(*script_.creates, 0);
     EXPECT_TRUE(Writes().empty());
+    // The start is closed as not written: the next start finds nothing interrupted.
+    EXPECT_EQ(RecordInterruptedWrites(*db_, now_), std::optional<int>(0));
     EXPECT_TRUE(flow->Cancel());
   }
   // A relative volume path never reaches the platform's check.
@@ -698,6 +701,38 @@ TEST_F(FlashFlowTest, ARecordTheDatabaseRefusesChangesNothingAndSaysSo) {
   ASSERT_FALSE(ends_.empty());
   EXPECT_FALSE(ends_.back().stored);
   EXPECT_FALSE(CompletesPendingStep(Job(Side::kLeft, left_image_), ends_.back()));
+}
+
+TEST_F(FlashFlowTest, TheStartIsStoredBeforeTheFirstByteAndTheResultNamesIt) {
+  // The writer looks at the log as it begins: the start must already be there.
+  bool start_stored = false;
+  FlashFlowOptions options = Options();
+  options.writer = [&, inner = options.writer](const std::wstring& root, std::string_view bytes, WriteControl& c) {
+    for (const FlashLogEntry& e : ListFlashLog(*db_)) start_stored = start_stored || IsWriteBookkeeping(e.detail);
+    return inner(root, bytes, c);
+  };
+  options.synchronous = true;
+  FlashFlow flow(options);
+  ToDriveAttached(flow, Side::kLeft, left_image_, left_drive_);
+  ASSERT_TRUE(flow.Write());
+  EXPECT_TRUE(start_stored);
+  now_ += 2000;
+  flow.OnSnapshot(Scan({}), now_ - 500);
+  ASSERT_TRUE(flow.Skip());
+  const std::vector<FlashLogEntry> all = ListFlashLog(*db_);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(OnlyVerdict().started, all[0].id);
+  EXPECT_EQ(RecordInterruptedWrites(*db_, now_), std::optional<int>(0));
+}
+
+TEST_F(FlashFlowTest, AWriteWhoseStartCannotBeStoredIsNeverBegun) {
+  auto flow = Flow();
+  ToDriveAttached(*flow, Side::kLeft, left_image_, left_drive_);
+  ASSERT_EQ(db_->Exec("CREATE TRIGGER refuse BEFORE INSERT ON flash_log BEGIN SELECT RAISE(ABORT, 'full'); END"), 0);
+  EXPECT_FALSE(flow->Write());
+  EXPECT_EQ(flow->state(), S::kDriveAttached);
+  EXPECT_EQ(flow->message().text_id, kTextStartNotRecorded);
+  EXPECT_FALSE(left_drive_.written());
 }
 
 TEST_F(FlashFlowTest, ARecordNeitherTheDatabaseNorTheLogTookNeverClaimsTheLog) {

@@ -20,6 +20,7 @@ constexpr int kTextReturnConfirmed = 4513;
 constexpr int kTextReturnUnconfirmed = 4514;
 constexpr int kTextKeyboardRemoved = 4515;
 constexpr int kTextRightMoved = 4516;
+constexpr int kTextInterrupted = 4517;
 
 constexpr wchar_t kDot[] = L" ・ ";
 
@@ -29,6 +30,7 @@ std::optional<HistoryResult> FlashResultOf(std::string_view detail) {
   if (verdict->result == "written_confirmed") return HistoryResult{kTextWrittenConfirmed, false};
   if (verdict->result == "written_unconfirmed") return HistoryResult{kTextWrittenUnconfirmed, false};
   if (verdict->result == "rejected") return HistoryResult{kTextRejected, true};
+  if (verdict->result == "interrupted") return HistoryResult{kTextInterrupted, true};
   return HistoryResult{kTextFailed, true};  // the only other result the reader lets through
 }
 
@@ -68,6 +70,7 @@ std::vector<HistoryLine> RecentHistory(Database& db, const TextLookup& texts, si
   std::vector<HistoryLine> lines;
   for (auto it = entries.rbegin(); it != entries.rend() && lines.size() < limit; ++it) {
     const FlashLogEntry& entry = *it;
+    if (entry.kind == FlashLogKind::kFlash && IsWriteBookkeeping(entry.detail)) continue;
     HistoryLine line;
     line.when = MonthDayMinute(entry.at);
     line.text = TextOf(texts, entry.kind == FlashLogKind::kFlash ? kTextFlashKind : kTextRegistrationKind) + kDot +

@@ -23,7 +23,7 @@ struct HistoryLine {
 };
 
 struct HistoryResult {
-  int text_id = 0;  // 4508..4516
+  int text_id = 0;  // 4508..4517
   bool red = false;
 };
 

@@ -119,6 +119,59 @@ TEST_F(RecentHistoryTest, EveryKindOfRecordAsItIsReallyWritten) {
   }
 }
 
+TEST_F(RecentHistoryTest, AWriteThatNeverGotItsResultIsShownAsStoppedHalfWayAfterTheNextStart) {
+  ShelfImage image;
+  image.file_name = "ostraval_left.uf2";
+  image.uf2_sha256 = std::string(64, 'a');
+  image.build_id = "build-0001";
+  const auto start = [&](int64_t minute) {
+    EXPECT_TRUE(AppendFlashLog(*db_, FlashLogKind::kFlash, &keyboard_, Side::kLeft, FlashStartedJson(image, "BOOTL"),
+                               base_ + minute * 60'000));
+    return db_->LastInsertRowId();
+  };
+  // A write that ended, one the writer's own check stopped before opening the drive, and one
+  // whose program ended while it wrote.
+  const int64_t finished = start(0);
+  FlashRecord record;
+  record.result = FlashResult::kWritten;
+  record.confirmed = true;
+  record.image = image;
+  record.started = finished;
+  ASSERT_TRUE(AppendFlashLog(*db_, FlashLogKind::kFlash, &keyboard_, Side::kLeft, FlashDetailJson(record),
+                             base_ + 60'000));
+  const int64_t not_written = start(2);
+  ASSERT_TRUE(AppendFlashLog(*db_, FlashLogKind::kFlash, &keyboard_, Side::kLeft, FlashNotWrittenJson(not_written),
+                             base_ + 120'000));
+  const int64_t cut = start(3);
+  // While the program runs, a start is bookkeeping, not a line of its own.
+  EXPECT_EQ(RecentHistory(*db_, PageTexts()).size(), 1u);
+
+  // The keyboard was deleted before the next start: the line still names it.
+  ASSERT_TRUE(DeleteKeyboard(*db_, keyboard_.id));
+  EXPECT_EQ(RecordInterruptedWrites(*db_, base_ + 600'000), std::optional<int>(1));
+  EXPECT_EQ(RecordInterruptedWrites(*db_, base_ + 700'000), std::optional<int>(0));
+  const std::vector<HistoryLine> lines = RecentHistory(*db_, PageTexts());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].when, L"03-05 07:19");
+  EXPECT_EQ(lines[0].text, L"書き込み ・ 机の ・ 左手側 ・ <4517:%1|%2|%3>");
+  EXPECT_TRUE(lines[0].red);
+  const std::optional<FlashVerdict> verdict = ReadFlashDetail(ListFlashLog(*db_).back().detail);
+  ASSERT_TRUE(verdict.has_value());
+  EXPECT_EQ(verdict->result, "interrupted");
+  EXPECT_EQ(verdict->uf2_sha256, image.uf2_sha256);
+  EXPECT_EQ(verdict->started, cut);
+  EXPECT_FALSE(verdict->written());
+}
+
+TEST_F(RecentHistoryTest, AStartThatCannotBeClosedIsTriedAgainAtTheNextStart) {
+  ASSERT_TRUE(AppendFlashLog(*db_, FlashLogKind::kFlash, &keyboard_, Side::kRight,
+                             FlashStartedJson(std::nullopt, "BOOTR"), base_));
+  ASSERT_EQ(db_->Exec("CREATE TRIGGER refuse BEFORE INSERT ON flash_log BEGIN SELECT RAISE(ABORT, 'full'); END"), 0);
+  EXPECT_FALSE(RecordInterruptedWrites(*db_, base_ + 1000).has_value());
+  ASSERT_EQ(db_->Exec("DROP TRIGGER refuse"), 0);
+  EXPECT_EQ(RecordInterruptedWrites(*db_, base_ + 2000), std::optional<int>(1));
+}
+
 TEST_F(RecentHistoryTest, OnlyTheNewestTenNewestFirst) {
   EXPECT_TRUE(RecentHistory(*db_, PageTexts()).empty());
   for (int i = 0; i < 12; ++i) ASSERT_TRUE(Flash(FlashResult::kRejected, false, "x.uf2", i));

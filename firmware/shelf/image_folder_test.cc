@@ -38,7 +38,7 @@ TEST_F(ImageFolder, AWrongFileUnderTheNameIsHashedAndReplacedWhole) {
     EXPECT_FALSE(ReadImageFile(folder(), sha_).has_value());
     EXPECT_EQ(PutImageFile(folder(), sha_, image_), PutImageResult::kRewritten);
     EXPECT_EQ(ReadTestFile(FileOf(sha_)), image_);
-    EXPECT_FALSE(PathExists(FileOf(sha_) + L".fgr-tmp"));
+    EXPECT_EQ(ListFolder(folder()).value_or(std::vector<FolderEntry>{}).size(), 1u);  // no temporary file left
   }
 }
 

@@ -1,10 +1,12 @@
 // POSIX stand-ins for the Windows file calls, for the native test build only.
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -26,6 +28,10 @@ class Fd {
   Fd& operator=(const Fd&) = delete;
   int get() const { return fd_; }
   int release() { int f = fd_; fd_ = -1; return f; }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
 
  private:
   int fd_;
@@ -220,21 +226,35 @@ FileBytes ReadListedFile(const std::wstring& folder, const std::wstring& name, u
 }
 
 bool WriteFileAtomically(const std::wstring& path, const std::string& bytes) {
-  const std::wstring temp = path + L".fgr-tmp";
-  const std::string t = Narrow(temp);
-  {
-    Fd fd(open(t.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (fd.get() < 0) return false;
-    if (!WriteAll(fd.get(), bytes) || fsync(fd.get()) != 0) {
-      unlink(t.c_str());
-      return false;
-    }
+  static std::atomic<uint64_t> attempts{0};
+  std::wstring temp;
+  Fd fd(-1);
+  // Another write of this process may hold a name for a moment; anything else under it is not ours.
+  for (int tries = 0; tries < 16 && fd.get() < 0; ++tries) {
+    temp = TemporaryNameFor(path, CurrentProcessId(), attempts++);
+    fd.reset(open(Narrow(temp).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (fd.get() < 0 && errno != EEXIST) return false;
   }
+  if (fd.get() < 0) return false;
+  const std::string t = Narrow(temp);
+  if (!WriteAll(fd.get(), bytes) || fsync(fd.get()) != 0) {
+    fd.reset();
+    unlink(t.c_str());
+    return false;
+  }
+  fd.reset();
   if (!MoveFileDurably(temp, path, /*replace=*/true)) {
     unlink(t.c_str());
     return false;
   }
   return true;
+}
+
+uint32_t CurrentProcessId() { return static_cast<uint32_t>(getpid()); }
+
+bool ProcessRunning(uint32_t pid) {
+  if (pid == 0 || pid > static_cast<uint32_t>(INT_MAX)) return false;
+  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 std::optional<std::wstring> UserProfileFolder() {

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "platform/files.h"
@@ -196,22 +197,40 @@ FileBytes ReadListedFile(const std::wstring& folder, const std::wstring& name, u
 }
 
 bool WriteFileAtomically(const std::wstring& path, const std::string& bytes) {
-  const std::wstring temp = path + L".fgr-tmp";
-  {
-    UniqueHandle file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr));
-    if (!file.valid()) return false;
-    if (!WriteAll(file.get(), bytes) || !FlushFileBuffers(file.get())) {
-      file.reset();
-      DeleteFileW(temp.c_str());
-      return false;
-    }
+  static std::atomic<uint64_t> attempts{0};
+  std::wstring temp;
+  UniqueHandle file;
+  // Another write of this process may hold a name for a moment; anything else under it is not ours.
+  for (int tries = 0; tries < 16 && !file.valid(); ++tries) {
+    temp = TemporaryNameFor(path, CurrentProcessId(), attempts++);
+    file = UniqueHandle(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    const DWORD error = file.valid() ? 0 : GetLastError();
+    if (!file.valid() && error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;
   }
+  if (!file.valid()) return false;
+  if (!WriteAll(file.get(), bytes) || !FlushFileBuffers(file.get())) {
+    file.reset();
+    DeleteFileW(temp.c_str());
+    return false;
+  }
+  file.reset();
   if (!MoveFileDurably(temp, path, /*replace=*/true)) {
     DeleteFileW(temp.c_str());
     return false;
   }
   return true;
+}
+
+uint32_t CurrentProcessId() { return GetCurrentProcessId(); }
+
+bool ProcessRunning(uint32_t pid) {
+  if (pid == 0) return false;
+  UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  // A process this user may not look at is running all the same.
+  if (!process.valid()) return GetLastError() == ERROR_ACCESS_DENIED;
+  DWORD code = 0;
+  return GetExitCodeProcess(process.get(), &code) && code == STILL_ACTIVE;
 }
 
 std::optional<std::wstring> UserProfileFolder() {
