@@ -140,7 +140,9 @@ TEST_F(KeyboardsPage, KeyboardsAreRenamedSelectedAndRemoved) {
   EXPECT_EQ(keyboards_->keyboards()[0].user_label, "会社用");
   // No row goes on naming the keyboard by its old name.
   for (const DeviceRow& row : model_->rows()) {
-    if (row.message) EXPECT_EQ(std::count(row.message->args.begin(), row.message->args.end(), "メイン機"), 0);
+    if (row.message) {
+      EXPECT_EQ(std::count(row.message->args.begin(), row.message->args.end(), "メイン機"), 0);
+    }
     for (const PageText& r : row.registrations) EXPECT_EQ(std::count(r.args.begin(), r.args.end(), "メイン機"), 0);
   }
   EXPECT_TRUE(model_->SetMemo(first, "赤い軸"));

@@ -366,5 +366,39 @@ TEST_F(FirmwareJourney, AWriteShowsItsProgressAndARefusalSaysWhy) {
   EXPECT_TRUE(right_drive_.written());
 }
 
+TEST_F(FirmwareJourney, AHalfWhoseSideWasOnlyChosenIsNamedBeforeItIsWritten) {
+  // The right half was registered from a bootloader that showed no firmware: the side was chosen.
+  for (const DeviceEndpoint& e : EndpointsOf(*db_, keyboard_.id)) {
+    if (e.kind != EndpointKind::kBootloader || e.side != Side::kRight) continue;
+    EndpointFacts facts = ReadFacts(e.facts);
+    facts.current_role = "unknown";
+    ASSERT_TRUE(SetEndpointFacts(*db_, e.id, FactsJson(facts)));
+  }
+  right_drive_.RemoveCurrent();
+  Open();
+  chosen_ = dir_.File(L"right.uf2");
+  ASSERT_TRUE(fg::testing::WriteTestFile(*chosen_, fg::testing::MakeImage(ImageRole::kPeripheral, "Ostraval", 20)));
+  ASSERT_TRUE(Press(L"UF2を由来不明の棚に置く"));
+  const int64_t image = FirmwareShelf(*db_, options_.firmware_folder).ListImages()[0].id;
+  page().RequestWrite(image, keyboard_.id, Side::kRight);
+  ASSERT_TRUE(Press(L"ブートローダーを待つ"));
+  See({&right_drive_}, true);
+  ASSERT_EQ(State(), WriteState::kDriveAttached);
+  EXPECT_TRUE(Shows(L"× 左右が確かめられている（半分の中身か、この側を書いて戻りを確かめたことで）"));
+  // The warning about CURRENT.UF2 is confirmed; the side is not, and writing stays closed.
+  ASSERT_TRUE(Press(L"確かめた"));
+  EXPECT_FALSE(Press(L"確かめた"));
+  EXPECT_EQ(page().ButtonStyleOf(L"書く"), std::optional<ButtonStyle>(ButtonStyle::kDisabled));
+  Save(L"firmware-job-side-unproven");
+  ASSERT_TRUE(Press(L"書く"));
+  EXPECT_FALSE(right_drive_.written());
+
+  ASSERT_TRUE(Press(L"これは右手側です（確かめた）"));
+  EXPECT_TRUE(Shows(L"✓ 左右が確かめられている（半分の中身か、この側を書いて戻りを確かめたことで）"));
+  EXPECT_EQ(page().ButtonStyleOf(L"書く"), std::optional<ButtonStyle>(ButtonStyle::kDanger));
+  ASSERT_TRUE(Press(L"書く"));
+  EXPECT_TRUE(right_drive_.written());
+}
+
 }  // namespace
 }  // namespace fg

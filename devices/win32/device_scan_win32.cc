@@ -26,7 +26,6 @@ namespace {
 constexpr int kMaxAncestors = 12;
 constexpr ULONG kMaxPropertyBytes = 4096;
 constexpr ULONG kMaxIdListChars = 1 << 20;
-constexpr uint64_t kMaxCurrentUf2Bytes = 0x400000;
 
 // A UTF-16 text of at most `max_chars`, cut at its first NUL.
 std::string Narrow(const wchar_t* text, size_t max_chars) {

@@ -58,9 +58,11 @@ WriteOutcome WriteUf2Pieces(DriveFile& file, const std::wstring& root, std::stri
     if (error != 0 || written != piece.size()) outcome.error = error != 0 ? error : kErrorWriteFault;
   }
   control.ClearCanceller();
+  const bool pieces_taken = outcome.error == 0 && outcome.bytes == bytes.size();
   if (const uint32_t error = file.Flush(); error != 0 && outcome.error == 0) outcome.error = error;
   if (const uint32_t error = file.Close(); error != 0 && outcome.error == 0) outcome.error = error;
-  outcome.complete = outcome.error == 0 && outcome.bytes == bytes.size();
+  outcome.complete = pieces_taken && outcome.error == 0;
+  outcome.only_closing_failed = pieces_taken && outcome.error != 0;
   return outcome;
 }
 

@@ -27,6 +27,10 @@ struct WriteOutcome {
   bool complete = false;  // every byte written and flushed
   uint64_t bytes = 0;     // bytes written
   uint32_t error = 0;     // the first failure's Windows error code; 0 when none
+  // Every piece was taken and only the flush or the close failed after it: the bootloader may well
+  // have taken the image (it resets on the last block, which can break off the close), so only the
+  // half's return can tell.
+  bool only_closing_failed = false;
 };
 
 // What the writer thread and the GUI thread share about one write: how far it got, whether it
@@ -74,7 +78,8 @@ std::wstring DriveImagePath(const std::wstring& root);
 // The length must be a positive multiple of 512 (else error 13 and nothing is created). Pieces of
 // at most 32 KiB; before each, an abort request stops the write with error 1167. A failed or
 // short piece stops it with its error. Flush and close failures count when nothing failed
-// before; `complete` only when every byte was written and nothing failed.
+// before (and say `only_closing_failed`); `complete` only when every byte was written and nothing
+// failed.
 WriteOutcome WriteUf2Pieces(DriveFile& file, const std::wstring& root, std::string_view bytes,
                             WriteControl& control);
 

@@ -109,9 +109,9 @@ TEST(WriteUf2Pieces, EveryFailureStopsWithItsErrorAndTheFileIsStillClosed) {
        },
        {false, 32768 + 16384, 29}, 1},
       {"the flush fails", Image(8), [](MemoryDriveFile& f, WriteControl&) { f.flush_error = 1117; },
-       {false, 4096, 1117}, 1},
+       {false, 4096, 1117, true}, 1},
       {"the close fails", Image(8), [](MemoryDriveFile& f, WriteControl&) { f.close_error = 1117; },
-       {false, 4096, 1117}, 1},
+       {false, 4096, 1117, true}, 1},
       {"the first error is kept", Image(137),
        [](MemoryDriveFile& f, WriteControl&) {
          f.fail_piece = 0;
@@ -137,6 +137,7 @@ TEST(WriteUf2Pieces, EveryFailureStopsWithItsErrorAndTheFileIsStillClosed) {
     EXPECT_EQ(outcome.complete, c.expected.complete) << c.name;
     EXPECT_EQ(outcome.error, c.expected.error) << c.name;
     EXPECT_EQ(outcome.bytes, c.expected.bytes) << c.name;
+    EXPECT_EQ(outcome.only_closing_failed, c.expected.only_closing_failed) << c.name;
     EXPECT_EQ(control.written(), c.expected.bytes) << c.name;
     EXPECT_EQ(file.creates, c.creates) << c.name;
     // Whatever was opened is flushed and closed.

@@ -83,6 +83,7 @@ void FlashFlow::StartJob() {
   drives_.clear();
   conditions_.reset();
   confirmed_.clear();
+  side_confirmed_ = false;
   confirmed_for_.clear();
   installed_.reset();
   installed_for_.clear();
@@ -177,11 +178,15 @@ bool FlashFlow::Begin(bool studio_choice_made) {
 
 void FlashFlow::Evaluate() {
   if (!subject_) return;
-  conditions_ = EvaluateWriteConditions(*subject_, drives_);
+  conditions_ = EvaluateWriteConditions(*subject_, drives_, side_confirmed_);
   const std::string key = DriveKey(conditions_->drive);
   if (key != confirmed_for_) {
     confirmed_.clear();
     confirmed_for_ = key;
+    if (side_confirmed_) {
+      side_confirmed_ = false;
+      conditions_ = EvaluateWriteConditions(*subject_, drives_, false);
+    }
   }
   // What the half holds now is read once per drive: the bootloader's file does not change while
   // it waits.
@@ -293,6 +298,11 @@ void FlashFlow::OnTick() {
         FinishWrite(FlashResult::kWritten, false, kReasonReturnTimeout);
       }
       return;
+    case WriteState::kWaitingForDriveGone:
+      // Scans that never come (their thread held up by a device) must not hold the page forever:
+      // what happened is unknown, and the record says only that it was written.
+      if (now - state_since_ > kReturnWaitMs) FinishWrite(FlashResult::kWritten, false, kReasonDriveGoneTimeout);
+      return;
     default:
       return;
   }
@@ -329,6 +339,12 @@ void FlashFlow::ConfirmWarning(int id) {
   const bool raised = std::any_of(conditions_->weak.begin(), conditions_->weak.end(),
                                   [&](const WeakWarning& w) { return w.id == id; });
   if (raised) confirmed_.insert(id);
+}
+
+void FlashFlow::ConfirmSide() {
+  if (state_ != WriteState::kDriveAttached || !conditions_ || !conditions_->side_unproven || !conditions_->drive) return;
+  side_confirmed_ = true;
+  Evaluate();
 }
 
 bool FlashFlow::ReadyToWrite() {
@@ -386,6 +402,9 @@ bool FlashFlow::Write() {
   request.drive.root = Utf8ToWide(written_drive_->facts.volume_path);
   request.drive.serial = written_drive_->serial;
   request.drive.volume_serial = written_drive_->facts.volume_serial;
+  const BootloaderFacts& seen = written_drive_->facts;
+  request.drive.files =
+      DriveFiles{seen.version, seen.model, seen.board_id, seen.softdevice, seen.date, seen.has_current, seen.role};
   request.bytes = std::move(*bytes);
   if (options_.synchronous) {
     WriteControl control(request.bytes.size());
@@ -433,7 +452,9 @@ void FlashFlow::TakeWorkerResult(const WorkerResult& result) {
     return;
   }
   outcome_ = result.outcome;
-  if (result.outcome.complete) {
+  // A flush or close that failed after every piece was taken does not make the write a failure:
+  // whether the drive goes and the half comes back says what happened.
+  if (result.outcome.complete || result.outcome.only_closing_failed) {
     EnterState(WriteState::kWaitingForDriveGone);
     written_at_ = state_since_;
     return;
@@ -442,7 +463,7 @@ void FlashFlow::TakeWorkerResult(const WorkerResult& result) {
 }
 
 bool FlashFlow::Skip() {
-  if (state_ != WriteState::kWaitingForReturn) return false;
+  if (state_ != WriteState::kWaitingForReturn && state_ != WriteState::kWaitingForDriveGone) return false;
   FinishWrite(FlashResult::kWritten, false, kReasonSkipped);
   return true;
 }
@@ -514,13 +535,21 @@ void FlashFlow::FinishWrite(FlashResult result, bool confirmed_return, const std
       ok = SetCurrent(db, keyboard->logical_keyboard_id, job.side, image->id, now);
     }
     if (ok && confirmed && written_drive_) {
-      for (const DeviceEndpoint& e : EndpointsOf(db, job.keyboard)) {
+      for (DeviceEndpoint e : EndpointsOf(db, job.keyboard)) {
         if (e.kind != EndpointKind::kBootloader || e.side != job.side ||
-            NormalizeIdentity(e.identity) != NormalizeIdentity(written_drive_->serial) ||
-            ReadFacts(e.facts).return_state == ReturnState::kConfirmed) {
+            NormalizeIdentity(e.identity) != NormalizeIdentity(written_drive_->serial)) {
           continue;
         }
-        ok = ok && WriteReturnState(db, e, ReturnState::kConfirmed, reason, now);
+        EndpointFacts facts = ReadFacts(e.facts);
+        // The half runs the image of its side and came back with it: its side is proven now.
+        if (image && !image->settings_reset() && facts.current_role != RoleNameOfSide(job.side)) {
+          facts.current_role = std::string(RoleNameOfSide(job.side));
+          e.facts = FactsJson(facts);
+          ok = ok && SetEndpointFacts(db, e.id, e.facts);
+        }
+        if (facts.return_state != ReturnState::kConfirmed) {
+          ok = ok && WriteReturnState(db, e, ReturnState::kConfirmed, reason, now);
+        }
       }
     }
     ok = ok && AppendFlashLog(db, FlashLogKind::kFlash, keyboard ? &*keyboard : nullptr, job.side, detail, now);

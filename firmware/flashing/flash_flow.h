@@ -117,12 +117,15 @@ class FlashFlow {
   void OnKeystroke(std::optional<int64_t> keyboard_id, std::optional<Side> side);
   // The user confirmed a raised weak warning.
   void ConfirmWarning(int id);
+  // The user confirmed that the drive in front of them is the job's half, whose side nothing proved.
+  void ConfirmSide();
+  bool side_confirmed() const { return side_confirmed_; }
   // The user pressed "書く": checks again and starts the writer. False (state 3 with a message)
   // when it does not start.
   bool Write();
   // The writer's message (WM_APP + 3): takes its result if it belongs to the current job.
   void OnWriterFinished();
-  // "確かめずに終える" while waiting for the half.
+  // "確かめずに終える" while waiting for the drive to go or for the half.
   bool Skip();
   // The window closes: a running write is waited for (and stopped if it stalls), and a write
   // whose half has not come back is recorded as written and unconfirmed. Nothing is lost.
@@ -174,6 +177,7 @@ class FlashFlow {
   std::vector<BootloaderDrive> drives_;
   std::optional<WriteConditions> conditions_;
   std::set<int> confirmed_;
+  bool side_confirmed_ = false;
   std::string confirmed_for_;  // the drive the confirmations were given for
   std::optional<InstalledContent> installed_;
   std::string installed_for_;

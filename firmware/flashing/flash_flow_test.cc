@@ -227,7 +227,7 @@ TEST_F(FlashFlowTest, ALeftHalfIsWrittenAndConfirmedWhenItsConnectionComesBack) 
                 *shelf_->FindImage(left_image_)->build_fingerprint +
                 R"(","drive":{"serial":"BOOTLEFT1","label":"NICENANO","model":"nice!nano",)"
                 R"("board_id":"nRF52840-nicenano"},"strong":{"0":true,"3":true,"1":true,"2":true,"4":true,)"
-                R"("5":true,"6":true},"weak_confirmed":[],"bytes":)" +
+                R"("5":true,"6":true,"7":true},"weak_confirmed":[],"bytes":)" +
                 std::to_string(ImageBytes(left_image_).size()) + R"(,"error":0,"started":)" +
                 std::to_string(ListFlashLog(*db_).front().id) + "}");
   EXPECT_EQ(LogFileOfNow(), WideToUtf8(FormatLocalMinute(LocalTimeOf(now_))) +
@@ -262,6 +262,52 @@ TEST_F(FlashFlowTest, TheRightHalfIsConfirmedByOneOfItsKeysThroughTheLeftHalf) {
   EXPECT_EQ(State(Side::kRight).current_image_id, right_image_);
   EXPECT_FALSE(State(Side::kLeft).current_image_id.has_value());
   EXPECT_EQ(BootloaderReturn(Side::kRight), ReturnState::kConfirmed);
+}
+
+TEST_F(FlashFlowTest, AChosenSideIsConfirmedForTheDriveUntilAWriteOfThatSideCameBack) {
+  // The right half was registered while its bootloader showed no firmware: the user chose "right".
+  DeviceEndpoint right;
+  for (const DeviceEndpoint& e : EndpointsOf(*db_, keyboard_.id)) {
+    if (e.kind == EndpointKind::kBootloader && e.side == Side::kRight) right = e;
+  }
+  EndpointFacts facts = ReadFacts(right.facts);
+  facts.current_role = "unknown";
+  ASSERT_TRUE(SetEndpointFacts(*db_, right.id, FactsJson(facts)));
+  right_drive_.RemoveCurrent();
+
+  auto flow = Flow();
+  ToDriveAttached(*flow, Side::kRight, right_image_, right_drive_);
+  EXPECT_TRUE(flow->conditions()->side_unproven);
+  EXPECT_FALSE(flow->conditions()->Passed(kSideProvenCondition));
+  flow->ConfirmWarning(2);  // CURRENT.UF2 unreadable
+  EXPECT_FALSE(flow->Write());
+  EXPECT_EQ(flow->message().text_id, kTextWriteRefused);
+  EXPECT_FALSE(right_drive_.written());
+  // Another drive (here: the same half seen under another volume) must be confirmed anew.
+  flow->ConfirmSide();
+  EXPECT_TRUE(flow->conditions()->Passed(kSideProvenCondition));
+  right_drive_.volume_serial = "0x0BADF00D";
+  now_ += 1000;
+  flow->OnSnapshot(Scan({&right_drive_}), now_ - 500);
+  EXPECT_FALSE(flow->side_confirmed());
+  EXPECT_FALSE(flow->conditions()->Passed(kSideProvenCondition));
+  right_drive_.volume_serial = "0x1A2B3C4D";
+  now_ += 1000;
+  flow->OnSnapshot(Scan({&right_drive_}), now_ - 500);
+  flow->ConfirmSide();
+  flow->ConfirmWarning(2);
+  WriteAndCollect(*flow);
+  now_ += 2000;
+  flow->OnSnapshot(Scan({}), now_ - 500);
+  flow->OnKeystroke(keyboard_.id, Side::kRight);
+  ASSERT_EQ(OnlyVerdict().result, "written_confirmed");
+  EXPECT_EQ(ReadFacts(LoadEndpoint(*db_, right.id)->facts).current_role, "peripheral");
+
+  // Proven by that write: the next job needs no confirmation of the side.
+  ASSERT_TRUE(flow->Close());
+  ToDriveAttached(*flow, Side::kRight, right_image_, right_drive_);
+  EXPECT_FALSE(flow->conditions()->side_unproven);
+  EXPECT_TRUE(flow->conditions()->Passed(kSideProvenCondition));
 }
 
 TEST_F(FlashFlowTest, ASettingsResetImageIsNeverConfirmedByAKeystroke) {
@@ -321,6 +367,29 @@ TEST_F(FlashFlowTest, AWriteThatFailsHalfWayIsRecordedAndChangesNothingElse) {
   EXPECT_NE(LogFileOfNow().find("  failed\r\n"), std::string::npos);
   ASSERT_EQ(ends_.size(), 1u);
   EXPECT_EQ(ends_[0].result, FlashResult::kFailed);
+}
+
+TEST_F(FlashFlowTest, AFlushOrCloseThatFailsAfterEveryByteLeavesItToTheHalfsReturn) {
+  for (const bool comes_back : {false, true}) {
+    SCOPED_TRACE(comes_back ? "the half comes back" : "the half never comes back");
+    // The bootloader resets on the last block, and the close finds the drive gone.
+    script_.close_error = kErrorDeviceNotConnected;
+    auto flow = Flow();
+    ToWaitingForReturn(*flow, Side::kLeft, left_image_, left_drive_);
+    if (comes_back) {
+      flow->OnSnapshot(Scan({}, true), now_);
+    } else {
+      now_ += kReturnWaitMs + 1000;
+      flow->OnSnapshot(Scan({}), now_ - 500);
+      flow->OnTick();
+    }
+    ASSERT_EQ(flow->state(), S::kFinished);
+    EXPECT_EQ(flow->last_finish()->text_id, comes_back ? 3817 : 3818);
+    const FlashVerdict verdict = Writes().empty() ? FlashVerdict{} : *ReadFlashDetail(Writes().back().detail);
+    EXPECT_EQ(verdict.result, comes_back ? "written_confirmed" : "written_unconfirmed");
+    EXPECT_EQ(verdict.error, std::optional<int64_t>(kErrorDeviceNotConnected));
+    EXPECT_EQ(State(Side::kLeft).current_image_id.has_value(), comes_back);
+  }
 }
 
 TEST_F(FlashFlowTest, RefusalsBeforeWritingWriteNothingAndRecordNothing) {
@@ -464,6 +533,40 @@ TEST_F(FlashFlowTest, ADriveThatChangedBetweenReviewAndWriteIsNeverWritten) {
   EXPECT_TRUE(checked_.root.empty());
 }
 
+TEST_F(FlashFlowTest, TheDrivesFilesAreReadAgainByTheWriterBeforeTheFileIsOpened) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeBootloaderDrive&)> change;  // after the conditions were judged
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"another bootloader version",
+       [](FakeBootloaderDrive& d) { d.WriteInfo(std::string(fg::testing::kInfoUf2) + "Date: Jan  1 2030\r\n"); },
+       "info_changed"},
+      {"INFO_UF2.TXT gone", [](FakeBootloaderDrive& d) { d.RemoveInfo(); }, "info_changed"},
+      {"the right half's firmware now",
+       [](FakeBootloaderDrive& d) {
+         d.WriteCurrent(fg::testing::MakeUf2(fg::testing::MakeAppContent(ImageRole::kPeripheral, "", 16)));
+       },
+       "current_changed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeBootloaderDrive drive{"BOOTLEFT1", ImageRole::kCentral};
+    auto flow = Flow();
+    ToDriveAttached(*flow, Side::kLeft, left_image_, drive);
+    c.change(drive);
+    const int before = notes_->count;
+    ASSERT_TRUE(flow->Write());
+    ASSERT_TRUE(notes_->WaitFor(before + 1));
+    flow->OnWriterFinished();
+    EXPECT_EQ(flow->state(), S::kDriveAttached);
+    EXPECT_EQ(flow->last_refusal(), c.refusal);
+    EXPECT_FALSE(drive.written());
+    EXPECT_TRUE(flow->Cancel());
+  }
+}
+
 TEST_F(FlashFlowTest, AConfirmedWarningIsListedAndANewDriveMustBeConfirmedAgain) {
   auto flow = Flow();
   left_drive_.label = "RENAMED";
@@ -480,7 +583,6 @@ TEST_F(FlashFlowTest, AConfirmedWarningIsListedAndANewDriveMustBeConfirmedAgain)
   flow->ConfirmWarning(0);
   WriteAndCollect(*flow);
   ASSERT_EQ(flow->state(), S::kWaitingForDriveGone);
-  EXPECT_TRUE(flow->Skip() == false);  // only while waiting for the half
   now_ += 2000;
   flow->OnSnapshot(Scan({}), now_);
   ASSERT_TRUE(flow->Skip());
@@ -512,6 +614,30 @@ TEST_F(FlashFlowTest, ADriveThatStaysIsReportedOnlyFromAScanBegunLateEnough) {
   EXPECT_EQ(OnlyVerdict().result, "rejected");
   EXPECT_EQ(OnlyVerdict().reason, "drive_remained");
   EXPECT_FALSE(State(Side::kLeft).current_image_id.has_value());
+}
+
+TEST_F(FlashFlowTest, WaitingForTheDriveToGoCanBeEndedAndDoesNotWaitForever) {
+  for (const bool user_ends_it : {true, false}) {
+    SCOPED_TRACE(user_ends_it ? "ended by the user" : "no scan ever came");
+    auto flow = Flow();
+    ToDriveAttached(*flow, Side::kLeft, left_image_, left_drive_);
+    WriteAndCollect(*flow);
+    ASSERT_EQ(flow->state(), S::kWaitingForDriveGone);
+    if (user_ends_it) {
+      ASSERT_TRUE(flow->Skip());
+    } else {
+      now_ += kReturnWaitMs - 1000;
+      flow->OnTick();
+      EXPECT_EQ(flow->state(), S::kWaitingForDriveGone);
+      now_ += 2000;
+      flow->OnTick();
+    }
+    ASSERT_EQ(flow->state(), S::kFinished);
+    EXPECT_EQ(flow->last_finish()->text_id, 3818);
+    const FlashVerdict verdict = ReadFlashDetail(Writes().back().detail).value_or(FlashVerdict{});
+    EXPECT_EQ(verdict.result, "written_unconfirmed");
+    EXPECT_EQ(verdict.reason, user_ends_it ? "skipped" : "drive_gone_timeout");
+  }
 }
 
 TEST_F(FlashFlowTest, TheReturnTimesOutOnlyAfterAFreshScan) {
@@ -588,7 +714,6 @@ TEST_F(FlashFlowTest, ANewJobDuringAWriteQueuesBehindIt) {
   flow->OnWriterFinished();
   ASSERT_EQ(flow->state(), S::kWaitingForDriveGone);
   EXPECT_EQ(flow->job()->id, first);
-  ASSERT_TRUE(flow->Skip() == false);
   now_ += 2000;
   flow->OnSnapshot(Scan({}), now_);
   ASSERT_TRUE(flow->Skip());

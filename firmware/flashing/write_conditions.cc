@@ -4,6 +4,7 @@
 
 #include "devices/endpoint_facts.h"
 #include "devices/identity.h"
+#include "devices/info_uf2.h"
 #include "firmware/image_map.h"
 #include "firmware/image_role.h"
 #include "firmware/uf2_checks.h"
@@ -38,7 +39,10 @@ bool WriteConditions::AllStrongPassed() const {
          std::all_of(strong.begin(), strong.end(), [](const StrongCondition& c) { return c.passed; });
 }
 
-WriteConditions EvaluateWriteConditions(const WriteSubject& subject, const std::vector<BootloaderDrive>& drives) {
+std::string_view RoleNameOfSide(Side side) { return side == Side::kLeft ? "central" : "peripheral"; }
+
+WriteConditions EvaluateWriteConditions(const WriteSubject& subject, const std::vector<BootloaderDrive>& drives,
+                                        bool side_confirmed) {
   WriteConditions c;
   const Side side = subject.job.side;
   for (const DeviceEndpoint& e : subject.endpoints) {
@@ -82,13 +86,20 @@ WriteConditions EvaluateWriteConditions(const WriteSubject& subject, const std::
   }
   const std::optional<Side> registered_side = SideOfRoleName(registered.current_role);
   sides_ok = sides_ok && (!registered_side || *registered_side == side);
+  // A side the user chose is taken on trust only once they say so again for this very drive: a
+  // right image on what is really the left half breaks the pairing of both.
+  const bool drive_shows_side = drive && SideOfRole(drive->facts.role).has_value();
+  c.side_unproven = has_registered && !registered_side && !drive_shows_side;
 
   const bool shape_ok = drive && has_registered && !registered.model.empty() &&
                         drive->facts.model == registered.model && drive->facts.board_id == registered.board_id &&
-                        drive->facts.softdevice == registered.softdevice;
+                        drive->facts.softdevice == registered.softdevice &&
+                        // The images are nRF52840 applications over S140, whatever was registered.
+                        IsExpectedBootloader(drive->facts);
 
-  c.strong = {{0, has_registered}, {3, one_drive},  {1, serial_ok}, {2, drive && drive->facts.has_info},
-              {4, uf2_ok},         {5, sides_ok},   {6, shape_ok}};
+  c.strong = {{0, has_registered}, {3, one_drive}, {1, serial_ok},
+              {2, drive && drive->facts.has_info},  {4, uf2_ok},    {5, sides_ok},
+              {6, shape_ok},       {kSideProvenCondition, !c.side_unproven || side_confirmed}};
 
   if (drive && has_registered) {
     if (drive->facts.volume_label != registered.volume_label ||

@@ -15,12 +15,15 @@
 
 namespace fg {
 
-// Ids 0..6; shown with text 3789 + id.
+// Ids 0..7; shown with text 3789 + id, and 3833 for 7.
 struct StrongCondition {
   int id = 0;
   bool passed = false;
 };
-inline int StrongConditionTextId(int id) { return 3789 + id; }
+// The half's side is known from what it runs (its bootloader's CURRENT.UF2 at registration or now,
+// or a write of that side that was seen to come back), or the user confirmed it for this drive.
+inline constexpr int kSideProvenCondition = 7;
+inline int StrongConditionTextId(int id) { return id == kSideProvenCondition ? 3833 : 3789 + id; }
 
 // Ids 0..4; shown with text 3797 + id, `argument` filling its %1.
 struct WeakWarning {
@@ -39,17 +42,24 @@ struct WriteSubject {
 };
 
 struct WriteConditions {
-  std::vector<StrongCondition> strong;  // in the order 0, 3, 1, 2, 4, 5, 6
+  std::vector<StrongCondition> strong;  // in the order 0, 3, 1, 2, 4, 5, 6, 7
   std::vector<WeakWarning> weak;        // those raised, by id
   std::optional<DeviceEndpoint> registered_bootloader;
   std::optional<BootloaderDrive> drive;  // the single drive, when there is exactly one
   std::optional<uint32_t> expected_start;
+  // The side was only chosen by the user when the half was registered, and nothing since showed it.
+  bool side_unproven = false;
 
   bool Passed(int id) const;
   bool AllStrongPassed() const;
 };
 
-WriteConditions EvaluateWriteConditions(const WriteSubject& subject, const std::vector<BootloaderDrive>& drives);
+// `side_confirmed`: the user confirmed, for the drive in front of them, that it is the job's half.
+WriteConditions EvaluateWriteConditions(const WriteSubject& subject, const std::vector<BootloaderDrive>& drives,
+                                        bool side_confirmed = false);
+
+// The role a half's image has: central for the left, peripheral for the right.
+std::string_view RoleNameOfSide(Side side);
 
 }  // namespace fg
 

@@ -102,13 +102,41 @@ TEST(EvaluateWriteConditions, AllInOrderPassesInTheFixedOrder) {
   const WriteConditions c = w.Evaluate();
   std::vector<int> order;
   for (const StrongCondition& s : c.strong) order.push_back(s.id);
-  EXPECT_EQ(order, (std::vector<int>{0, 3, 1, 2, 4, 5, 6}));
+  EXPECT_EQ(order, (std::vector<int>{0, 3, 1, 2, 4, 5, 6, 7}));
   EXPECT_TRUE(c.AllStrongPassed());
   EXPECT_TRUE(c.weak.empty());
   ASSERT_TRUE(c.drive.has_value());
   EXPECT_EQ(c.drive->serial, "BOOTLEFT1");
   EXPECT_EQ(c.expected_start, std::optional<uint32_t>(0x26000));
   EXPECT_EQ(c.registered_bootloader->identity, "BOOTLEFT1");
+}
+
+TEST(EvaluateWriteConditions, ASideOnlyChosenAtRegistrationMustBeConfirmedForTheDrive) {
+  struct Case {
+    const char* name;
+    bool registered_role_known;
+    bool drive_shows_role;
+    bool confirmed;
+    bool unproven;
+  };
+  const Case cases[] = {
+      {"known when registered", true, false, false, false},
+      {"chosen, and the drive shows it now", false, true, false, false},
+      {"chosen, and nothing shows it", false, false, false, true},
+      {"chosen, and confirmed for this drive", false, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    if (!c.registered_role_known) {
+      w.RegisteredLeft().facts = Replaced(w.RegisteredLeft().facts, "\"central\"", "\"unknown\"");
+    }
+    if (!c.drive_shows_role) w.left.RemoveCurrent();
+    const WriteConditions conditions =
+        EvaluateWriteConditions(w.subject, FindBootloaderDrives(Scan(w.attached)), c.confirmed);
+    EXPECT_EQ(conditions.side_unproven, c.unproven);
+    EXPECT_EQ(Failing(conditions), c.unproven && !c.confirmed ? std::vector<int>{7} : std::vector<int>{});
+  }
 }
 
 TEST(EvaluateWriteConditions, EachRefusalFailsItsConditions) {
@@ -160,6 +188,13 @@ TEST(EvaluateWriteConditions, EachRefusalFailsItsConditions) {
       {"no shelf row", [](World& w) { w.subject.image.reset(); }, {5}},
       {"another board",
        [](World& w) { w.left.WriteInfo(Replaced(fg::testing::kInfoUf2, "nice!nano", "other board")); }, {6}},
+      // Registered from that very drive, so the shape matches; the image is for another chip.
+      {"a board that is no nRF52840",
+       [](World& w) {
+         w.left.WriteInfo(Replaced(fg::testing::kInfoUf2, "nRF52840-nicenano", "STM32F4-blackpill"));
+         w.RegisteredLeft().facts = Replaced(w.RegisteredLeft().facts, "nRF52840-nicenano", "STM32F4-blackpill");
+       },
+       {6}},
       {"a settings-reset image for the right half",
        [](World& w) {
          w.RightJob();

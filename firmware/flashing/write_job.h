@@ -65,6 +65,8 @@ inline constexpr char kReasonWriteFailed[] = "write_failed";
 inline constexpr char kReasonWriteStalled[] = "write_stalled";
 // The window closed while the half had not come back yet.
 inline constexpr char kReasonWindowClosed[] = "window_closed";
+// No scan told whether the drive went, for as long as the half is waited for.
+inline constexpr char kReasonDriveGoneTimeout[] = "drive_gone_timeout";
 
 inline constexpr int64_t kDriveWaitMs = 60000;      // state 2: no drive appeared
 inline constexpr int64_t kDriveGoneWaitMs = 10000;  // state 5: the drive stayed after the write

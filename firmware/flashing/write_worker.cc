@@ -10,6 +10,7 @@ WorkerResult RunWrite(const WriteRequest& request, const DriveVerifier& verify, 
   result.job_id = request.job_id;
   DriveCheck check = CheckRootShape(request.drive.root);
   if (check.ok) check = verify ? verify(request.drive) : DriveCheck{false, "no_check"};
+  if (check.ok && request.drive.files) check = RecheckDriveFiles(request.drive.root, *request.drive.files);
   if (!check.ok) {
     result.refusal = check.problem.empty() ? "refused" : check.problem;
     return result;

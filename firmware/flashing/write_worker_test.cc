@@ -44,7 +44,7 @@ TEST(RunWrite, NothingIsOpenedUnlessTheDriveIsStillTheOneSeen) {
       return WriteOutcome{true, 0, 0};
     };
     WriteControl control(image.size());
-    const WorkerResult result = RunWrite(WriteRequest{7, {c.root, "BOOTLEFT1", "0x1A2B3C4D"}, image}, c.verify,
+    const WorkerResult result = RunWrite(WriteRequest{7, {c.root, "BOOTLEFT1", "0x1A2B3C4D", std::nullopt}, image}, c.verify,
                                          writer, control);
     EXPECT_FALSE(result.verified) << c.name;
     EXPECT_EQ(result.refusal, c.refusal) << c.name;
@@ -55,7 +55,7 @@ TEST(RunWrite, NothingIsOpenedUnlessTheDriveIsStillTheOneSeen) {
   // The check sees what the conditions saw.
   ExpectedDrive checked;
   WriteControl control(image.size());
-  const WorkerResult result = RunWrite(WriteRequest{8, {drive.root(), "BOOTLEFT1", "0x1A2B3C4D"}, image},
+  const WorkerResult result = RunWrite(WriteRequest{8, {drive.root(), "BOOTLEFT1", "0x1A2B3C4D", std::nullopt}, image},
                                        [&](const ExpectedDrive& d) {
                                          checked = d;
                                          return DriveCheck{true, ""};
@@ -84,7 +84,7 @@ TEST(WriteWorker, WritesOnItsOwnThreadAndHandsOverTheResultOnce) {
     *writer_thread = std::this_thread::get_id();
     return inner(root, bytes, control);
   };
-  WriteWorker worker(WriteRequest{42, {drive.root(), "BOOTLEFT1", "0x1A2B3C4D"}, image}, Accept(), writer,
+  WriteWorker worker(WriteRequest{42, {drive.root(), "BOOTLEFT1", "0x1A2B3C4D", std::nullopt}, image}, Accept(), writer,
                      [notes] { notes->Notify(); });
   EXPECT_EQ(worker.job_id(), 42u);
   EXPECT_EQ(worker.control().total(), image.size());
@@ -110,7 +110,7 @@ TEST(WriteWorker, AStopRequestBreaksOffAPieceTheSystemHoldsUp) {
   DriveFileScript script;
   script.block_at = 0;
   auto notes = std::make_shared<Notifications>();
-  WriteWorker worker(WriteRequest{1, {drive.root(), "BOOTLEFT1", "0x1A2B3C4D"}, image}, Accept(),
+  WriteWorker worker(WriteRequest{1, {drive.root(), "BOOTLEFT1", "0x1A2B3C4D", std::nullopt}, image}, Accept(),
                      ScriptedWriter(script), [notes] { notes->Notify(); });
   EXPECT_FALSE(worker.WaitFor(50ms));
   worker.RequestAbort();
@@ -130,7 +130,7 @@ TEST(WriteWorker, AnAbandonedWriteRunsOutByItself) {
   script.ignore_cancel = true;
   auto notes = std::make_shared<Notifications>();
   {
-    WriteWorker worker(WriteRequest{1, {drive.root(), "BOOTLEFT1", "0x1A2B3C4D"}, image}, Accept(),
+    WriteWorker worker(WriteRequest{1, {drive.root(), "BOOTLEFT1", "0x1A2B3C4D", std::nullopt}, image}, Accept(),
                        ScriptedWriter(script), [notes] { notes->Notify(); });
     for (int i = 0; i < 1000 && script.creates->load() == 0; ++i) std::this_thread::sleep_for(5ms);
     std::this_thread::sleep_for(20ms);  // into the piece that hangs

@@ -75,10 +75,10 @@ TEST(WriteUf2ToDrive, RefusesWhatIsNoUf2AndReportsWindowsErrors) {
 
 TEST(VerifyBootloaderDrive, AFolderOnAFixedDiskIsNoBootloaderDrive) {
   FakeBootloaderDrive drive("BOOTLEFT1", ImageRole::kCentral);
-  const DriveCheck check = VerifyBootloaderDrive(ExpectedDrive{drive.root(), "BOOTLEFT1", drive.volume_serial});
+  const DriveCheck check = VerifyBootloaderDrive(ExpectedDrive{drive.root(), "BOOTLEFT1", drive.volume_serial, std::nullopt});
   EXPECT_FALSE(check.ok);
   EXPECT_EQ(check.problem, "not_removable");
-  EXPECT_FALSE(VerifyBootloaderDrive(ExpectedDrive{L"C:\\", "BOOTLEFT1", drive.volume_serial}).ok);
+  EXPECT_FALSE(VerifyBootloaderDrive(ExpectedDrive{L"C:\\", "BOOTLEFT1", drive.volume_serial, std::nullopt}).ok);
 }
 
 using fg::testing::Notifications;

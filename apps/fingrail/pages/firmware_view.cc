@@ -81,6 +81,8 @@ constexpr int kTextRegisterBootloader = 3806;
 constexpr int kTextWrongSide = 3807;
 constexpr int kTextWrite = 3808;
 constexpr int kTextSkipReturn = 3816;
+constexpr int kTextSideUnproven = 3835;
+constexpr int kTextConfirmSide = 3834;
 constexpr int kTextNextJob = 3823;
 constexpr int kTextCloseJob = 3824;
 constexpr int kTextJobStepFirst = 4502;  // 4502..4506
@@ -544,6 +546,14 @@ int FirmwareView::PaintJobState(HDC dc, int x, int y, int right) {
           all_passed = all_passed && c.passed;
           y = Line(dc, (c.passed ? L"✓ " : L"× ") + Text(StrongConditionTextId(c.id)), x + Scale(12, dpi_), y, right,
                    c.passed ? palette::kGreen : palette::kRed);
+          if (c.id == kSideProvenCondition && conditions->side_unproven) {
+            // The half is named on the button itself: the user confirms this half, not a warning.
+            y = Line(dc, Text(kTextSideUnproven, side_name), x + Scale(24, dpi_), y, right, palette::kPrimaryText);
+            ButtonRow row(x + Scale(24, dpi_), y, right, dpi_);
+            Button(dc, row, Text(kTextConfirmSide, side_name),
+                   flow.side_confirmed() ? ButtonStyle::kChosen : ButtonStyle::kNormal, {Act::kConfirmSide, 0, 0, side});
+            y = row.bottom() + Scale(6, dpi_);
+          }
         }
         if (!conditions->weak.empty()) y = Line(dc, Text(kTextWeakTitle), x, y + Scale(4, dpi_), right, palette::kPrimaryText);
         for (const WeakWarning& w : conditions->weak) {
@@ -594,6 +604,7 @@ int FirmwareView::PaintJobState(HDC dc, int x, int y, int right) {
     case WriteState::kWaitingForDriveGone:
       y = PaintCountdown(dc, Text(WriteStateTextId(flow.state(), side)), kDriveGoneWaitMs, x, y, right);
       flow_message();
+      buttons({{kTextSkipReturn, ButtonStyle::kNormal, {Act::kSkipReturn}}});
       break;
     case WriteState::kWaitingForReturn:
       y = PaintCountdown(dc, Text(WriteStateTextId(flow.state(), side)), kReturnWaitMs, x, y, right);
@@ -719,6 +730,9 @@ void FirmwareView::Run(const PageAction& a) {
       break;
     case Act::kSkipReturn:
       flow->Skip();
+      break;
+    case Act::kConfirmSide:
+      flow->ConfirmSide();
       break;
   }
 }

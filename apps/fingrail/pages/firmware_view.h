@@ -82,6 +82,7 @@ class FirmwareView : public PageView {
     kNext = 19,
     kMarkGoodResult = 20,
     kSkipReturn = 21,
+    kConfirmSide = 22,
   };
   struct PageAction {
     Act act = Act::kWriteImage;
