@@ -286,6 +286,19 @@ bool KeyboardsPageModel::SetMemo(int64_t keyboard_id, std::string_view memo) {
   return ok;
 }
 
+bool KeyboardsPageModel::SetFirmwareTarget(int64_t keyboard_id, const std::optional<std::string>& target) {
+  const bool ok = keyboards_.SetFirmwareTarget(keyboard_id, target);
+  if (!ok) status_ = PageText{kTextNotSaved, {}, true};
+  return ok;
+}
+
+bool KeyboardsPageModel::SetHardwareOptions(int64_t keyboard_id, bool folded, std::string_view encoder,
+                                            std::string_view nice_view) {
+  const bool ok = keyboards_.SetHardwareOptions(keyboard_id, folded, encoder, nice_view);
+  if (!ok) status_ = PageText{kTextNotSaved, {}, true};
+  return ok;
+}
+
 bool AcceptableKeymap(std::string_view text) {
   if (text.size() > kMaxKeymapFileBytes) return false;
   const Keymap keymap = ParseKeymap(std::string(text));
@@ -323,8 +336,11 @@ bool KeyboardsPageModel::MoveRight(int64_t endpoint_id, int64_t keyboard_id) {
 }
 
 bool KeyboardsPageModel::Remove(int64_t keyboard_id) {
-  const bool ok = keyboards_.Remove(keyboard_id);
-  if (!ok) return false;
+  if (!keyboards_.Remove(keyboard_id)) {
+    // Gone already, or the database refused: either way it is said, never shown as deleted.
+    status_ = PageText{kTextNotSaved, {}, true};
+    return false;
+  }
   // Rows of its devices start over: they can be registered again.
   for (DeviceRow& row : rows_) {
     row.state = RowState::kChoosing;

@@ -96,6 +96,8 @@ class KeyboardsPageModel {
   bool Use(int64_t keyboard_id);
   bool Rename(int64_t keyboard_id, std::string_view name);
   bool SetMemo(int64_t keyboard_id, std::string_view memo);
+  bool SetFirmwareTarget(int64_t keyboard_id, const std::optional<std::string>& target);
+  bool SetHardwareOptions(int64_t keyboard_id, bool folded, std::string_view encoder, std::string_view nice_view);
   bool Remove(int64_t keyboard_id);
   // A right half whose key arrived through another keyboard becomes that keyboard's; true when
   // registrations changed. The confirmation's message tells the outcome.

@@ -153,7 +153,20 @@ TEST_F(KeyboardsPage, KeyboardsAreRenamedSelectedAndRemoved) {
   EXPECT_EQ(model_->status(), (PageText{2829, {}, true}));
   EXPECT_FALSE(model_->Rename(first, "別名"));
   EXPECT_EQ(model_->status(), (PageText{2829, {}, true}));
+  // (An empty name leaves another status first, so each refusal below must set its own.)
+  model_->Rename(first, "");
+  EXPECT_FALSE(model_->SetFirmwareTarget(first, std::string("ostraval2")));
+  EXPECT_EQ(model_->status(), (PageText{2829, {}, true}));
+  model_->Rename(first, "");
+  EXPECT_FALSE(model_->SetHardwareOptions(first, true, "left", "none"));
+  EXPECT_EQ(model_->status(), (PageText{2829, {}, true}));
   EXPECT_EQ(keyboards_->keyboards()[0].hardware_note, "赤い軸");
+  ASSERT_EQ(db_->Exec("DROP TRIGGER refuse"), 0);
+  ASSERT_EQ(db_->Exec("CREATE TRIGGER refuse BEFORE DELETE ON logical_keyboards BEGIN SELECT RAISE(ABORT, 'full'); END"), 0);
+  model_->Rename(first, "");
+  EXPECT_FALSE(model_->Remove(second));
+  EXPECT_EQ(model_->status(), (PageText{2829, {}, true}));
+  EXPECT_EQ(keyboards_->keyboards().size(), 2u);
   ASSERT_EQ(db_->Exec("DROP TRIGGER refuse"), 0);
 
   ASSERT_TRUE(model_->Use(second));

@@ -61,26 +61,26 @@ struct RegistrationResult {
   bool write_failed = false;                // nothing was stored: the registry is as it was
 };
 
-RegistrationResult ApplyRegistration(Database& db, const SeenEndpoint& seen, const RegistrationChoice& choice,
+[[nodiscard]] RegistrationResult ApplyRegistration(Database& db, const SeenEndpoint& seen, const RegistrationChoice& choice,
                                      int64_t now);
 
 // The compact enroll detail of a decision (verdict, kind, identity, observed side, reported
 // product, decided keyboard, facts).
 std::string EnrollDetail(const RegistrationDecision& decision, const SeenEndpoint& seen);
 
-bool ConfirmNameChange(Database& db, const SeenEndpoint& seen, int64_t keyboard_id, int64_t now);
+[[nodiscard]] bool ConfirmNameChange(Database& db, const SeenEndpoint& seen, int64_t keyboard_id, int64_t now);
 // Reasons: "app_endpoint_back", "right_key_through_left", "right_key_through_another", "timeout".
-bool SetReturnState(Database& db, int64_t endpoint_id, ReturnState state, std::string_view reason, int64_t now);
+[[nodiscard]] bool SetReturnState(Database& db, int64_t endpoint_id, ReturnState state, std::string_view reason, int64_t now);
 // The same for a loaded endpoint, inside the caller's transaction (the facts and the log record).
-bool WriteReturnState(Database& db, const DeviceEndpoint& endpoint, ReturnState state, std::string_view reason,
+[[nodiscard]] bool WriteReturnState(Database& db, const DeviceEndpoint& endpoint, ReturnState state, std::string_view reason,
                       int64_t now);
 
 enum class MoveOutcome { kMoved, kRefused, kWriteFailed };
-MoveOutcome MoveRightHalf(Database& db, int64_t endpoint_id, int64_t target_keyboard_id, int64_t now);
+[[nodiscard]] MoveOutcome MoveRightHalf(Database& db, int64_t endpoint_id, int64_t target_keyboard_id, int64_t now);
 
 // Logs the removal and deletes the keyboard with its endpoints; its practice rounds and flash log
 // entries stay. False (and nothing changed) when the keyboard is gone or a write fails.
-bool RemoveKeyboard(Database& db, int64_t keyboard_id, int64_t now);
+[[nodiscard]] bool RemoveKeyboard(Database& db, int64_t keyboard_id, int64_t now);
 
 }  // namespace fg
 

@@ -18,6 +18,7 @@ constexpr int kTextMovedRight = 2626;
 constexpr int kTextOtherHasRight = 2627;
 constexpr int kTextNotYet = 2623;
 constexpr int kTextLeftKeyArrived = 2624;
+constexpr int kTextNotStored = 2829;
 
 bool Seen(const std::vector<SeenEndpoint>& seen, EndpointKind kind, const std::string& identity) {
   return std::any_of(seen.begin(), seen.end(),
@@ -143,7 +144,11 @@ bool ReturnConfirmations::OnKeystroke(Database& db, const ConfirmationKeystroke&
       continue;
     }
     if (r.other_keyboard != key.keyboard_id) {
-      SetReturnState(db, r.endpoint_id, ReturnState::kUnconfirmed, "right_key_through_another", now);
+      // Not stored: said, and tried again with the next key of that keyboard.
+      if (!SetReturnState(db, r.endpoint_id, ReturnState::kUnconfirmed, "right_key_through_another", now)) {
+        changed |= Set(&r.message, kTextNotStored);
+        continue;
+      }
       r.other_keyboard = key.keyboard_id;
     }
     r.other_keyboard_shown = true;

@@ -100,6 +100,24 @@ TEST_F(Confirmations, RightHalfByKeystrokeThroughItsOwnLeftHalf) {
   EXPECT_EQ(Reasons(), (std::vector<std::string>{"right_key_through_another", "right_key_through_left"}));
 }
 
+TEST_F(Confirmations, AStateTheDatabaseRefusesIsSaidAndTriedAgain) {
+  const int64_t mine = NewKeyboard("L1");
+  const int64_t other = NewKeyboard("L2");
+  const DeviceEndpoint boot = RegisterBoot(mine, "R1", ImageRole::kPeripheral, 0);
+  c_.Start(boot, 0);
+  c_.OnSnapshot(*db_, {Boot("R1", ImageRole::kPeripheral)}, 100, 100);
+  c_.OnSnapshot(*db_, {}, 200, 200);
+  ASSERT_EQ(db_->Exec("CREATE TRIGGER refuse BEFORE UPDATE ON device_endpoints BEGIN SELECT RAISE(ABORT, 'full'); END"),
+            0);
+  EXPECT_TRUE(c_.OnKeystroke(*db_, {other, Side::kRight}, 400));
+  EXPECT_EQ(c_.records()[0].message, 2829);
+  EXPECT_EQ(Stored(boot.id), ReturnState::kPending);
+  ASSERT_EQ(db_->Exec("DROP TRIGGER refuse"), 0);
+  EXPECT_TRUE(c_.OnKeystroke(*db_, {other, Side::kRight}, 500));
+  EXPECT_EQ(c_.records()[0].message, 2575);
+  EXPECT_EQ(Stored(boot.id), ReturnState::kUnconfirmed);
+}
+
 TEST_F(Confirmations, ARightHalfTypingThroughAnotherKeyboardIsMovedToIt) {
   const int64_t mine = NewKeyboard("L1");
   const int64_t other = NewKeyboard("L2");

@@ -80,24 +80,24 @@ std::optional<LogicalKeyboard> CreateKeyboardInTransaction(Database& db, std::st
 std::optional<LogicalKeyboard> LoadKeyboard(Database& db, int64_t id);
 std::optional<LogicalKeyboard> FindKeyboard(Database& db, std::string_view logical_keyboard_id);
 std::vector<LogicalKeyboard> ListKeyboards(Database& db);
-bool RenameKeyboard(Database& db, int64_t id, std::string_view label, int64_t now);
-bool SetKeymapPath(Database& db, int64_t id, const std::optional<std::string>& path, int64_t now);
-bool SetHardwareNote(Database& db, int64_t id, std::string_view note, int64_t now);
-bool SetFirmwareTarget(Database& db, int64_t id, const std::optional<std::string>& target, int64_t now);
-bool SetHardwareOptions(Database& db, int64_t id, bool folded, std::string_view encoder, std::string_view nice_view,
+[[nodiscard]] bool RenameKeyboard(Database& db, int64_t id, std::string_view label, int64_t now);
+[[nodiscard]] bool SetKeymapPath(Database& db, int64_t id, const std::optional<std::string>& path, int64_t now);
+[[nodiscard]] bool SetHardwareNote(Database& db, int64_t id, std::string_view note, int64_t now);
+[[nodiscard]] bool SetFirmwareTarget(Database& db, int64_t id, const std::optional<std::string>& target, int64_t now);
+[[nodiscard]] bool SetHardwareOptions(Database& db, int64_t id, bool folded, std::string_view encoder, std::string_view nice_view,
                         int64_t now);
-bool SetFingers(Database& db, int64_t id, std::string_view json, int64_t now);
-bool DeleteKeyboard(Database& db, int64_t id);
+[[nodiscard]] bool SetFingers(Database& db, int64_t id, std::string_view json, int64_t now);
+[[nodiscard]] bool DeleteKeyboard(Database& db, int64_t id);
 // What the program kept about a keyboard's halves and its settings reset: the images it runs and
 // those marked as working, and the steps done. Without the keyboard they would keep those images
 // referenced (never deletable) for nobody. Rows only; the caller holds the transaction.
-bool DeleteKeyboardState(Database& db, std::string_view logical_keyboard_id);
+[[nodiscard]] bool DeleteKeyboardState(Database& db, std::string_view logical_keyboard_id);
 
 // The keyboard whose keystrokes count: the stored selection when it still exists, else the
 // lowest-id keyboard. The selection is kept as the keyboard's numeric row id; a value that names no
 // keyboard (deleted, or not a number) selects nothing and the rule falls back.
 std::optional<LogicalKeyboard> CurrentKeyboard(Database& db);
-bool SelectKeyboard(Database& db, int64_t id);
+[[nodiscard]] bool SelectKeyboard(Database& db, int64_t id);
 
 // Endpoints.
 std::optional<DeviceEndpoint> AddEndpoint(Database& db, int64_t keyboard_id, Side side, EndpointKind kind,
@@ -108,16 +108,16 @@ std::optional<DeviceEndpoint> LoadEndpoint(Database& db, int64_t id);
 std::vector<DeviceEndpoint> EndpointsOf(Database& db, int64_t keyboard_id);
 std::vector<DeviceEndpoint> ListEndpoints(Database& db);
 // The single-row updates below report true only when exactly one row changed.
-bool MarkEndpointSeen(Database& db, int64_t id, const std::optional<std::string>& product_name, int64_t now);
-bool ConfirmEndpointName(Database& db, int64_t id, const std::optional<std::string>& product_name, int64_t now);
-bool SetEndpointFacts(Database& db, int64_t id, std::string_view facts);
-bool MoveEndpoint(Database& db, int64_t id, int64_t keyboard_id);
+[[nodiscard]] bool MarkEndpointSeen(Database& db, int64_t id, const std::optional<std::string>& product_name, int64_t now);
+[[nodiscard]] bool ConfirmEndpointName(Database& db, int64_t id, const std::optional<std::string>& product_name, int64_t now);
+[[nodiscard]] bool SetEndpointFacts(Database& db, int64_t id, std::string_view facts);
+[[nodiscard]] bool MoveEndpoint(Database& db, int64_t id, int64_t keyboard_id);
 
 // Flash log: appended, never changed.
-bool AppendFlashLog(Database& db, FlashLogKind kind, const LogicalKeyboard* keyboard, std::optional<Side> side,
+[[nodiscard]] bool AppendFlashLog(Database& db, FlashLogKind kind, const LogicalKeyboard* keyboard, std::optional<Side> side,
                     std::string_view detail, int64_t now);
 // The entry as it stands (its id is given by the table).
-bool AppendFlashLogEntry(Database& db, const FlashLogEntry& entry);
+[[nodiscard]] bool AppendFlashLogEntry(Database& db, const FlashLogEntry& entry);
 std::vector<FlashLogEntry> ListFlashLog(Database& db);
 
 }  // namespace fg

@@ -24,10 +24,10 @@ std::vector<int> ParseRecoverySteps(std::string_view stored);
 std::vector<int> ReadRecoverySteps(Database& db, std::string_view logical_keyboard_id);
 
 // Adds the step (1..8) to the stored list ("2,3,6"); false for another number or a failed write.
-bool CompleteRecoveryStep(Database& db, std::string_view logical_keyboard_id, int step);
+[[nodiscard]] bool CompleteRecoveryStep(Database& db, std::string_view logical_keyboard_id, int step);
 
 // Forgets the keyboard's progress; true when the delete ran (also when nothing was stored).
-bool ResetRecoverySteps(Database& db, std::string_view logical_keyboard_id);
+[[nodiscard]] bool ResetRecoverySteps(Database& db, std::string_view logical_keyboard_id);
 
 }  // namespace fg
 

@@ -25,12 +25,12 @@ inline constexpr char kSettingSmoke[] = "smoke";
 
 // Absent for a missing row and for any database failure.
 std::optional<std::string> GetSetting(Database& db, std::string_view key);
-bool SetSetting(Database& db, std::string_view key, std::string_view value);
+[[nodiscard]] bool SetSetting(Database& db, std::string_view key, std::string_view value);
 // Up to nine bytes of decimal digits with an optional leading "-"; anything else is `fallback`.
 int GetIntSetting(Database& db, std::string_view key, int fallback);
-bool SetIntSetting(Database& db, std::string_view key, int value);
+[[nodiscard]] bool SetIntSetting(Database& db, std::string_view key, int value);
 // True when the delete ran, whether or not a row was there.
-bool DeleteSetting(Database& db, std::string_view key);
+[[nodiscard]] bool DeleteSetting(Database& db, std::string_view key);
 
 // The parse rule of GetIntSetting on a stored text, for values read by other means.
 int ParseIntSetting(const std::optional<std::string>& value, int fallback);

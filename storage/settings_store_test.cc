@@ -40,7 +40,7 @@ TEST_F(SettingsTest, WritesReplaceAndDeletesRemove) {
   EXPECT_TRUE(SetIntSetting(*db_, "n", -42));
   EXPECT_EQ(GetSetting(*db_, "n"), std::optional<std::string>("-42"));
   EXPECT_EQ(GetIntSetting(*db_, "n", 0), -42);
-  DeleteSetting(*db_, "x");
+  ASSERT_TRUE(DeleteSetting(*db_, "x"));
   EXPECT_EQ(GetSetting(*db_, "x"), std::nullopt);
   EXPECT_TRUE(SetSetting(*db_, "empty", ""));
   EXPECT_EQ(GetSetting(*db_, "empty"), std::optional<std::string>(""));
@@ -62,21 +62,21 @@ TEST_F(SettingsTest, SwitchesMoveOnlyOnTheirExactValue) {
   EXPECT_EQ(ReadHintMode(*db_), HintMode::kAlways);
   EXPECT_EQ(ReadGoalMinutes(*db_), 10);
 
-  SetSetting(*db_, kSettingKeyChars, "no");
-  SetSetting(*db_, kSettingOverlayLayers, "yes");
-  SetSetting(*db_, kSettingPracticeLength, "Seconds");
-  SetSetting(*db_, kSettingHints, "sometimes");
-  SetSetting(*db_, kSettingGoalMinutes, "25");
+  ASSERT_TRUE(SetSetting(*db_, kSettingKeyChars, "no"));
+  ASSERT_TRUE(SetSetting(*db_, kSettingOverlayLayers, "yes"));
+  ASSERT_TRUE(SetSetting(*db_, kSettingPracticeLength, "Seconds"));
+  ASSERT_TRUE(SetSetting(*db_, kSettingHints, "sometimes"));
+  ASSERT_TRUE(SetSetting(*db_, kSettingGoalMinutes, "25"));
   EXPECT_TRUE(ReadShowKeyChars(*db_));
   EXPECT_FALSE(ReadOverlayLayers(*db_));
   EXPECT_FALSE(ReadLengthInSeconds(*db_));
   EXPECT_EQ(ReadHintMode(*db_), HintMode::kAlways);
   EXPECT_EQ(ReadGoalMinutes(*db_), 25);
 
-  SetSetting(*db_, kSettingKeyChars, "0");
-  SetSetting(*db_, kSettingOverlayLayers, "1");
-  SetSetting(*db_, kSettingPracticeLength, "seconds");
-  SetSetting(*db_, kSettingHints, "never");
+  ASSERT_TRUE(SetSetting(*db_, kSettingKeyChars, "0"));
+  ASSERT_TRUE(SetSetting(*db_, kSettingOverlayLayers, "1"));
+  ASSERT_TRUE(SetSetting(*db_, kSettingPracticeLength, "seconds"));
+  ASSERT_TRUE(SetSetting(*db_, kSettingHints, "never"));
   EXPECT_FALSE(ReadShowKeyChars(*db_));
   EXPECT_TRUE(ReadOverlayLayers(*db_));
   EXPECT_TRUE(ReadLengthInSeconds(*db_));

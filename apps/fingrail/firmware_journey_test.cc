@@ -293,6 +293,12 @@ TEST_F(FirmwareJourney, TheSettingsResetIsWalkedStepByStep) {
   window_.SwitchPage(5);
   for (int step : {3, 5}) ASSERT_TRUE(CompleteRecoveryStep(*db_, keyboard_.logical_keyboard_id, step));
   // Quick clicks where the last "済んだ" was forget nothing: the start over stays above the steps.
+  // A tick the database refuses is said and not shown as done.
+  ASSERT_EQ(db_->Exec("CREATE TRIGGER refuse BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'full'); END"), 0);
+  ASSERT_TRUE(press(L"済んだ"));
+  EXPECT_TRUE(shows(L"保存できませんでした（データベースに書けません）。"));
+  EXPECT_EQ(ReadRecoverySteps(*db_, keyboard_.logical_keyboard_id), (std::vector<int>{2, 3, 4, 5}));
+  ASSERT_EQ(db_->Exec("DROP TRIGGER refuse"), 0);
   const RECT last_done = recovery.ButtonRect(L"済んだ", 2);
   ASSERT_GT(last_done.right, last_done.left);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(press(L"済んだ"));

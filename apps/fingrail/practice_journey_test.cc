@@ -103,7 +103,14 @@ class PracticeJourney : public ::testing::Test {
 };
 
 TEST_F(PracticeJourney, ACorrectRoundIsTypedShownAndStored) {
+  // A choice the database refuses is used and said not to be kept.
+  ASSERT_EQ(db_->Exec("CREATE TRIGGER refuse BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'full'); END"), 0);
   Click([&] { return view().filter_button(PracticeFilter::kHome); });
+  EXPECT_EQ(view().filter(), PracticeFilter::kHome);
+  EXPECT_TRUE(Shows(L"この選び方は保存できませんでした"));
+  ASSERT_EQ(db_->Exec("DROP TRIGGER refuse"), 0);
+  Click([&] { return view().filter_button(PracticeFilter::kHome); });
+  EXPECT_FALSE(Shows(L"この選び方は保存できませんでした"));
   EXPECT_EQ(view().filter(), PracticeFilter::kHome);
   Save(L"idle");
   EXPECT_TRUE(Shows(L"始める"));

@@ -36,7 +36,7 @@ TEST(RunSmokeTest, ReportsEachBrokenStep) {
   EXPECT_EQ(RunSmokeTest(path, OpenOrNull(path),
                          [&](const std::wstring& p) {
                            auto db = OpenOrNull(p);
-                           SetSetting(*db, kSettingSmoke, "smoke 2");
+                           EXPECT_TRUE(SetSetting(*db, kSettingSmoke, "smoke 2"));
                            return db;
                          },
                          1),

@@ -31,7 +31,7 @@ int Run(HINSTANCE instance) {
   if (opened.status != OpenStatus::kOk) return 1;
   const int64_t now = WallClockMs();
   EnsureDemoKeyboard(*opened.database, now);
-  SetSetting(*opened.database, "onboarding.state", "done");
+  if (!SetSetting(*opened.database, "onboarding.state", "done")) return 1;
   RegisterMainWindowClass(instance);
   MainWindowOptions options;
   options.database = opened.database.get();

@@ -442,8 +442,8 @@ void FlashFlow::TakeWorkerResult(const WorkerResult& result) {
     // side of looking at the half.
     if (started_entry_) {
       const std::optional<LogicalKeyboard>& keyboard = subject_->keyboard;
-      AppendFlashLog(*options_.db, FlashLogKind::kFlash, keyboard ? &*keyboard : nullptr, subject_->job.side,
-                     FlashNotWrittenJson(*started_entry_), Now());
+      static_cast<void>(AppendFlashLog(*options_.db, FlashLogKind::kFlash, keyboard ? &*keyboard : nullptr,
+                                       subject_->job.side, FlashNotWrittenJson(*started_entry_), Now()));
       started_entry_.reset();
     }
     refusal_ = result.refusal;

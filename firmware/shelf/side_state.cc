@@ -156,7 +156,8 @@ InstalledContent MatchInstalledContent(FirmwareShelf& shelf, Side side, std::str
 InstalledContent ReadInstalledContent(Database& db, FirmwareShelf& shelf, std::string_view logical_keyboard_id,
                                       Side side, std::string_view current_uf2, int64_t now) {
   InstalledContent result = MatchInstalledContent(shelf, side, current_uf2);
-  SetInstalledContent(db, logical_keyboard_id, side, result.content, result.matches, now);
+  // Kept only to be shown later; what the drive holds now is known either way.
+  static_cast<void>(SetInstalledContent(db, logical_keyboard_id, side, result.content, result.matches, now));
   return result;
 }
 

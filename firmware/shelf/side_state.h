@@ -32,11 +32,11 @@ SideState LoadSideState(Database& db, std::string_view logical_keyboard_id, Side
 
 // After a confirmed write: the image becomes current; the old current one becomes previous unless
 // it is the same image. One statement, so it is whole inside or outside a transaction.
-bool SetCurrent(Database& db, std::string_view logical_keyboard_id, Side side, int64_t image_id, int64_t now);
+[[nodiscard]] bool SetCurrent(Database& db, std::string_view logical_keyboard_id, Side side, int64_t image_id, int64_t now);
 // False for an image that is not a normal one (a settings reset) or not on the shelf.
-bool MarkLastKnownGood(Database& db, std::string_view logical_keyboard_id, Side side, int64_t image_id,
+[[nodiscard]] bool MarkLastKnownGood(Database& db, std::string_view logical_keyboard_id, Side side, int64_t image_id,
                        int64_t now);
-bool SetInstalledContent(Database& db, std::string_view logical_keyboard_id, Side side, std::string_view content,
+[[nodiscard]] bool SetInstalledContent(Database& db, std::string_view logical_keyboard_id, Side side, std::string_view content,
                          const std::vector<std::string>& matches, int64_t now);
 
 struct InstalledContent {

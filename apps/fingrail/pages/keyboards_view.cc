@@ -549,7 +549,7 @@ void KeyboardsView::Run(const Hit& clicked) {
       const std::optional<std::string> target = hit.value == 0   ? std::optional<std::string>("ostraval")
                                                 : hit.value == 1 ? std::optional<std::string>("ostraval2")
                                                                  : std::nullopt;
-      if (keyboards_.SetFirmwareTarget(hit.id, target)) Changed();
+      if (model_.SetFirmwareTarget(hit.id, target)) Changed();
       break;
     }
     case Act::kFolded:
@@ -560,7 +560,7 @@ void KeyboardsView::Run(const Hit& clicked) {
         const bool folded = hit.act == Act::kFolded ? hit.value == 1 : k.folded_outer_columns;
         const std::string encoder = hit.act == Act::kEncoder ? kOptionValues[hit.value] : k.encoder;
         const std::string view = hit.act == Act::kNiceView ? kOptionValues[hit.value] : k.nice_view;
-        if (keyboards_.SetHardwareOptions(hit.id, folded, encoder, view)) Changed();
+        if (model_.SetHardwareOptions(hit.id, folded, encoder, view)) Changed();
         break;
       }
       break;

@@ -83,6 +83,7 @@ constexpr int kTextCharsPerMinute = 3331;
 constexpr int kTextRomajiHint = 4315;
 constexpr int kTextRecordBase = kRecordTextBase;
 constexpr int kTextSaveFailed = 4031;
+constexpr int kTextChoiceNotSaved = 3265;
 
 constexpr int64_t kSecondsLimitMs = 60000;
 constexpr size_t kTrendRounds = 20;
@@ -645,8 +646,9 @@ bool PracticeView::OnClick(POINT p) {
     stage_ = s;
     filter_ = FilterAfterStageChange(filter_, s);
     if (db_) {
-      SetIntSetting(*db_, kSettingPracticeStage, s);
-      SetSetting(*db_, kSettingPracticeFilter, PracticeFilterName(filter_));
+      const bool stage_saved = SetIntSetting(*db_, kSettingPracticeStage, s);
+      const bool filter_saved = SetSetting(*db_, kSettingPracticeFilter, PracticeFilterName(filter_));
+      choice_not_saved_ = !stage_saved || !filter_saved;
     }
     SetupEngine();
     InvalidateAll();
@@ -656,14 +658,14 @@ bool PracticeView::OnClick(POINT p) {
     if (!Inside(rect, p)) continue;
     if (!FilterOpenAtStage(filter, stage_)) return false;
     filter_ = filter;
-    if (db_) SetSetting(*db_, kSettingPracticeFilter, PracticeFilterName(filter_));
+    if (db_) choice_not_saved_ = !SetSetting(*db_, kSettingPracticeFilter, PracticeFilterName(filter_));
     SetupEngine();
     InvalidateAll();
     return true;
   }
   if (Inside(length_button_, p)) {
     seconds_ = !seconds_;
-    if (db_) SetSetting(*db_, kSettingPracticeLength, seconds_ ? "seconds" : "words");
+    if (db_) choice_not_saved_ = !SetSetting(*db_, kSettingPracticeLength, seconds_ ? "seconds" : "words");
     SetupEngine();
     InvalidateAll();
     return true;
@@ -807,6 +809,7 @@ void PracticeView::PaintIdle(HDC dc, int x, int y, int right) {
   if (left_key_seen_ && !right_key_seen_) y = Line(dc, Text(kTextRightNotYet), x, y, right, palette::kRed);
   int status = japanese_->status_text() ? japanese_->status_text() : engine_->status_text();
   if (!status && left_mid_round_) status = kTextStoppedLeaving;
+  if (choice_not_saved_) y = Line(dc, Text(kTextChoiceNotSaved), x, y, right, palette::kRed);
   if (status) {
     y = Line(dc, status == 3249 ? Text(status, std::to_wstring(engine_->status_stage())) : Text(status), x, y, right,
              palette::kAccent);

@@ -196,6 +196,7 @@ class PracticeView : public PageView, public ImeFieldListener {
   int how_text_ = 0;  // the instruction of the running Japanese round, decided at its start
   std::optional<int64_t> finished_at_ms_;  // when a keystroke last completed a round
   bool left_mid_round_ = false;  // a round was stopped by leaving the page; said until the next
+  bool choice_not_saved_ = false;  // the last stage, filter or length choice did not reach the database
 
   KeyboardPainter painter_;
   GdiObject text_font_;

@@ -14,6 +14,7 @@
 namespace fg {
 namespace {
 
+constexpr int kTextNotSaved = 2829;
 constexpr int kTextIntroduction = 3902;
 constexpr int kTextPreviousTitle = 3903;
 constexpr int kTextPreviousNote = 3904;
@@ -237,15 +238,18 @@ void RecoveryView::Run(int action) {
       if (context_.write_job) context_.write_job(job);
     }
   } else if (action >= 31 && action <= 38) {
-    CompleteRecoveryStep(*db_, keyboard->logical_keyboard_id, action - 30);
+    if (!CompleteRecoveryStep(*db_, keyboard->logical_keyboard_id, action - 30)) error_ = LoadText(instance_, kTextNotSaved);
   } else if (action == kActStartOver) {
     asking_start_over_ = true;
   } else if (action == kActStartOverCancelled) {
     asking_start_over_ = false;
   } else if (action == kActStartOverConfirmed) {
     asking_start_over_ = false;
-    ResetRecoverySteps(*db_, keyboard->logical_keyboard_id);
-    unlocked_ = false;
+    if (ResetRecoverySteps(*db_, keyboard->logical_keyboard_id)) {
+      unlocked_ = false;
+    } else {
+      error_ = LoadText(instance_, kTextNotSaved);
+    }
   }
 }
 
@@ -254,7 +258,10 @@ void RecoveryView::OnJobEnd(const JobEnd& end) {
   if (!pending_ || !db_) return;
   if (!CompletesPendingStep(pending_->second, end)) return;  // a refused write keeps the step open
   if (const std::optional<LogicalKeyboard> keyboard = LoadKeyboard(*db_, end.keyboard)) {
-    CompleteRecoveryStep(*db_, keyboard->logical_keyboard_id, pending_->first);
+    // The write itself is recorded; only the tick is lost, and the step can be marked by hand.
+    if (!CompleteRecoveryStep(*db_, keyboard->logical_keyboard_id, pending_->first)) {
+      error_ = LoadText(instance_, kTextNotSaved);
+    }
   }
   pending_.reset();
 }
