@@ -191,6 +191,40 @@ TEST_F(PracticeJourney, ACorrectRoundIsTypedShownAndStored) {
   EXPECT_EQ(view().engine().state(), RoundState::kRunning);
 }
 
+TEST_F(PracticeJourney, TheTextStaysWhereItWasPlacedWhileTyping) {
+  Click([&] { return view().filter_button(PracticeFilter::kHome); });
+  Click([&] { return view().start_button(); });
+  ASSERT_EQ(view().engine().state(), RoundState::kRunning);
+  const std::vector<DrillItem> items = view().engine().round()->items;
+  ASSERT_GT(items.size(), 20u);
+  for (size_t i = 0; i < 8; ++i) TypeItem(items[i]);
+  const fg::testing::Picture before = fg::testing::Render(window_, 1280, 800);
+  TypeItem(items[8]);
+  const fg::testing::Picture after = fg::testing::Render(window_, 1280, 800);
+  // Only the letter typed and the new cursor letter change; every other letter is drawn exactly
+  // where it was, typed or not.
+  size_t compared = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const RECT r = view().item_rect(i);
+    if (i == 8 || i == 9 || r.right <= r.left) continue;
+    bool same = true;
+    for (int y = r.top; y < r.bottom && same; ++y) {
+      for (int x = r.left; x < r.right && same; ++x) same = before.At(x, y) == after.At(x, y);
+    }
+    EXPECT_TRUE(same) << "item " << i;
+    ++compared;
+  }
+  EXPECT_GT(compared, 20u);
+
+  // A wrong key on the cursor letter turns it red at once.
+  const DrillItem& next = items[9];
+  Type(next.ch == L'j' ? L'f' : L'j');
+  ASSERT_EQ(view().engine().round()->cursor, 9u);
+  const fg::testing::Picture wrong = fg::testing::Render(window_, 1280, 800);
+  const RECT cursor = view().item_rect(9);
+  EXPECT_EQ(wrong.At(cursor.left + 2, cursor.bottom + 3), 0xF85149u);  // the underline, in red
+}
+
 TEST_F(PracticeJourney, TimedPausedAndStoppedRounds) {
   Click([&] { return view().filter_button(PracticeFilter::kHome); });
   Click([&] { return view().length_button(); });

@@ -711,6 +711,7 @@ RECT PracticeView::Button(HDC dc, const std::wstring& text, int x, int y, COLORR
 
 void PracticeView::Paint(HDC dc) {
   shown_.clear();
+  item_rects_.clear();
   stage_buttons_ = {};
   filter_buttons_.clear();
   start_button_ = stop_button_ = length_button_ = register_button_ = {};
@@ -864,10 +865,20 @@ void PracticeView::PaintRunning(HDC dc, int x, int y, int right) {
   // Measuring text is slow under some GDIs: each item is measured once per round and size.
   if (widths_dpi_ != dpi_ || widths_.size() != round.items.size()) {
     widths_.assign(round.items.size(), 0);
+    advances_.clear();
+    advance_start_.assign(round.items.size(), 0);
+    std::vector<int> ends;
     for (size_t i = 0; i < round.items.size(); ++i) {
+      const std::wstring& label = round.items[i].label;
+      const int n = static_cast<int>(label.size());
+      ends.assign(label.size(), 0);
       SIZE extent = {};
-      GetTextExtentPoint32W(dc, round.items[i].label.c_str(), static_cast<int>(round.items[i].label.size()), &extent);
+      GetTextExtentExPointW(dc, label.c_str(), n, 0, nullptr, ends.data(), &extent);
+      advance_start_[i] = advances_.size();
+      for (int c = 0; c < n; ++c) advances_.push_back(ends[c] - (c > 0 ? ends[c - 1] : 0));
       widths_[i] = extent.cx + Scale(1, dpi_);
+      // The pixel of air after each item belongs to its last unit.
+      if (n > 0) advances_.back() += widths_[i] - (ends[n - 1]);
     }
     widths_dpi_ = dpi_;
   }
@@ -898,29 +909,34 @@ void PracticeView::PaintRunning(HDC dc, int x, int y, int right) {
   std::wstring shown_text;
   // Items of one colour that follow each other on a line are drawn as one run of text.
   std::wstring run;
+  std::vector<int> run_dx;
   int run_x = 0, run_y = 0;
   COLORREF run_colour = 0;
   const auto flush = [&] {
     if (run.empty()) return;
     SetTextColor(dc, run_colour);
-    TextOutW(dc, run_x, run_y, run.c_str(), static_cast<int>(run.size()));
+    ExtTextOutW(dc, run_x, run_y, 0, nullptr, run.c_str(), static_cast<UINT>(run.size()), run_dx.data());
     run.clear();
+    run_dx.clear();
   };
   int next_x = 0;
+  item_rects_.assign(round.items.size(), RECT{});
   for (const Placed& p : placed) {
     if (p.line < first_line || p.line > first_line + 2) continue;
     const DrillItem& item = round.items[p.index];
     const int ty = y + (p.line - first_line) * line_height;
+    item_rects_[p.index] = {p.x, ty, p.x + widths[p.index], ty + metrics.tmHeight};
     const bool typed = p.index < round.cursor;
     const bool mistake = std::find(round.error_positions.begin(), round.error_positions.end(), p.index) !=
                          round.error_positions.end();
     COLORREF colour = typed ? palette::kSecondaryText : palette::kPrimaryText;
     if (mistake) colour = palette::kRed;
     if (p.index == round.cursor) {
+      // A wrong key on the cursor letter shows at once, on the letter and its underline.
       const int w = std::max<int>(widths[p.index] - Scale(1, dpi_), Scale(10, dpi_));
       FillSolid(dc, {p.x - 1, ty + metrics.tmHeight + 2, p.x + w + 1, ty + metrics.tmHeight + Scale(5, dpi_)},
-                palette::kAccent);
-      colour = palette::kWhite;
+                mistake ? palette::kRed : palette::kAccent);
+      colour = mistake ? palette::kRed : palette::kWhite;
     }
     if (run.empty() || colour != run_colour || ty != run_y || p.x != next_x) {
       flush();
@@ -929,6 +945,8 @@ void PracticeView::PaintRunning(HDC dc, int x, int y, int right) {
       run_colour = colour;
     }
     run += item.label;
+    run_dx.insert(run_dx.end(), advances_.begin() + static_cast<std::ptrdiff_t>(advance_start_[p.index]),
+                  advances_.begin() + static_cast<std::ptrdiff_t>(advance_start_[p.index] + item.label.size()));
     next_x = p.x + widths[p.index];
     if (p.line == cursor_line) shown_text += item.label;
   }

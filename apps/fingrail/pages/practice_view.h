@@ -117,6 +117,8 @@ class PracticeView : public PageView, public ImeFieldListener {
   const std::vector<std::wstring>& legends() const { return painter_.legends(); }
   // The lines the page shows now, top to bottom, for tests and for what a screen reader would say.
   const std::vector<std::wstring>& shown_lines() const { return shown_; }
+  // Where the last paint put item `i` of the running round's text; empty when it was not drawn.
+  RECT item_rect(size_t i) const { return i < item_rects_.size() ? item_rects_[i] : RECT{}; }
   // The rectangles invalidated by the last keystroke.
   const std::vector<RECT>& last_invalidated() const { return invalidated_; }
   // The recent rounds of the same kind that the result's chart shows, oldest first.
@@ -224,6 +226,11 @@ class PracticeView : public PageView, public ImeFieldListener {
   std::vector<RECT> invalidated_;
   std::array<KeyLook, 64> painted_looks_ = {};
   std::vector<int> widths_;  // of the running round's items, at widths_dpi_
+  // The advance of every UTF-16 unit of the items, one after the other, and where each item's
+  // begin: text is drawn at exactly the places measured, so it never moves while the round runs.
+  std::vector<int> advances_;
+  std::vector<size_t> advance_start_;
+  std::vector<RECT> item_rects_;
   int widths_dpi_ = 0;  // 0: to be measured
   int band_bottom_ = 0;
 };
