@@ -225,6 +225,44 @@ TEST_F(PracticeJourney, TheTextStaysWhereItWasPlacedWhileTyping) {
   EXPECT_EQ(wrong.At(cursor.left + 2, cursor.bottom + 3), 0xF85149u);  // the underline, in red
 }
 
+TEST_F(PracticeJourney, TheScreenAfterARoundOfPartialRepaintsIsWhatAFullPaintDraws) {
+  // Shown for real: each keystroke repaints only what it changed, as on the user's screen.
+  HWND hwnd = window_.hwnd();
+  ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  SetWindowPos(hwnd, nullptr, 0, 0, 1280, 800, SWP_NOZORDER | SWP_NOACTIVATE);
+  const auto settle = [hwnd] {
+    UpdateWindow(hwnd);
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  };
+  settle();
+  Click([&] { return view().filter_button(PracticeFilter::kHome); });
+  Click([&] { return view().start_button(); });
+  ASSERT_EQ(view().engine().state(), RoundState::kRunning);
+  const std::vector<DrillItem> items = view().engine().round()->items;
+  settle();
+  for (const DrillItem& item : items) {
+    TypeItem(item);
+    settle();
+  }
+  ASSERT_EQ(view().engine().state(), RoundState::kResult);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  HDC screen_dc = GetDC(hwnd);
+  const fg::testing::Picture screen = fg::testing::RenderWith(
+      [&](HDC dc, const RECT&) { BitBlt(dc, 0, 0, client.right, client.bottom, screen_dc, 0, 0, SRCCOPY); },
+      client.right, client.bottom);
+  ReleaseDC(hwnd, screen_dc);
+  const fg::testing::Picture full = fg::testing::Render(window_, client.right, client.bottom);
+  int differing = 0;
+  for (int y = 0; y < client.bottom; ++y) {
+    for (int x = 0; x < client.right; ++x) differing += screen.At(x, y) != full.At(x, y) ? 1 : 0;
+  }
+  // A key's stroke left from a look it no longer has would show here (it did, under the last key).
+  EXPECT_EQ(differing, 0);
+  ShowWindow(hwnd, SW_HIDE);
+}
+
 TEST_F(PracticeJourney, TimedPausedAndStoppedRounds) {
   Click([&] { return view().filter_button(PracticeFilter::kHome); });
   Click([&] { return view().length_button(); });

@@ -338,7 +338,10 @@ KeyVisual PracticeView::VisualFor(unsigned position, int layer, const KeyLook& l
   v.dim = context_.layout->keys[position].hidden || binding.none;
   v.emphasis = look.emphasis;
   v.selected = look.held;
-  if (look.held && !binding.hold_label.empty()) v.corner = Text(kTextHoldMark);
+  if (look.held && !binding.hold_label.empty()) {
+    v.corner.clear();
+    v.mark = Text(kTextHoldMark);
+  }
   if (look.flash) {
     v.progress_level = 1.0f;
     v.progress_good = look.flash == 1;

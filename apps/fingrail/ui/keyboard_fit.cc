@@ -52,11 +52,22 @@ KeyboardFit FitKeyboard(const PhysicalLayout& layout, const FitArea& area) {
   const double x = (width - (right - left) * s) / 2 + area.left - s * left;
   const double y = area.top - s * top;
   fit.unit = s;
+  double closest = 1;
+  for (size_t i = 0; i < layout.keys.size(); ++i) {
+    for (size_t j = i + 1; j < layout.keys.size(); ++j) {
+      if (layout.keys[i].hidden || layout.keys[j].hidden) continue;
+      const Point a = layout.keys[i].Centre(), b = layout.keys[j].Centre();
+      closest = std::min(closest, std::hypot(a.x - b.x, a.y - b.y));
+    }
+  }
+  // Keys on top of each other are a broken layout, not a reason to draw them as slivers.
+  fit.pitch = s * std::max(closest, 0.5);
   for (unsigned i = 0; i < layout.keys.size(); ++i) {
     const LayoutKey& key = layout.keys[i];
     if (key.hidden) continue;
     const Point c = key.Centre();
-    fit.keys.push_back({i, {x + s * c.x, y + s * c.y}, KeyWidth(s), KeyHeight(s), key.r, key.encoder_active});
+    fit.keys.push_back(
+        {i, {x + s * c.x, y + s * c.y}, KeyWidth(s), KeyHeight(fit.pitch), key.r, key.encoder_active});
   }
   for (const Polygon& polygon : layout.outline) {
     Polygon placed;

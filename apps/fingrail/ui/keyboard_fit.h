@@ -25,6 +25,9 @@ struct FittedKey {
 
 struct KeyboardFit {
   double unit = 0;  // pixels per key unit
+  // Pixels from a key to the closest neighbour's centre, at most a unit: rows set closer than a
+  // unit (as on a column-staggered board) make keys that much shorter, so the gap stays.
+  double pitch = 0;
   std::vector<FittedKey> keys;
   std::vector<Polygon> outline;
   std::vector<std::vector<std::pair<int, int>>> outline_pixels;

@@ -27,10 +27,47 @@ TEST(KeyboardFit, FillsTheAreaCentredAcrossAndFromTheTop) {
   EXPECT_NEAR(top, 50, 1e-6);                       // aligned to the top
   EXPECT_NEAR((left - 100) - (1100 - right), 0, 1e-6);  // centred across
   EXPECT_LE(bottom, 650 + 1e-6);
-  // A gap of at least four pixels between neighbours.
   EXPECT_NEAR(fit.keys[0].width, fit.unit - std::max(4.0, fit.unit / 24), 1e-9);
-  EXPECT_NEAR(fit.keys[0].height, fit.unit - std::max(4.0, fit.unit / 12), 1e-9);
   EXPECT_EQ(fit.keys[37].angle, 45);
+}
+
+TEST(KeyboardFit, NeighboursKeepAGapForTheirStrokesAtEverySize) {
+  // The rows of this board are closer than a unit: measured from the keys as drawn, not assumed.
+  // Four pixels between straight neighbours; turned ones come a little closer at a corner, and
+  // three and a half still keep both strokes and their antialiasing apart.
+  const PhysicalLayout layout = Embedded();
+  for (const FitArea area : {FitArea{0, 0, 960, 400}, FitArea{0, 0, 1280, 420}, FitArea{0, 0, 2880, 1000}}) {
+    const KeyboardFit fit = FitKeyboard(layout, area);
+    ASSERT_EQ(fit.keys.size(), 42u);
+    // The distance from a point to a key's turned rectangle.
+    const auto distance = [](const FittedKey& k, Point p) {
+      const double t = -k.angle * 3.14159265358979 / 180;
+      const double dx = p.x - k.centre.x, dy = p.y - k.centre.y;
+      const double lx = std::abs(dx * std::cos(t) - dy * std::sin(t)) - k.width / 2;
+      const double ly = std::abs(dx * std::sin(t) + dy * std::cos(t)) - k.height / 2;
+      return std::hypot(std::max(lx, 0.0), std::max(ly, 0.0));
+    };
+    double closest = 1e9;
+    for (const FittedKey& a : fit.keys) {
+      const double t = a.angle * 3.14159265358979 / 180;
+      // Points along a's edge, a pixel apart.
+      for (double s = 0; s < 2 * (a.width + a.height); s += 1) {
+        const double lx = s < a.width ? s - a.width / 2
+                          : s < a.width + a.height ? a.width / 2
+                          : s < 2 * a.width + a.height ? a.width / 2 - (s - a.width - a.height)
+                                                      : -a.width / 2;
+        const double ly = s < a.width ? -a.height / 2
+                          : s < a.width + a.height ? s - a.width - a.height / 2
+                          : s < 2 * a.width + a.height ? a.height / 2
+                                                      : a.height / 2 - (s - 2 * a.width - a.height);
+        const Point p{a.centre.x + lx * std::cos(t) - ly * std::sin(t), a.centre.y + lx * std::sin(t) + ly * std::cos(t)};
+        for (const FittedKey& b : fit.keys) {
+          if (b.index != a.index) closest = std::min(closest, distance(b, p));
+        }
+      }
+    }
+    EXPECT_GE(closest, 3.5) << area.right;
+  }
 }
 
 TEST(KeyboardFit, HitsRotatedKeysAndSkipsHiddenOnes) {

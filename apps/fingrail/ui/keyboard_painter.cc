@@ -29,6 +29,7 @@ ComPtr<IDWriteTextFormat> Format(IDWriteFactory* dwrite, DWRITE_FONT_WEIGHT weig
 void AppendLegends(const KeyVisual& v, std::vector<std::wstring>& legends) {
   if (v.badge > 0) legends.push_back(std::to_wstring(v.badge));
   if (!v.corner.empty()) legends.push_back(v.corner);
+  if (!v.mark.empty()) legends.push_back(v.mark);
   if (!v.label.empty()) legends.push_back(v.label);
   if (!v.sublabel.empty()) legends.push_back(v.sublabel);
 }
@@ -50,8 +51,10 @@ void KeyboardPainter::Fit(const PhysicalLayout& layout, const RECT& area) {
   cells_.clear();
   for (const FittedKey& key : fit_.keys) {
     Cell cell;
-    const double half = fit_.unit / 2;
-    const Point corners[4] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
+    // As tall as the rows are apart: squares of closer rows would overlap, and a key's bottom
+    // stroke would belong to the key below.
+    const double half = fit_.unit / 2, half_high = fit_.pitch / 2;
+    const Point corners[4] = {{-half, -half_high}, {half, -half_high}, {half, half_high}, {-half, half_high}};
     const double t = key.angle * 3.14159265358979323846 / 180.0;
     cell.bounds = {LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
     for (int i = 0; i < 4; ++i) {
@@ -97,7 +100,7 @@ std::wstring KeyboardPainter::CellKey(size_t slot, int dpi, const KeyVisualFunct
                      std::to_wstring(cell.right) + L',' + std::to_wstring(cell.bottom);
   // Only the key's own look: nothing of its neighbours reaches into its square.
   const KeyVisual v = key_visual(fit_.keys[slot].index);
-  key += L'|' + v.label + L'\x1f' + v.sublabel + L'\x1f' + v.corner + L'\x1f';
+  key += L'|' + v.label + L'\x1f' + v.sublabel + L'\x1f' + v.corner + L'\x1f' + v.mark + L'\x1f';
   key += std::to_wstring((v.muted ? 1 : 0) | (v.selected ? 2 : 0) | (v.emphasis ? 4 : 0) | (v.sublabel_accent ? 8 : 0) |
                          (v.progress_good ? 16 : 0) | (v.dim ? 32 : 0) | (v.dots ? 64 : 0));
   key += L',' + std::to_wstring(v.badge) + L',' + std::to_wstring(v.error_level) + L',' +
@@ -323,12 +326,21 @@ bool KeyboardPainter::Draw(HDC dc, const RECT& bound, POINT at, int dpi, const K
       text(v.corner, small, D2D1::RectF(cx + 0.05f * w, top, right - 2, top + 0.32f * h),
            palette::kSecondaryText);
     }
+    const float mark_bottom = top + 0.3f * h;
+    if (!v.mark.empty()) {
+      // Clipped to the key: a word wider than a small key is cut, never drawn over its neighbours.
+      target->DrawText(v.mark.c_str(), static_cast<UINT32>(v.mark.size()), small,
+                       D2D1::RectF(left + 2, top + 1, right - 2, mark_bottom), colour(ToD2D(palette::kAccent)),
+                       D2D1_DRAW_TEXT_OPTIONS_CLIP);
+    }
     const COLORREF label_colour = v.emphasis                ? palette::kWhite
                                   : (v.muted || v.dim)      ? palette::kSecondaryText
                                                             : palette::kPrimaryText;
     if (!v.label.empty()) {
-      const float box_bottom = v.sublabel.empty() ? bottom : cy + 0.1f * h;
-      text(v.label, v.emphasis ? bold : normal, D2D1::RectF(left, top, right, box_bottom), label_colour);
+      // Below the mark, when there is one: the label's box starts where the mark ends.
+      const float box_bottom = v.sublabel.empty() ? bottom : cy + (v.mark.empty() ? 0.1f : 0.2f) * h;
+      const float box_top = v.mark.empty() ? top : mark_bottom;
+      text(v.label, v.emphasis ? bold : normal, D2D1::RectF(left, box_top, right, box_bottom), label_colour);
     }
     if (!v.sublabel.empty()) {
       const bool under = !v.label.empty();
@@ -337,7 +349,7 @@ bool KeyboardPainter::Draw(HDC dc, const RECT& bound, POINT at, int dpi, const K
                          : under             ? palette::kSecondaryText
                                              : label_colour;
       text(v.sublabel, under ? small : normal,
-           D2D1::RectF(left, under ? cy + 0.05f * h : top, right, bottom), c);
+           D2D1::RectF(left, under ? cy + (v.mark.empty() ? 0.05f : 0.15f) * h : top, right, bottom), c);
     }
     if (legends) AppendLegends(v, *legends);
   }

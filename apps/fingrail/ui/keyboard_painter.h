@@ -21,6 +21,8 @@ struct KeyVisual {
   std::wstring label;
   std::wstring sublabel;
   std::wstring corner;
+  // A word across the top of the key (the hold mark): drawn inside the key, the label moved below it.
+  std::wstring mark;
   bool muted = false;
   bool selected = false;
   bool emphasis = false;

@@ -71,6 +71,46 @@ TEST(KeyboardPainter, DrawsEveryKeyWithItsLegends) {
   EXPECT_EQ(painter.HitTest({static_cast<LONG>(esc.centre.x), static_cast<LONG>(esc.centre.y)}), 12u);
 }
 
+TEST(KeyboardPainter, TheHoldMarkStaysInsideEvenASmallKey) {
+  const Keyboard k = Carried();
+  TextRenderer renderer;
+  ASSERT_TRUE(renderer.ok());
+  KeyboardPainter painter;
+  painter.Fit(k.layout, {0, 0, 640, 300});  // keys about 25 pixels wide
+  const FittedKey* held = nullptr;
+  for (const FittedKey& key : painter.fit().keys) {
+    if (key.angle == 0 && !BindingViewAt(k.keymap, 0, key.index).hold_label.empty()) held = &key;
+  }
+  ASSERT_NE(held, nullptr);
+  const auto visual = [&](unsigned position) {
+    const BindingView view = BindingViewAt(k.keymap, 0, position);
+    KeyVisual v;
+    v.label = view.tap_label;
+    v.sublabel = view.hold_label;
+    if (position == held->index) {
+      v.selected = true;
+      v.mark = L"長押し";
+    }
+    return v;
+  };
+  const Picture picture = RenderWith([&](HDC dc, const RECT&) { painter.Paint(dc, 96, visual, renderer); }, 640, 300);
+  EXPECT_FALSE(SavePng(picture, L"keyboard-hold-mark-small").empty());
+  // Nothing of the mark's colour in the ring around the key.
+  const int left = static_cast<int>(held->centre.x - held->width / 2), right = static_cast<int>(held->centre.x + held->width / 2);
+  const int top = static_cast<int>(held->centre.y - held->height / 2), bottom = static_cast<int>(held->centre.y + held->height / 2);
+  int outside = 0;
+  for (int y = top - 8; y <= bottom + 8; ++y) {
+    for (int x = left - 8; x <= right + 8; ++x) {
+      if (x >= left - 1 && x <= right + 1 && y >= top - 1 && y <= bottom + 1) continue;
+      const uint32_t c = picture.At(x, y);
+      const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+      if (g > 120 && g > r + 20 && g > b + 60) ++outside;  // the lime of the mark, even antialiased
+    }
+  }
+  EXPECT_EQ(outside, 0);
+  EXPECT_NE(std::find(painter.legends().begin(), painter.legends().end(), L"長押し"), painter.legends().end());
+}
+
 TEST(KeyboardPainter, AClippedPaintDrawsWhatAWholePaintDrawsThere) {
   const Keyboard k = Carried();
   ASSERT_TRUE(k.layout.ok && k.keymap.ok);
