@@ -113,6 +113,10 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
     context.caps_lock_on = [] { return (GetKeyState(VK_CAPITAL) & 1) != 0; };
     context.forget_key_state = [this] { translator_.ForgetKeyState(); };
     context.open_keyboard_settings = [this] { SwitchPage(kSettingsPage); };
+    context.open_jis_plan = [this] {
+      SwitchPage(kKeymapPage);
+      if (keymap_page_) keymap_page_->ShowPlan();
+    };
     context.ime_name = options_.ime_name;
     auto practice = std::make_unique<PracticeView>(instance_, options_.database, options_.now_ms, std::move(context));
     practice->set_owner(hwnd_);

@@ -11,6 +11,7 @@
 #include "devices/demo_keyboard.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/utf.h"
+#include "practice/progress/practice_profile.h"
 #include "storage/schema.h"
 
 namespace fg {
@@ -261,6 +262,28 @@ TEST_F(PracticeJourney, TheScreenAfterARoundOfPartialRepaintsIsWhatAFullPaintDra
   // A key's stroke left from a look it no longer has would show here (it did, under the last key).
   EXPECT_EQ(differing, 0);
   ShowWindow(hwnd, SW_HIDE);
+}
+
+TEST_F(PracticeJourney, ClosedStagesSayWhyAndLeadToTheJisPlan) {
+  // Stages up to 4 opened by hand; the JIS fixes are not confirmed.
+  ASSERT_TRUE(OpenStageManually(*db_, "kb-001", 4, wall_));
+  window_.SwitchPage(0);
+  window_.SwitchPage(1);
+  Click([&] { return view().stage_button(4); });
+  ASSERT_EQ(view().stage(), 4);
+  // Passes of stage 4 open nothing: the page says what does, not "three passes".
+  EXPECT_TRUE(Shows(L"段5・6は、キーマップの「JISで直す所」を確定すると開きます"));
+  EXPECT_FALSE(Shows(L"段4の合格"));
+  Click([&] { return view().stage_button(3); });
+  EXPECT_TRUE(Shows(L"段3の次の段は開いています（この段の合格はまだありません）"));
+  // A click on a closed stage explains it, and the way to the plan is one click.
+  Click([&] { return view().stage_button(6); });
+  EXPECT_EQ(view().stage(), 3);
+  EXPECT_TRUE(Shows(L"段5・6は、キーマップの「JISで直す所」を確定すると開きます"));
+  Save(L"closed-stage");
+  Click([&] { return view().jis_button(); });
+  EXPECT_EQ(window_.current_page(), 3);
+  EXPECT_TRUE(window_.keymap_page()->plan_mode());
 }
 
 TEST_F(PracticeJourney, TimedPausedAndStoppedRounds) {

@@ -283,7 +283,9 @@ void PracticeEngine::FinishRound(int64_t now, int64_t wall_ms, bool completed) {
   finished.endpoint_kind = endpoint_kind_;
   finished.length_mode = LengthModeRecord(EffectiveLength());
 
-  const int32_t stage_open_before = Access().stage_open;
+  const StageAccess before = Access();
+  const int32_t stage_open_before = before.stage_open;
+  const bool six_before = StageIsOpen(6, before);
   std::optional<RoundProgress> progress;
   if (hooks_.save_round) progress = hooks_.save_round(finished, records_);
   // Without progress the round was not stored; the page says so, the figures stay on screen.
@@ -299,6 +301,10 @@ void PracticeEngine::FinishRound(int64_t now, int64_t wall_ms, bool completed) {
   if (progress && progress->stage_open > stage_open_before) {
     status_text_ = kTextStageOpened;
     status_stage_ = progress->stage_open;
+  } else if (progress && !six_before && StageIsOpen(6, Access())) {
+    // Stage 6 follows the passes of stage 5 rather than a stored stage, and is announced the same.
+    status_text_ = kTextStageOpened;
+    status_stage_ = 6;
   } else {
     status_text_ = 0;
     status_stage_ = 0;

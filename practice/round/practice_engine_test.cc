@@ -140,6 +140,27 @@ TEST_F(EngineTest, StageAccessRules) {
   EXPECT_TRUE(StageIsOpen(-4, {}));
 }
 
+TEST_F(EngineTest, TheThirdPassOfStageFiveAnnouncesStageSix) {
+  access_ = StageAccess{4, true, 2};
+  PracticeHooks hooks = Hooks();
+  hooks.save_round = [this](const FinishedRound&, const std::vector<StrokeRecord>&) {
+    ++access_.stage5_passes;  // what the store's pass does to the profile the page reads
+    return std::optional<RoundProgress>(RoundProgress{});
+  };
+  PracticeSetup setup = SetupFor(RecommendedKeymap(), OstravalLayout(), SmallCorpus());
+  setup.stage = 5;
+  PracticeEngine engine(setup, hooks);
+  ASSERT_TRUE(engine.StartRound(1000, kWall));
+  TypeRest(engine, 2000, 100);
+  ASSERT_EQ(engine.state(), RoundState::kResult);
+  EXPECT_EQ(engine.status_text(), kTextStageOpened);
+  EXPECT_EQ(engine.status_stage(), 6);
+  // A fourth pass opens nothing new and says nothing.
+  ASSERT_TRUE(engine.StartRound(9000, kWall));
+  TypeRest(engine, 10000, 100);
+  EXPECT_EQ(engine.status_text(), 0);
+}
+
 TEST_F(EngineTest, AnEmptyTextLeavesTheStatusLine) {
   PracticeSetup setup = SetupFor(RecommendedKeymap(), OstravalLayout(), SmallCorpus());
   const TextCorpus empty;

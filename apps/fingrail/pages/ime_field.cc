@@ -36,9 +36,11 @@ std::u16string ReadString(HIMC context, DWORD kind) {
 }
 
 void RegisterClassOnce(HINSTANCE instance, WNDPROC proc) {
-  WNDCLASSEXW existing = {sizeof(existing)};
+  WNDCLASSEXW existing = {};
+  existing.cbSize = sizeof(existing);
   if (GetClassInfoExW(instance, kClassName, &existing)) return;
-  WNDCLASSEXW wc = {sizeof(wc)};
+  WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof(wc);
   wc.lpfnWndProc = proc;
   wc.hInstance = instance;
   wc.hCursor = LoadCursorW(nullptr, IDC_IBEAM);

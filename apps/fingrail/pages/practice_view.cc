@@ -26,6 +26,9 @@ constexpr int kTextPassPending = 3321;
 constexpr int kTextPassed = 3322;
 constexpr int kTextStageClosed = 3323;
 constexpr int kTextJisRule = 3230;
+constexpr int kTextStageSixClosed = 3324;
+constexpr int kTextNextOpenNoPass = 3329;
+constexpr int kTextToJisPlan = 3330;
 constexpr int kTextKeysGroup = 4011;
 constexpr int kTextImeGroup = 4012;
 constexpr int kTextWords = 3222;
@@ -642,10 +645,20 @@ bool PracticeView::OnClick(POINT p) {
     }
     return false;
   }
+  if (Inside(jis_button_, p) && context_.open_jis_plan) {
+    context_.open_jis_plan();
+    return true;
+  }
   const StageAccess access = hooks_.stage_access ? hooks_.stage_access() : StageAccess{};
   for (int s = 1; s <= 6; ++s) {
     if (!Inside(stage_buttons_[static_cast<size_t>(s - 1)], p)) continue;
-    if (!StageIsOpen(s, access)) return false;
+    if (!StageIsOpen(s, access)) {
+      // A closed stage says why it is closed instead of doing nothing.
+      closed_stage_clicked_ = s;
+      InvalidateAll();
+      return true;
+    }
+    closed_stage_clicked_ = 0;
     stage_ = s;
     filter_ = FilterAfterStageChange(filter_, s);
     if (db_) {
@@ -717,7 +730,7 @@ void PracticeView::Paint(HDC dc) {
   item_rects_.clear();
   stage_buttons_ = {};
   filter_buttons_.clear();
-  start_button_ = stop_button_ = length_button_ = register_button_ = {};
+  start_button_ = stop_button_ = length_button_ = register_button_ = jis_button_ = {};
   result_buttons_ = {};
   const int x = area_.left + Scale(24, dpi_);
   const int right = area_.right - Scale(24, dpi_);
@@ -754,21 +767,43 @@ void PracticeView::PaintIdle(HDC dc, int x, int y, int right) {
   y = Line(dc, Text(kTextStageDescriptionBase + stage_ - 1), x, y, right, palette::kSecondaryText);
   if (recorder_) {
     const PracticeProfile& profile = recorder_->profile();
-    const int32_t passes = profile.passes.count(stage_) ? profile.passes.at(stage_) : 0;
+    const auto passes_of = [&](int32_t s) { return profile.passes.count(s) ? profile.passes.at(s) : 0; };
+    // Why a stage is closed: stages 2..4 by the passes before them, 5 and 6 by the JIS fixes and
+    // 6 also by the passes of 5.
+    const auto why_closed = [&](int s) {
+      if (s >= 5 && !access.jis_fixes_confirmed) return Text(kTextJisRule);
+      if (s == 6) return Text(kTextStageSixClosed, std::to_wstring(std::min<int64_t>(passes_of(5), 3)));
+      return Text(kTextStageClosed, std::to_wstring(s), std::to_wstring(s - 1), std::to_wstring(passes_of(s - 1)));
+    };
+    bool jis_rule = false;
     std::wstring pass;
     if (!StageIsOpen(stage_, access)) {
-      const int32_t previous = stage_ > 1 ? stage_ - 1 : 1;
-      const int32_t previous_passes = profile.passes.count(previous) ? profile.passes.at(previous) : 0;
-      pass = Text(kTextStageClosed, std::to_wstring(stage_), std::to_wstring(previous), std::to_wstring(previous_passes));
+      pass = why_closed(stage_);
+      jis_rule = stage_ >= 5 && !access.jis_fixes_confirmed;
     } else if (stage_ < 6 && !StageIsOpen(stage_ + 1, access)) {
-      pass = Text(kTextPassPending, std::to_wstring(stage_), std::to_wstring(std::min(passes, 3)),
-                  Text(kTextStageBase + stage_));
+      if (stage_ == 4) {
+        // Passes do not open stage 5: the JIS fixes do.
+        pass = Text(kTextJisRule);
+        jis_rule = true;
+      } else {
+        pass = Text(kTextPassPending, std::to_wstring(stage_), std::to_wstring(std::min<int64_t>(passes_of(stage_), 3)),
+                    Text(kTextStageBase + stage_));
+      }
+    } else if (passes_of(stage_) > 0) {
+      pass = Text(kTextPassed, std::to_wstring(stage_), std::to_wstring(passes_of(stage_)));
     } else {
-      pass = Text(kTextPassed, std::to_wstring(stage_), std::to_wstring(passes));
+      pass = Text(kTextNextOpenNoPass, std::to_wstring(stage_));
     }
     y = Line(dc, pass, x, y, right, palette::kSecondaryText);
+    if (closed_stage_clicked_ != 0 && closed_stage_clicked_ != stage_ && !StageIsOpen(closed_stage_clicked_, access)) {
+      y = Line(dc, why_closed(closed_stage_clicked_), x, y, right, palette::kPrimaryText);
+      jis_rule = jis_rule || (closed_stage_clicked_ >= 5 && !access.jis_fixes_confirmed);
+    }
+    if (jis_rule && context_.open_jis_plan) {
+      jis_button_ = Button(dc, Text(kTextToJisPlan), x, y + Scale(2, dpi_), palette::kAccent);
+      y += Scale(36, dpi_);
+    }
   }
-  if (stage_ >= 5 && !access.jis_fixes_confirmed) y = Line(dc, Text(kTextJisRule), x, y, right, palette::kSecondaryText);
 
   const auto group = [&](int label, bool japanese) {
     SetTextColor(dc, palette::kSecondaryText);

@@ -42,6 +42,7 @@ struct PracticeContext {
   std::function<bool()> caps_lock_on;
   std::function<void()> forget_key_state;
   std::function<void()> open_keyboard_settings;
+  std::function<void()> open_jis_plan;  // the keymap page's "JISで直す所"
   std::function<std::string()> ime_name;
 };
 
@@ -118,6 +119,7 @@ class PracticeView : public PageView, public ImeFieldListener {
   // The lines the page shows now, top to bottom, for tests and for what a screen reader would say.
   const std::vector<std::wstring>& shown_lines() const { return shown_; }
   // Where the last paint put item `i` of the running round's text; empty when it was not drawn.
+  RECT jis_button() const { return jis_button_; }
   RECT item_rect(size_t i) const { return i < item_rects_.size() ? item_rects_[i] : RECT{}; }
   // The rectangles invalidated by the last keystroke.
   const std::vector<RECT>& last_invalidated() const { return invalidated_; }
@@ -198,7 +200,9 @@ class PracticeView : public PageView, public ImeFieldListener {
   int how_text_ = 0;  // the instruction of the running Japanese round, decided at its start
   std::optional<int64_t> finished_at_ms_;  // when a keystroke last completed a round
   bool left_mid_round_ = false;  // a round was stopped by leaving the page; said until the next
-  bool choice_not_saved_ = false;  // the last stage, filter or length choice did not reach the database
+  bool choice_not_saved_ = false;
+  int closed_stage_clicked_ = 0;  // a closed stage the user clicked: why it is closed is said
+  RECT jis_button_ = {};  // the last stage, filter or length choice did not reach the database
 
   KeyboardPainter painter_;
   GdiObject text_font_;
