@@ -72,6 +72,9 @@ class PracticeJourney : public ::testing::Test {
     if (item.kind == DrillItemKind::kChar) Type(item.ch);
   }
   void Save(const std::wstring& name) { EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"practice-" + name)); }
+  void SaveSmall(const std::wstring& name) {
+    EXPECT_TRUE(fg::testing::SaveAtSmallestSize(window_, L"practice-" + name));
+  }
   int64_t Count(const char* sql) {
     sqlite3* raw = nullptr;
     int64_t n = -1;
@@ -114,6 +117,7 @@ TEST_F(PracticeJourney, ACorrectRoundIsTypedShownAndStored) {
   EXPECT_FALSE(Shows(L"この選び方は保存できませんでした"));
   EXPECT_EQ(view().filter(), PracticeFilter::kHome);
   Save(L"idle");
+  SaveSmall(L"idle");
   EXPECT_TRUE(Shows(L"始める"));
   Click([&] { return view().start_button(); });
   ASSERT_EQ(view().engine().state(), RoundState::kRunning);
@@ -130,6 +134,7 @@ TEST_F(PracticeJourney, ACorrectRoundIsTypedShownAndStored) {
     EXPECT_LT((r.right - r.left) * (r.bottom - r.top), whole.right * whole.bottom / 2);
   }
   Save(L"running-hint");
+  SaveSmall(L"running-hint");
   for (size_t i = 5; i < items.size(); ++i) TypeItem(items[i]);
   ASSERT_EQ(view().engine().state(), RoundState::kResult);
   // An Enter already on its way as the last key landed does not skip the result.
@@ -139,6 +144,7 @@ TEST_F(PracticeJourney, ACorrectRoundIsTypedShownAndStored) {
   EXPECT_TRUE(Shows(L"練習の結果"));
   EXPECT_TRUE(Shows(L"間違いはありませんでした"));
   Save(L"result");
+  SaveSmall(L"result");
   EXPECT_EQ(Count("SELECT COUNT(*) FROM sessions WHERE completed = 1 AND filter = 'home'"), 1);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM key_events"), static_cast<int64_t>(items.size()));
   EXPECT_GT(Count("SELECT SUM(xp) FROM sessions"), 0);

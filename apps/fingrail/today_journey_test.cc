@@ -118,6 +118,16 @@ TEST_F(TodayJourney, AYearOfPracticeAtAGlance) {
   EXPECT_TRUE(Shows(L"漢字変換（最初の確定）  93.5%"));
   EXPECT_TRUE(Shows(L"30日前"));
   Save(L"year");
+  EXPECT_TRUE(fg::testing::SaveAtSmallestSize(window_, L"today-year"));
+  // In the smallest window the columns are taller than the page: it scrolls to their end and no
+  // further, and a larger window takes the scroll back.
+  fg::testing::Render(window_, 944, 561);
+  SendMessageW(window_.hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA * 50)), 0);
+  fg::testing::Render(window_, 944, 561);
+  EXPECT_GT(today().scroll(), 0);
+  EXPECT_TRUE(fg::testing::SavePng(fg::testing::Render(window_, 944, 561), L"today-year-small-scrolled").size() > 0);
+  fg::testing::Render(window_, 1280, 800);
+  EXPECT_EQ(today().scroll(), 0);
 }
 
 TEST_F(TodayJourney, TheAnalysisPageFromNothingToAYear) {
@@ -147,6 +157,7 @@ TEST_F(TodayJourney, TheAnalysisPageFromNothingToAYear) {
   EXPECT_TRUE(shows(L"次に練習すること"));
   EXPECT_TRUE(shows(L"%"));  // the heat map's figures on the keys
   EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"analysis-year"));
+  EXPECT_TRUE(fg::testing::SaveAtSmallestSize(window_, L"analysis-year"));
 
   // Slowness, another layer, the tables; then a recommendation starts its round.
   const auto click = [&](const std::wstring& text) { return ClickOn([&] { return analysis.ButtonRect(text); }); };
@@ -156,6 +167,7 @@ TEST_F(TodayJourney, TheAnalysisPageFromNothingToAYear) {
   EXPECT_TRUE(shows(L"指と手"));
   SendMessageW(window_.hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA * 10)), 0);
   EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"analysis-tables"));
+  EXPECT_TRUE(fg::testing::SaveAtSmallestSize(window_, L"analysis-tables"));
   // Scrolled down to where the tables begin, then closing them: the view never stays past the
   // content's end.
   for (int notch = 0; notch < 100; ++notch) {

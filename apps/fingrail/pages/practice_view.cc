@@ -193,6 +193,18 @@ void PracticeView::Layout(const RECT& area, int dpi, HFONT font) {
   PlaceField();
 }
 
+void PracticeView::KeepKeyboardBelow(int content_bottom) {
+  // The keyboard takes what the page's lines leave it, down to a smallest useful height: in the
+  // smallest window the lines need more than the keyboard's usual share.
+  const int wanted = std::min<int>(content_bottom + Scale(34, dpi_), keyboard_area_.bottom - Scale(150, dpi_));
+  if (wanted <= keyboard_area_.top) return;
+  keyboard_area_.top = wanted;
+  if (context_.layout && context_.layout->ok) {
+    painter_.Fit(*context_.layout, keyboard_area_);
+    PlanWarming();
+  }
+}
+
 void PracticeView::PlaceField() {
   // Where the input method puts its own windows: at the typed line.
   field_.Move(area_.left + Scale(24, dpi_), area_.top + Scale(120, dpi_));
@@ -758,8 +770,15 @@ void PracticeView::PaintIdle(HDC dc, int x, int y, int right) {
   int bx = x;
   for (int s = 1; s <= 6; ++s) {
     const bool open = StageIsOpen(s, access);
-    const RECT r = Button(dc, Text(kTextStageBase + s - 1), bx, y, s == stage_ ? palette::kAccent : palette::kKeyOutline,
-                          s == stage_, open);
+    const std::wstring name = Text(kTextStageBase + s - 1);
+    SIZE extent = {};
+    GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &extent);
+    // A narrow window puts the stages on two rows rather than cut the last one off.
+    if (bx > x && bx + extent.cx + Scale(24, dpi_) > right) {
+      bx = x;
+      y += Scale(34, dpi_);
+    }
+    const RECT r = Button(dc, name, bx, y, s == stage_ ? palette::kAccent : palette::kKeyOutline, s == stage_, open);
     stage_buttons_[static_cast<size_t>(s - 1)] = r;
     bx = r.right + Scale(6, dpi_);
   }
@@ -854,6 +873,7 @@ void PracticeView::PaintIdle(HDC dc, int x, int y, int right) {
              palette::kAccent);
   }
   if (!ignored_.empty()) y = Line(dc, ignored_, x, y, right, palette::kSecondaryText);
+  KeepKeyboardBelow(y);
   // The connection panel above the keyboard.
   const int panel_y = keyboard_area_.top - Scale(26, dpi_);
   SetTextColor(dc, palette::kSecondaryText);
@@ -1012,6 +1032,7 @@ void PracticeView::PaintRunning(HDC dc, int x, int y, int right) {
   }
   y = Line(dc, ignored_.empty() ? Text(kTextNotSelectedNote) : ignored_, x, y, right, palette::kSecondaryText);
   if (engine_->right_half_warning()) y = Line(dc, Text(kTextRightHalfSilent), x, y, right, palette::kRed);
+  KeepKeyboardBelow(y);
   // A keystroke repaints the round's lines down to the lowest any paint of this round reached.
   band_bottom_ = std::max<int>(band_bottom_, y + Scale(8, dpi_));
   round_band_.bottom = std::min<LONG>(round_band_.bottom, band_bottom_);
@@ -1141,7 +1162,10 @@ void PracticeView::PaintResult(HDC dc, int x, int y, int right) {
     figures.push_back({Text(kTextTimeLabel), DurationText(r.figures.active_ms)});
   }
   if (progress) figures.push_back({Text(kTextXpLabel), Text(kTextXpGain, std::to_wstring(progress->xp.total))});
-  // The figures side by side, label small above the value.
+  // The figures side by side, label small above the value, in the room the chart leaves them.
+  const int step = figures.empty() ? 0
+                                   : std::min<int>(Scale(150, dpi_), (right - Scale(340, dpi_) - x) /
+                                                                         static_cast<int>(figures.size()));
   int fx = x;
   for (const auto& [label, value] : figures) {
     SetTextColor(dc, palette::kSecondaryText);
@@ -1151,7 +1175,7 @@ void PracticeView::PaintResult(HDC dc, int x, int y, int right) {
     TextOutW(dc, fx, y + Scale(20, dpi_), value.c_str(), static_cast<int>(value.size()));
     SelectObject(dc, old);
     shown_.push_back(label + L" " + value);
-    fx += Scale(150, dpi_);
+    fx += step;
   }
   y += Scale(64, dpi_);
   const int text_right = right - Scale(340, dpi_);

@@ -160,6 +160,8 @@ class PracticeView : public PageView, public ImeFieldListener {
   // A key arrived at `position` (on its half) since the keyboard connected; nothing for none.
   void NoteHalf(std::optional<int> position);
   void PlaceField();
+  // Moves the keyboard's top down below `content_bottom` when the page's lines reach into it.
+  void KeepKeyboardBelow(int content_bottom);
   // After a commit: the next sentence of a timed round, or the round's end.
   void AfterCommit(JapanesePractice::TextOutcome outcome);
 

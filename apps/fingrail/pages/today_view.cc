@@ -114,12 +114,28 @@ void TodayView::Paint(HDC dc) {
   }
   const int margin = Scale(24, dpi_);
   const int x = area_.left + margin;
-  int y = area_.top + Scale(16, dpi_);
-  y = Line(dc, Text(kTextTodayTitle), x, y, area_.right - margin, palette::kPrimaryText,
-           static_cast<HFONT>(title_font_.get())) + Scale(8, dpi_);
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, area_.left, area_.top, area_.right, area_.bottom);
+  const int top = area_.top + Scale(16, dpi_) - scroll_;
+  int y = Line(dc, Text(kTextTodayTitle), x, top, area_.right - margin, palette::kPrimaryText,
+               static_cast<HFONT>(title_font_.get())) + Scale(8, dpi_);
   const int middle = (area_.left + area_.right) / 2;
-  PaintLeft(dc, x, y, middle - margin);
-  PaintRight(dc, middle, y, area_.right - margin);
+  const int left_bottom = PaintLeft(dc, x, y, middle - margin);
+  const int right_bottom = PaintRight(dc, middle, y, area_.right - margin);
+  content_height_ = std::max(left_bottom, right_bottom) - top + Scale(40, dpi_);
+  RestoreDC(dc, saved);
+  // A larger window, or fewer lines, must not leave the page scrolled past its end.
+  const int limit = std::max(0, content_height_ - static_cast<int>(area_.bottom - area_.top));
+  if (scroll_ > limit) {
+    scroll_ = limit;
+    Paint(dc);
+  }
+}
+
+void TodayView::OnWheel(int delta, WPARAM, LPARAM) {
+  const int visible = area_.bottom - area_.top;
+  scroll_ = std::clamp(scroll_ - delta * Scale(40, dpi_) / WHEEL_DELTA, 0, std::max(0, content_height_ - visible));
+  if (owner_) InvalidateRect(owner_, &area_, FALSE);
 }
 
 void TodayView::PaintOnboarding(HDC dc) {

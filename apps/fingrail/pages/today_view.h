@@ -26,6 +26,10 @@ class TodayView : public PageView {
   void Paint(HDC dc) override;
   bool OnClick(POINT p) override;
   void SetActive(bool active) override;
+  // The page scrolls when its columns are taller than the window (the smallest window).
+  void OnWheel(int delta, WPARAM, LPARAM) override;
+  int scroll() const { return scroll_; }
+  int content_height() const { return content_height_; }
 
   // "キーボードを登録": the keyboards page.
   std::function<void()> open_registration;
@@ -58,6 +62,8 @@ class TodayView : public PageView {
   std::vector<Hit> hits_;
   std::vector<std::wstring> drawn_;
   int fonts_dpi_ = 0;
+  int scroll_ = 0;
+  int content_height_ = 0;
   GdiObject big_font_;
   GdiObject title_font_;
 };

@@ -85,4 +85,25 @@ bool SaveAtBothDpis(MainWindow& window, const std::wstring& name) {
   return saved;
 }
 
+bool SaveAtSmallestSize(MainWindow& window, const std::wstring& name) {
+  bool saved = true;
+  const auto set_dpi = [&](int dpi) {
+    RECT r;
+    GetWindowRect(window.hwnd(), &r);
+    SendMessageW(window.hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&r));
+  };
+  // A 960×600 window leaves this much for its client area (borders and title bar).
+  constexpr int kWidth = 944, kHeight = 561;
+  for (int dpi : {96, 144}) {
+    set_dpi(dpi);
+    saved = !SavePng(Render(window, kWidth * dpi / 96, kHeight * dpi / 96),
+                     name + L"-small-" + std::to_wstring(dpi) + L"dpi")
+                 .empty() &&
+            saved;
+  }
+  set_dpi(96);
+  Render(window, 1280, 800);
+  return saved;
+}
+
 }  // namespace fg::testing

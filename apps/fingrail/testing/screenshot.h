@@ -29,6 +29,9 @@ std::wstring SavePng(const Picture& picture, const std::wstring& name);
 // Saves the window as `name`-96dpi and `name`-144dpi (1280x800 scaled), and leaves it at 96 DPI;
 // false when a picture could not be written.
 bool SaveAtBothDpis(MainWindow& window, const std::wstring& name);
+// The client area of the smallest window (960×600) at 96 DPI, and of the same window at 144 DPI,
+// as `name`-small-96dpi and `name`-small-144dpi; leaves the window at 96 DPI and 1280x800.
+bool SaveAtSmallestSize(MainWindow& window, const std::wstring& name);
 
 }  // namespace fg::testing
 
