@@ -1,5 +1,7 @@
 #include "insights/analysis.h"
 
+#include <algorithm>
+
 #include "insights/day_numbers.h"
 #include "insights/key_rows.h"
 #include "insights/key_totals.h"
@@ -57,6 +59,10 @@ AnalysisData BuildAnalysis(Database& db, const InsightKeyboard& keyboard, const 
   data.trend = TrendOf(SpeedTrend(db, keyboard.keyboard_id, since), recent, since);
   data.comparison = CompareKeymaps(recent);
   data.details = DetailTablesOf(stats.plain, stats.bigrams, layout);
+  data.counting_anew = stats.plain.empty() && !recent.empty() &&
+                       std::none_of(recent.begin(), recent.end(), [&](const StoredRound& r) {
+                         return r.row.compat_fingerprint == keyboard.compat_fingerprint;
+                       });
   return data;
 }
 

@@ -40,6 +40,9 @@ struct AnalysisData {
   Trend trend;
   KeymapComparison comparison;
   DetailTables details;
+  // The keyboard has rounds, but none since its keymap or its confirmed JIS fixes changed: the key
+  // statistics, the heat map and the findings count anew from there (the rounds stay).
+  bool counting_anew = false;
 };
 
 AnalysisData BuildAnalysis(Database& db, const InsightKeyboard& keyboard, const AnalysisOptions& options,

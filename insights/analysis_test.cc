@@ -47,6 +47,7 @@ TEST_F(AnalysisTest, NoRoundsAtAll) {
   EXPECT_TRUE(data.details.keys.empty());
   EXPECT_TRUE(data.other_keyboards.empty());
   EXPECT_FALSE(data.combined);
+  EXPECT_FALSE(data.counting_anew);  // nothing to count anew: simply no rounds
 
   InsightKeyboard no_keymap = Keyboard();
   no_keymap.keymap = nullptr;
@@ -107,6 +108,15 @@ TEST_F(AnalysisTest, RoundsUnderAnotherFingerprintStayOutOfTheKeyStatistics) {
   EXPECT_EQ(data.trend.wpm.size(), 1u);
   EXPECT_TRUE(data.comparison.has_before);
   EXPECT_EQ(data.comparison.before.keymap_hash, "h0");
+  EXPECT_FALSE(data.counting_anew);
+}
+
+TEST_F(AnalysisTest, RoundsOnlyUnderAnEarlierFingerprintSayTheStatisticsCountAnew) {
+  // As after confirming the JIS fixes: every round so far has the fingerprint from before.
+  Save(kJune10 - 7200000, Strokes(40, 1, 40), "kb-001", "f0", "h0");
+  const AnalysisData data = BuildAnalysis(*db_, Keyboard(), {}, kJune10);
+  EXPECT_TRUE(data.counting_anew);
+  for (const HeatCell& cell : data.heat) EXPECT_FALSE(cell.has_data);
 }
 
 TEST_F(AnalysisTest, StatisticsOfKeysTheKeymapNoLongerHasAreSkipped) {

@@ -13,6 +13,7 @@ constexpr int kTextNoWeakKeys = 4114;
 constexpr int kTextThreeMinutes = 4115;
 constexpr int kTextFiveMinutes = 4116;
 constexpr size_t kLegends = 2;
+constexpr char kAiPromptTopic[] = "ai_prompt";
 
 // Before the analysis has a finding: the basic drills in the order they are learnt.
 constexpr PracticeFilter kBasics[] = {PracticeFilter::kHome, PracticeFilter::kTopRow, PracticeFilter::kBottomRow,
@@ -67,7 +68,9 @@ std::vector<TodaySuggestion> SuggestionsOf(const SuggestionInputs& inputs, const
   const int32_t s = std::min(std::max(inputs.open_stage, 1), 4);
   std::vector<TodaySuggestion> suggestions;
   suggestions.push_back(FirstSuggestion(inputs, s));
-  suggestions.push_back(Suggestion(SuggestionKind::kJapanese, s, PracticeFilter::kJp, 5, kTextJapanese));
+  TodaySuggestion japanese = Suggestion(SuggestionKind::kJapanese, s, PracticeFilter::kJp, 5, kTextJapanese);
+  japanese.topic = kAiPromptTopic;  // "AIへの指示文": the sentences written as instructions to an AI
+  suggestions.push_back(std::move(japanese));
   TodaySuggestion weak = Suggestion(SuggestionKind::kWeakKeys, s, PracticeFilter::kWeak, 3, kTextNoWeakKeys);
   weak.legends = WeakKeyLegends(inputs.weak_keys, keymap);
   if (!weak.legends.empty()) weak.label_text_id = 0;

@@ -29,6 +29,8 @@ struct TodaySuggestion {
   int label_text_id = 0;  // 0 when `legends` is the label
   std::wstring legends;   // "A / S"
   int button_text_id = 4115;  // 4115 "3分練習" or 4116 "5分練習"
+  // The corpus tag the round's sentences come from, so that it is what the label promises.
+  std::string topic;
 };
 
 struct SuggestionInputs {

@@ -24,6 +24,8 @@ TEST(SuggestionsOf, TheAnalysisFindingThenJapaneseThenWeakKeys) {
   EXPECT_EQ(s[0].label_text_id, 4131);
   EXPECT_EQ(s[0].button_text_id, 4115);
   EXPECT_EQ(s[1].kind, SuggestionKind::kJapanese);
+  EXPECT_EQ(s[1].topic, "ai_prompt");  // the label names the instructions to an AI: the round types them
+  EXPECT_TRUE(s[0].topic.empty());
   EXPECT_EQ(s[1].filter, PracticeFilter::kJp);
   EXPECT_EQ(s[1].stage, 4);
   EXPECT_EQ(s[1].minutes, 5);

@@ -134,9 +134,9 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
       sub_page_ = 0;
       SwitchPage(kSettingsPage);
     };
-    today->start_round = [this](int32_t stage, PracticeFilter filter, int32_t minutes) {
+    today->start_round = [this](int32_t stage, PracticeFilter filter, int32_t minutes, const std::string& topic) {
       SwitchPage(kPracticePage);
-      if (practice_) practice_->StartTimed(stage, filter, minutes);
+      if (practice_) practice_->StartTimed(stage, filter, minutes, topic);
     };
     AnalysisContext analysis_context;
     analysis_context.keyboard = [this]() -> std::optional<InsightKeyboard> {

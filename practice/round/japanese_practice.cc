@@ -31,7 +31,7 @@ bool JapanesePractice::Start(PracticeFilter filter, int32_t stage, uint32_t seed
     return false;
   }
   first_seed_ = seed_ = seed;
-  const CorpusEntry* entry = SentenceFor(*corpus_, mode_, max_difficulty_, seed_);
+  const CorpusEntry* entry = SentenceFor(*corpus_, mode_, max_difficulty_, seed_, topic_);
   if (entry == nullptr) {
     status_text_ = kTextNoDrill;
     return false;
@@ -152,7 +152,7 @@ JapanesePractice::TextOutcome JapanesePractice::AfterCommit(int64_t now, int64_t
 void JapanesePractice::NextSentence() {
   AddTotals(totals_, sentence_->Totals(true));
   seed_ = NextSentenceSeed(seed_);
-  const CorpusEntry* entry = SentenceFor(*corpus_, mode_, max_difficulty_, seed_);
+  const CorpusEntry* entry = SentenceFor(*corpus_, mode_, max_difficulty_, seed_, topic_);
   sentence_ = std::make_unique<JapaneseSentence>(entry ? entry->text : std::u16string(), mode_ == JapaneseMode::kHiragana);
 }
 

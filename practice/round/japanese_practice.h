@@ -37,6 +37,9 @@ class JapanesePractice {
   // Begins a round of `filter`'s mode at `stage` with `seed`; `timed_ms` 0 is one sentence.
   // False (and the status text set) when there is no sentence.
   bool Start(PracticeFilter filter, int32_t stage, uint32_t seed, int64_t timed_ms, int64_t now, int64_t wall_ms);
+  // The corpus tag the next sentences come from (a suggestion of the today page); empty for all.
+  void set_topic(std::string topic) { topic_ = std::move(topic); }
+  const std::string& topic() const { return topic_; }
   bool running() const { return running_; }
   JapaneseMode mode() const { return mode_; }
   const JapaneseSentence* sentence() const { return sentence_.get(); }
@@ -91,6 +94,7 @@ class JapanesePractice {
   PracticeFilter filter_ = PracticeFilter::kJp;
   int32_t stage_ = 1;
   Difficulty max_difficulty_ = Difficulty::kNormal;
+  std::string topic_;
   uint32_t first_seed_ = 0;
   uint32_t seed_ = 0;
   int64_t timed_ms_ = 0;

@@ -85,12 +85,15 @@ TypedComparison CompareTyped(std::u16string_view target, std::u16string_view typ
   return c;
 }
 
-const CorpusEntry* SentenceFor(const TextCorpus& corpus, JapaneseMode mode, Difficulty max_difficulty, uint32_t seed) {
+const CorpusEntry* SentenceFor(const TextCorpus& corpus, JapaneseMode mode, Difficulty max_difficulty, uint32_t seed,
+                               std::string_view topic) {
   CorpusSet set = CorpusSet::kJa;
   if (mode == JapaneseMode::kHiragana) set = CorpusSet::kHiragana;
   if (mode == JapaneseMode::kMixed) set = CorpusSet::kMixed;
   if (mode == JapaneseMode::kKanji && max_difficulty == Difficulty::kHard) max_difficulty = Difficulty::kNormal;
-  const std::vector<const CorpusEntry*> entries = CorpusQuery(corpus, set, "", max_difficulty);
+  std::vector<const CorpusEntry*> entries;
+  if (!topic.empty()) entries = CorpusQuery(corpus, set, topic, max_difficulty);
+  if (entries.empty()) entries = CorpusQuery(corpus, set, "", max_difficulty);
   if (entries.empty()) return nullptr;
   return entries[seed % entries.size()];
 }

@@ -40,7 +40,9 @@ TypedComparison CompareTyped(std::u16string_view target, std::u16string_view typ
 
 // The sentence of a round: entry `seed` mod the number of entries of the mode's set; absent when
 // the set has nothing at this difficulty.
-const CorpusEntry* SentenceFor(const TextCorpus& corpus, JapaneseMode mode, Difficulty max_difficulty, uint32_t seed);
+// `topic`: only sentences of that tag, when the corpus has any; empty for all.
+const CorpusEntry* SentenceFor(const TextCorpus& corpus, JapaneseMode mode, Difficulty max_difficulty, uint32_t seed,
+                               std::string_view topic = {});
 // The next sentence of a timed round.
 uint32_t NextSentenceSeed(uint32_t seed);
 

@@ -206,6 +206,15 @@ TEST(SentenceFor, PicksBySeedAndTimedRunsFollowTheStep) {
   EXPECT_EQ(SentenceFor(corpus, JapaneseMode::kJp, Difficulty::kHard, 9)->text, u"う");
   EXPECT_EQ(SentenceFor(corpus, JapaneseMode::kKanji, Difficulty::kHard, 9)->text, u"ぃ");  // no hard kanji
   EXPECT_EQ(SentenceFor(corpus, JapaneseMode::kHiragana, Difficulty::kHard, 9), nullptr);
+  // A topic narrows the choice to its sentences, and one the corpus lacks narrows nothing.
+  std::vector<CorpusEntry> tagged = {{CorpusSet::kJa, "a", "daily", Difficulty::kEasy, u"か"},
+                                     {CorpusSet::kJa, "b", "ai_prompt", Difficulty::kEasy, u"き"},
+                                     {CorpusSet::kJa, "c", "daily", Difficulty::kEasy, u"く"}};
+  const TextCorpus topics(std::move(tagged));
+  for (uint32_t seed = 0; seed < 6; ++seed) {
+    EXPECT_EQ(SentenceFor(topics, JapaneseMode::kJp, Difficulty::kHard, seed, "ai_prompt")->text, u"き");
+  }
+  EXPECT_NE(SentenceFor(topics, JapaneseMode::kJp, Difficulty::kHard, 0, "travel"), nullptr);
   EXPECT_EQ(NextSentenceSeed(1), 1103527590u);
   EXPECT_EQ(NextSentenceSeed(0xFFFFFFFFu), 0xFFFFFFFFu * 1103515245u + 12345u);
 }

@@ -28,6 +28,7 @@ constexpr int kTextCombineNote = 3403;
 constexpr int kTextWhatNext = 3404;
 constexpr int kTextStartThis = 3405;
 constexpr int kTextHeatTitle = 3415;
+constexpr int kTextCountingAnew = 3438;
 constexpr int kTextErrorRate = 3416;
 constexpr int kTextSlowness = 3417;
 constexpr int kTextDailyTrend = 3420;
@@ -149,6 +150,7 @@ void AnalysisView::Paint(HDC dc) {
 
 int AnalysisView::PaintRecommendations(HDC dc, int x, int y, int right) {
   y = Line(dc, Text(kTextWhatNext), x, y, right, palette::kPrimaryText);
+  if (data_.counting_anew) y = Line(dc, Text(kTextCountingAnew), x, y, right, palette::kAccent);
   for (size_t i = 0; i < data_.recommendations.size(); ++i) {
     const Recommendation& r = data_.recommendations[i];
     const std::wstring hand = r.hand ? Text(*r.hand == 0 ? kTextLeftHand : kTextRightHand) : L"";
@@ -235,6 +237,7 @@ int AnalysisView::PaintTrend(HDC dc, int x, int y, int right) {
 
 int AnalysisView::PaintHeatMap(HDC dc, int x, int y, int right) {
   y = Line(dc, Text(kTextHeatTitle), x, y, right, palette::kPrimaryText);
+  if (data_.counting_anew) y = Line(dc, Text(kTextCountingAnew), x, y, right, palette::kAccent);
   int bx = x;
   RECT b = Button(dc, Text(kTextErrorRate), bx, y, {RECT{}, Command::kErrorRate}, data_.heat_mode == HeatMode::kErrorRate);
   bx = b.right + Scale(8, dpi_);

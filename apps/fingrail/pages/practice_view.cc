@@ -231,11 +231,12 @@ void PracticeView::RefreshFlags(bool repaint) {
   if (changed && repaint) InvalidateAll();
 }
 
-void PracticeView::StartTimed(int32_t stage, PracticeFilter filter, int32_t minutes) {
+void PracticeView::StartTimed(int32_t stage, PracticeFilter filter, int32_t minutes, std::string topic) {
   if (engine_->state() == RoundState::kRunning || japanese_running_) return;  // a round in progress stays
   stage_ = stage;
   filter_ = filter;
   timed_minutes_ = minutes;
+  timed_topic_ = std::move(topic);
   StartRound(false);
 }
 
@@ -246,6 +247,8 @@ void PracticeView::StartRound(bool repeat) {
   if (!repeat) {
     engine_->set_timed_minutes(timed_minutes_);
     timed_minutes_ = 0;
+    japanese_->set_topic(timed_topic_);
+    timed_topic_.clear();
   }
   widths_dpi_ = 0;  // a new text is measured anew
   band_bottom_ = 0;

@@ -62,7 +62,7 @@ class PracticeView : public PageView, public ImeFieldListener {
   void set_clip(HRGN region) { clip_region_ = region; }
   // A timed round of `minutes` on that stage and filter, as the today page starts one; nothing
   // while a round runs.
-  void StartTimed(int32_t stage, PracticeFilter filter, int32_t minutes);
+  void StartTimed(int32_t stage, PracticeFilter filter, int32_t minutes, std::string topic = {});
   // Another keymap (or JIS confirmation): rounds are recorded under these from the next Reload.
   void SetKeymapIdentity(std::string keymap_hash, std::string compat_fingerprint) {
     context_.keymap_hash = std::move(keymap_hash);
@@ -213,6 +213,7 @@ class PracticeView : public PageView, public ImeFieldListener {
   ImeField field_;
   HRGN clip_region_ = nullptr;
   int32_t timed_minutes_ = 0;  // for the next round started
+  std::string timed_topic_;    // likewise: the corpus tag of a suggested Japanese round
   struct WarmBatch {
     int layer = 0;
     KeyLook look;

@@ -329,12 +329,12 @@ bool TodayView::OnClick(POINT p) {
         break;
       case Act::kBegin:
         if (db_ && FinishOnboarding(*db_)) {
-          if (start_round) start_round(1, PracticeFilter::kHome, 3);
+          if (start_round) start_round(1, PracticeFilter::kHome, 3, {});
         }
         break;
       case Act::kSuggestion: {
         const TodaySuggestion t = summary_.suggestions[hit.index];
-        if (start_round) start_round(t.stage, t.filter, t.minutes);
+        if (start_round) start_round(t.stage, t.filter, t.minutes, t.topic);
         break;
       }
     }

@@ -34,7 +34,7 @@ class TodayView : public PageView {
   // "キーボードを登録": the keyboards page.
   std::function<void()> open_registration;
   // A suggested round: the practice page starts a timed round of that stage and filter.
-  std::function<void(int32_t stage, PracticeFilter filter, int32_t minutes)> start_round;
+  std::function<void(int32_t stage, PracticeFilter filter, int32_t minutes, const std::string& topic)> start_round;
 
   const TodaySummary& summary() const { return summary_; }
   RECT ButtonRect(const std::wstring& text) const;
