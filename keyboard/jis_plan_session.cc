@@ -66,6 +66,7 @@ JisAction JisPlanSession::ChangeIntent(size_t row, std::wstring_view character, 
   const std::string key = RowKey(rows_[row]);
   next.overrides.erase(key);
   next.intent_edits[key] = std::wstring(character);
+  next.decided_on[key] = rows_[row].keycode;
   return StoreEdit(std::move(next), now_ms);
 }
 
@@ -78,6 +79,7 @@ JisAction JisPlanSession::PlaceOnPurpose(size_t row, std::wstring_view character
   const std::string key = RowKey(rows_[row]);
   next.intent_edits.erase(key);
   next.overrides[key] = {std::wstring(character), std::wstring(reason)};
+  next.decided_on[key] = rows_[row].keycode;
   return StoreEdit(std::move(next), now_ms);
 }
 
@@ -86,6 +88,7 @@ JisAction JisPlanSession::ClearDecision(size_t row, int64_t now_ms) {
   JisProfile next = profile_;
   const std::string key = RowKey(rows_[row]);
   if (next.intent_edits.erase(key) + next.overrides.erase(key) == 0) return JisAction::kUnchanged;
+  next.decided_on.erase(key);
   return StoreEdit(std::move(next), now_ms);
 }
 

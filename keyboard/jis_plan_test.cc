@@ -253,5 +253,36 @@ TEST(JisPlan, OneCharacterMeansOneCodePointThatIsNoControl) {
   EXPECT_FALSE(IsOneCharacter(std::wstring(1, static_cast<wchar_t>(0xD800))));
 }
 
+TEST(JisProfile, ADecisionFollowsTheKeyItWasMadeOnNotItsPosition) {
+  JisPlanRow row;
+  row.layer = 1;
+  row.position = 2;
+  row.keycode = "N2";
+  row.intended = row.actual = L"2";
+  row.ok = true;
+  JisProfile profile;
+  profile.intent_edits["1:2:tap"] = L"\"";
+  profile.decided_on["1:2:tap"] = "N2";
+  EXPECT_TRUE(ApplyJisProfile({row}, profile)[0].intent_edited);
+  EXPECT_TRUE(DroppedJisDecisions({row}, profile).empty());
+
+  // Another keymap types a quote there: the edit made for the digit is not turned on it.
+  row.keycode = "SQT";
+  row.intended = row.actual = L"'";
+  const std::vector<JisPlanRow> applied = ApplyJisProfile({row}, profile);
+  EXPECT_FALSE(applied[0].intent_edited);
+  EXPECT_EQ(applied[0].intended, L"'");
+  const std::vector<DroppedJisDecision> dropped = DroppedJisDecisions({row}, profile);
+  ASSERT_EQ(dropped.size(), 1u);
+  EXPECT_EQ(dropped[0].row_key, "1:2:tap");
+  const JisProfile kept = WithoutDroppedDecisions(profile, {row});
+  EXPECT_TRUE(kept.intent_edits.empty());
+  EXPECT_TRUE(kept.decided_on.empty());
+
+  // A decision from a file that did not record its key stays on its position.
+  profile.decided_on.clear();
+  EXPECT_TRUE(ApplyJisProfile({row}, profile)[0].intent_edited);
+}
+
 }  // namespace
 }  // namespace fg

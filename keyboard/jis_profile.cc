@@ -5,17 +5,24 @@
 namespace fg {
 namespace {
 
-std::set<std::string> RowKeys(const std::vector<JisPlanRow>& rows) {
+// The keys of the rows a decision of `profile` may still apply to.
+std::set<std::string> RowKeys(const std::vector<JisPlanRow>& rows, const JisProfile& profile) {
   std::set<std::string> keys;
-  for (const JisPlanRow& row : rows) keys.insert(RowKey(row));
+  for (const JisPlanRow& row : rows) {
+    const std::string key = RowKey(row);
+    const auto made_on = profile.decided_on.find(key);
+    if (made_on == profile.decided_on.end() || made_on->second == row.keycode) keys.insert(key);
+  }
   return keys;
 }
 
 }  // namespace
 
 std::vector<JisPlanRow> ApplyJisProfile(std::vector<JisPlanRow> rows, const JisProfile& profile) {
+  const std::set<std::string> keys = RowKeys(rows, profile);
   for (JisPlanRow& row : rows) {
-    const std::string key = RowKey(row);
+    std::string key = RowKey(row);
+    if (!keys.contains(key)) key.clear();  // its decision was about the key as it was
     if (const auto edit = profile.intent_edits.find(key); edit != profile.intent_edits.end() && !edit->second.empty()) {
       row.intended = edit->second;
       row.intent_edited = true;
@@ -33,7 +40,7 @@ std::vector<JisPlanRow> ApplyJisProfile(std::vector<JisPlanRow> rows, const JisP
 }
 
 std::vector<DroppedJisDecision> DroppedJisDecisions(const std::vector<JisPlanRow>& rows, const JisProfile& profile) {
-  const std::set<std::string> keys = RowKeys(rows);
+  const std::set<std::string> keys = RowKeys(rows, profile);
   std::vector<DroppedJisDecision> dropped;
   for (const auto& [key, character] : profile.intent_edits) {
     if (!keys.contains(key)) dropped.push_back({key, false, character});
@@ -45,9 +52,12 @@ std::vector<DroppedJisDecision> DroppedJisDecisions(const std::vector<JisPlanRow
 }
 
 JisProfile WithoutDroppedDecisions(JisProfile profile, const std::vector<JisPlanRow>& rows) {
-  const std::set<std::string> keys = RowKeys(rows);
+  const std::set<std::string> keys = RowKeys(rows, profile);
   std::erase_if(profile.intent_edits, [&](const auto& entry) { return !keys.contains(entry.first); });
   std::erase_if(profile.overrides, [&](const auto& entry) { return !keys.contains(entry.first); });
+  std::erase_if(profile.decided_on, [&](const auto& entry) {
+    return !profile.intent_edits.contains(entry.first) && !profile.overrides.contains(entry.first);
+  });
   return profile;
 }
 

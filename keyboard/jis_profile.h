@@ -28,6 +28,9 @@ struct JisProfile {
   std::map<std::string, std::wstring> intent_edits;  // RowKey -> the intended character
   std::map<std::string, JisOverride> overrides;      // RowKey -> the character placed and why
   std::map<wchar_t, std::wstring> excluded;          // an ASCII symbol -> why it need not be typeable
+  // RowKey -> the keycode the key had when the decision was made: a decision is about that key as
+  // it was, and a key that now sends something else (another keymap) does not inherit it.
+  std::map<std::string, std::string> decided_on;
 
   bool operator==(const JisProfile&) const = default;
 };
@@ -37,7 +40,7 @@ struct JisProfile {
 std::vector<JisPlanRow> ApplyJisProfile(std::vector<JisPlanRow> rows, const JisProfile& profile);
 
 // A decision whose row the plan no longer has (its layer or position is gone, or the key no longer
-// types a symbol).
+// types a symbol), or whose key now sends another keycode than the one it was made on.
 struct DroppedJisDecision {
   std::string row_key;
   bool override = false;  // false: an intent edit

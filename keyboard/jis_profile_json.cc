@@ -155,6 +155,16 @@ class ProfileReader {
       } else if (intent_edited) {
         profile->intent_edits[key] = std::move(intended);
       }
+      if (status == "override" || intent_edited) {
+        // The key the decision was made on, as the file recorded it; a file without it keeps the
+        // decision on its position alone, as before.
+        yyjson_val* keycode = yyjson_obj_get(item, "keycode");
+        if (keycode != nullptr) {
+          const std::optional<std::string_view> text = JsonString(keycode);
+          if (!text) return FailAt("positions", i, "keycode が文字列ではない");
+          profile->decided_on[key] = std::string(*text);
+        }
+      }
     }
     return true;
   }

@@ -29,6 +29,7 @@ JisProfile Decided() {
   profile.intent_edits = {{"0:23:tap", L"="}};
   profile.overrides = {{"1:10:tap", {L"¥", L"円記号を置く"}}};
   profile.excluded = {{L'~', L"使わない"}, {L'{', L""}};
+  profile.decided_on = {{"0:23:tap", "SQT"}, {"1:10:tap", "LS(N0)"}};
   return profile;
 }
 
