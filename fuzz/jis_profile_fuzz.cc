@@ -1,6 +1,6 @@
 // JIS profiles come from the database and from files people edit: any bytes must give a profile
 // or a reason, never a crash; what is read must apply to a plan and write back to the same
-// profile.
+// profile, each decision with the key it sits on.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -46,7 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<fg::JisPlanRow> rows = fg::ApplyJisProfile(base, fitting);
   const std::optional<std::string> written = fg::WriteJisProfile(fitting, rows, SampleKeymap());
   if (!written) std::abort();
+  // Written out, every decision also records the key it now sits on, also one read from a file
+  // that did not say.
+  fg::JisProfile expected = fitting;
+  for (const fg::JisPlanRow& row : rows) {
+    const std::string key = fg::RowKey(row);
+    if (expected.intent_edits.contains(key) || expected.overrides.contains(key)) expected.decided_on[key] = row.keycode;
+  }
   const std::optional<fg::JisProfile> again = fg::ReadJisProfile(*written, &error);
-  if (!again || !(*again == fitting)) std::abort();
+  if (!again || !(*again == expected)) std::abort();
   return 0;
 }
