@@ -28,6 +28,9 @@ constexpr int kTextKindUsb = 2530;
 constexpr int kTextKindBle = 2531;
 constexpr int kTextKindBootloader = 2517;
 constexpr int kTextKeymapRefused = 3611;
+constexpr int kTextKeymapLayerKeys = 3655;
+constexpr int kTextKeymapUnreadable = 3656;
+constexpr int kTextKeymapTooLarge = 3657;
 constexpr int kTextKeymapChosen = 3612;
 constexpr int kTextKeymapDefault = 3610;
 constexpr int kTextKeymapRecommended = 3654;
@@ -299,13 +302,22 @@ bool KeyboardsPageModel::SetHardwareOptions(int64_t keyboard_id, bool folded, st
   return ok;
 }
 
-bool AcceptableKeymap(std::string_view text) {
-  if (text.size() > kMaxKeymapFileBytes) return false;
+std::optional<PageText> KeymapRefusal(std::string_view text, const std::string& name) {
+  if (text.size() > kMaxKeymapFileBytes) return PageText{kTextKeymapTooLarge, {name}, true};
   const Keymap keymap = ParseKeymap(std::string(text));
-  if (!keymap.ok || keymap.layers.empty()) return false;
-  return std::all_of(keymap.layers.begin(), keymap.layers.end(),
-                     [](const Layer& layer) { return layer.bindings.size() == kKeyboardKeys; });
+  if (!keymap.ok || keymap.layers.empty()) {
+    if (keymap.diagnostics.empty()) return PageText{kTextKeymapRefused, {name}, true};
+    return PageText{kTextKeymapUnreadable, {name, keymap.diagnostics.front()}, true};
+  }
+  for (const Layer& layer : keymap.layers) {
+    if (layer.bindings.size() != kKeyboardKeys) {
+      return PageText{kTextKeymapLayerKeys, {name, layer.display_name, std::to_string(layer.bindings.size())}, true};
+    }
+  }
+  return std::nullopt;
 }
+
+bool AcceptableKeymap(std::string_view text) { return !KeymapRefusal(text, {}).has_value(); }
 
 bool KeyboardsPageModel::SetKeymap(int64_t keyboard_id, const std::string& path, std::string_view text) {
   if (path.empty()) {
@@ -314,8 +326,8 @@ bool KeyboardsPageModel::SetKeymap(int64_t keyboard_id, const std::string& path,
     return ok;
   }
   const std::string name = path.substr(path.find_last_of("/\\") + 1);
-  if (!AcceptableKeymap(text)) {
-    status_ = PageText{kTextKeymapRefused, {name}, true};
+  if (std::optional<PageText> refusal = KeymapRefusal(text, name)) {
+    status_ = std::move(*refusal);
     return false;
   }
   const bool ok = keyboards_.SetKeymapPath(keyboard_id, path);

@@ -205,7 +205,15 @@ TEST_F(KeyboardsPage, OnlyAKeymapWith42KeysOnEveryLayerIsTaken) {
   EXPECT_EQ(LoadKeyboard(*db_, id)->keymap_path, std::optional<std::string>("C:\\zmk\\ostraval.keymap"));
   // A refused file leaves the keymap as it was.
   EXPECT_FALSE(model_->SetKeymap(id, "C:\\zmk\\small.keymap", small));
-  EXPECT_EQ(model_->status(), (PageText{3611, {"small.keymap"}, true}));
+  EXPECT_EQ(model_->status(), (PageText{3655, {"small.keymap", "base", "36"}, true}));
+  // A file that does not read says the reader's first word on it; one too large says so.
+  EXPECT_FALSE(model_->SetKeymap(id, "C:\\zmk\\broken.keymap", "/ { keymap { compatible = \"zmk,keymap\"; };"));
+  ASSERT_TRUE(model_->status().has_value());
+  EXPECT_EQ(model_->status()->id, 3656);
+  ASSERT_EQ(model_->status()->args.size(), 2u);
+  EXPECT_FALSE(model_->status()->args[1].empty());
+  EXPECT_EQ(KeymapRefusal(std::string(kMaxKeymapFileBytes + 1, ' '), "big.keymap"),
+            (PageText{3657, {"big.keymap"}, true}));
   EXPECT_EQ(LoadKeyboard(*db_, id)->keymap_path, std::optional<std::string>("C:\\zmk\\ostraval.keymap"));
   ASSERT_TRUE(model_->UseRecommendedKeymap(id));
   EXPECT_EQ(model_->status(), (PageText{3654, {}}));

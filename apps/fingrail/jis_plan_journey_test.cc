@@ -140,6 +140,13 @@ TEST_F(JisPlanJourney, AFaultyKeymapListsWhatCouldNotBeRead) {
   const size_t at = keymap.find("&kp Q");
   ASSERT_NE(at, std::string::npos);
   keymap.replace(at, 5, "&foo_bar Q");
+  // Two more keys of the base layer: a keycode nobody knows, and a key that types nothing.
+  const size_t w = keymap.find("&kp W");
+  ASSERT_NE(w, std::string::npos);
+  keymap.replace(w, 5, "&kp WQX");
+  const size_t e = keymap.find("&kp E");
+  ASSERT_NE(e, std::string::npos);
+  keymap.replace(e, 5, "&none");
   options_.initial_keymap = keymap;
   ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), options_));
   window_.SwitchPage(3);
@@ -148,6 +155,16 @@ TEST_F(JisPlanJourney, AFaultyKeymapListsWhatCouldNotBeRead) {
   EXPECT_NE(std::find(drawn.begin(), drawn.end(), L"キーマップの中で読めなかった所"), drawn.end());
   EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](const std::wstring& t) { return t.find(L"foo_bar") != std::wstring::npos; }));
   EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"keymap-diagnostics"));
+  KeymapView& page = *window_.keymap_page();
+  const auto selected_shows = [&](unsigned key, const std::wstring& text) {
+    fg::testing::Render(window_, 1280, 800);
+    ClickAt(page.KeyRect(key));
+    fg::testing::Render(window_, 1280, 800);
+    const std::vector<std::wstring>& now = page.drawn_texts();
+    return std::find(now.begin(), now.end(), text) != now.end();
+  };
+  EXPECT_TRUE(selected_shows(2, L"Fingrailの知らないキーコード（WQX）です"));  // W's place
+  EXPECT_TRUE(selected_shows(3, L"何も出ません（&none）"));                    // E's place
 }
 
 }  // namespace

@@ -277,11 +277,20 @@ TEST_F(KeyboardJourney, TheKeyboardsPageRegistersRenamesSelectsAndDeletes) {
   EXPECT_TRUE(keymap_page_shows(good_keymap + L"（v1）"));
   EXPECT_EQ(window.keymap_version(), 1);
   EXPECT_EQ(window.status_band().right, L"キーマップv1 ・ JISの確かめ 未確定");
+  // Scrolled down, the plan opens at its top again once the keymap is replaced.
+  window.keymap_page()->ShowPlan();
+  fg::testing::Render(window, 944, 561);
+  SendMessageW(window.hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA * 20)), MAKELPARAM(600, 400));
+  EXPECT_GT(window.jis_plan()->scroll(), 0);
   // The file edited: a second version, recorded once however often the keymap is read again.
   ASSERT_TRUE(WriteFileAtomically(good_keymap, fg::testing::ReadResource("recommended.keymap") + "\n// edited\n"));
   window.RegistrationsChanged();
   window.RegistrationsChanged();
   EXPECT_EQ(window.keymap_version(), 2);
+  window.keymap_page()->ShowPlan();
+  fg::testing::Render(window, 944, 561);
+  EXPECT_EQ(window.jis_plan()->scroll(), 0);
+  window.keymap_page()->ShowLayer(0);
   EXPECT_TRUE(keymap_page_shows(good_keymap + L"（v2）"));
   EXPECT_EQ(window.status_band().right, L"キーマップv2 ・ JISの確かめ 未確定");
   window.SwitchPage(5);

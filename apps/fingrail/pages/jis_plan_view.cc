@@ -87,7 +87,15 @@ void JisPlanView::SetActive(bool active) {
 
 void JisPlanView::Reload() {
   if (!context_.keymap || !context_.layout) return;
-  session_.Reload(*context_.keymap, *context_.layout, context_.target ? context_.target() : JisPlanTarget{}, now_ms_());
+  const JisPlanTarget target = context_.target ? context_.target() : JisPlanTarget{};
+  session_.Reload(*context_.keymap, *context_.layout, target, now_ms_());
+  // Another keyboard or keymap is another plan: it opens at its top with nothing selected.
+  const std::string shown_for = target.keyboard_id + '\n' + target.keymap_hash;
+  if (shown_for != shown_for_) {
+    shown_for_ = shown_for;
+    scroll_ = 0;
+    selected_.reset();
+  }
   if (selected_ && *selected_ >= session_.rows().size()) selected_.reset();
   if (owner_) InvalidateRect(owner_, nullptr, FALSE);
 }

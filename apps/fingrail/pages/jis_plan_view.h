@@ -78,6 +78,12 @@ class JisPlanView : public PageView {
   HWND character_field_ = nullptr;
   HWND reason_field_ = nullptr;
   int scroll_ = 0;
+  std::string shown_for_;  // the keyboard and keymap the rows were last read for
+
+ public:
+  int scroll() const { return scroll_; }
+
+ private:
   int content_height_ = 0;
 };
 

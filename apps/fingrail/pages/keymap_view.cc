@@ -20,6 +20,8 @@ constexpr int kTextHoldLabel = 2706;
 constexpr int kTextContents = 2707;
 constexpr int kTextSameAsBelow = 2708;
 constexpr int kTextUnknown = 2709;
+constexpr int kTextUnknownKeycode = 2741;
+constexpr int kTextTypesNothing = 2742;
 constexpr int kTextAccess = 2710;
 constexpr int kTextNoAccess = 2711;
 constexpr int kTextDiagnostics = 2718;
@@ -81,7 +83,9 @@ void KeymapView::SetActive(bool active) {
 }
 
 void KeymapView::Reset() {
+  // Another keymap: nothing of the old one's place on the page applies to it.
   current_layer_ = 0;
+  scroll_ = 0;
   selected_.reset();
   plan_mode_ = false;
   keyboard_area_ = {};
@@ -261,11 +265,17 @@ int KeymapView::PaintDetail(HDC dc, int x, int y, int right) {
       y = Line(dc, Written(binding), x + Scale(12, dpi_), y, right, palette::kSecondaryText);
       const BindingView view = BindingViewAt(keymap, current_layer_, p);
       y = Caption(dc, kTextTap, x, y, right);
-      if (binding.behavior == "trans") {
+      if (binding.behavior == "none") {
+        // &none types nothing: said so, not an empty caption.
+        y = Line(dc, Text(kTextTypesNothing), x + Scale(12, dpi_), y, right, palette::kSecondaryText);
+      } else if (binding.behavior == "trans") {
         y = Line(dc, Text(kTextSameAsBelow, view.tap_label.empty() ? view.hold_label : view.tap_label),
                  x + Scale(12, dpi_), y, right, palette::kSecondaryText);
       } else if (view.unknown) {
-        y = Line(dc, Text(kTextUnknown), x + Scale(12, dpi_), y, right, palette::kRed);
+        // A keycode of &kp the reader does not know is not a missing definition.
+        const bool keycode = binding.behavior == "kp" && !binding.params.empty();
+        y = Line(dc, keycode ? Text(kTextUnknownKeycode, Utf8ToWide(binding.params.front())) : Text(kTextUnknown),
+                 x + Scale(12, dpi_), y, right, palette::kRed);
       } else {
         if (!view.tap_label.empty()) y = Line(dc, view.tap_label, x + Scale(12, dpi_), y, right, palette::kSecondaryText);
         if (!view.hold_label.empty()) {

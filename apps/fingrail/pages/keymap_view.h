@@ -78,6 +78,11 @@ class KeymapView : public PageView {
   RECT keyboard_area_ = {};
   HWND lookup_ = nullptr;
   int scroll_ = 0;
+
+ public:
+  int scroll() const { return scroll_; }
+
+ private:
   int content_height_ = 0;
 };
 
