@@ -35,17 +35,22 @@ std::optional<uint32_t> TemporaryFileOwner(const std::wstring& name) {
   return value > UINT32_MAX ? 0u : static_cast<uint32_t>(value);
 }
 
-int RemoveStaleTemporaryFiles(const std::wstring& folder) {
+int DeleteFilesIn(const std::wstring& folder, const std::function<bool(const std::wstring& name)>& doomed) {
   const std::optional<std::vector<FolderEntry>> entries = ListFolder(folder);
   if (!entries) return 0;
-  int removed = 0;
+  int deleted = 0;
   for (const FolderEntry& entry : *entries) {
-    if (entry.is_directory || entry.is_link) continue;
-    const std::optional<uint32_t> owner = TemporaryFileOwner(entry.name);
-    if (!owner || (*owner != 0 && (*owner == CurrentProcessId() || ProcessRunning(*owner)))) continue;
-    if (DeleteFileAt(JoinPath(folder, entry.name))) ++removed;
+    if (entry.is_directory || entry.is_link || !doomed(entry.name)) continue;
+    if (DeleteFileAt(JoinPath(folder, entry.name))) ++deleted;
   }
-  return removed;
+  return deleted;
+}
+
+int RemoveStaleTemporaryFiles(const std::wstring& folder) {
+  return DeleteFilesIn(folder, [](const std::wstring& name) {
+    const std::optional<uint32_t> owner = TemporaryFileOwner(name);
+    return owner && (*owner == 0 || (*owner != CurrentProcessId() && !ProcessRunning(*owner)));
+  });
 }
 
 std::wstring FolderOf(const std::wstring& path) {

@@ -4,6 +4,7 @@
 #define FINGRAIL_PLATFORM_FILES_H_
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,6 +67,10 @@ std::wstring TemporaryNameFor(const std::wstring& path, uint32_t pid, uint64_t a
 // The process a temporary file of WriteFileAtomically belongs to; 0 for one named before names
 // carried it, absent for a name that is no such file.
 std::optional<uint32_t> TemporaryFileOwner(const std::wstring& name);
+// Deletes the files (never folders or links) directly in `folder` whose name `doomed` picks;
+// returns how many went. A folder that cannot be listed deletes nothing.
+int DeleteFilesIn(const std::wstring& folder, const std::function<bool(const std::wstring& name)>& doomed);
+
 // Deletes the temporary files directly in `folder` that a process no longer running left behind
 // (it ended in the middle of a write); those of running processes stay. Returns how many went.
 int RemoveStaleTemporaryFiles(const std::wstring& folder);

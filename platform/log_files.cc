@@ -30,19 +30,13 @@ bool AppendLogLine(const std::wstring& folder, int64_t now_ms, const std::wstrin
 
 int PruneLogs(const std::wstring& folder, int64_t now_ms) {
   if (folder.empty()) return 0;
-  const std::optional<std::vector<FolderEntry>> entries = ListFolder(folder);
-  if (!entries) return 0;
-  int deleted = 0;
-  for (const FolderEntry& entry : *entries) {
-    if (entry.is_directory || entry.is_link) continue;
-    const std::optional<LogDay> day = ParseDailyLogName(entry.name);
-    if (!day) continue;
+  return DeleteFilesIn(folder, [now_ms](const std::wstring& name) {
+    const std::optional<LogDay> day = ParseDailyLogName(name);
+    if (!day) return false;
     const std::optional<int64_t> noon = WallClockOfLocal(LocalTime{day->year, day->month, day->day, 12, 0, 0});
-    if (!noon) continue;
     // Days are bounded (years 1 to 9999), so the sum cannot overflow whatever the clock says.
-    if (now_ms > *noon + kLogRetentionMs && DeleteFileAt(JoinPath(folder, entry.name))) ++deleted;
-  }
-  return deleted;
+    return noon && now_ms > *noon + kLogRetentionMs;
+  });
 }
 
 }  // namespace fg

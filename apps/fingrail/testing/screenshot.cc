@@ -66,42 +66,42 @@ std::wstring SavePng(const Picture& picture, const std::wstring& name) {
   return WriteFileAtomically(path, EncodePng(picture.width, picture.height, picture.rgb)) ? path : std::wstring();
 }
 
+namespace {
+
+void SetDpi(MainWindow& window, int dpi) {
+  RECT r;
+  GetWindowRect(window.hwnd(), &r);
+  SendMessageW(window.hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&r));
+}
+
+}  // namespace
+
 bool SaveAtBothDpis(MainWindow& window, const std::wstring& name) {
   bool saved = true;
-  const auto set_dpi = [&](int dpi) {
-    RECT r;
-    GetWindowRect(window.hwnd(), &r);
-    SendMessageW(window.hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&r));
-  };
   for (int dpi : {96, 144}) {
-    set_dpi(dpi);
+    SetDpi(window, dpi);
     const int scale = dpi / 48;
     saved = !SavePng(Render(window, 1280 * scale / 2, 800 * scale / 2), name + L"-" + std::to_wstring(dpi) + L"dpi")
                  .empty() &&
             saved;
   }
-  set_dpi(96);
+  SetDpi(window, 96);
   Render(window, 1280, 800);
   return saved;
 }
 
 bool SaveAtSmallestSize(MainWindow& window, const std::wstring& name) {
   bool saved = true;
-  const auto set_dpi = [&](int dpi) {
-    RECT r;
-    GetWindowRect(window.hwnd(), &r);
-    SendMessageW(window.hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&r));
-  };
   // A 960×600 window leaves this much for its client area (borders and title bar).
   constexpr int kWidth = 944, kHeight = 561;
   for (int dpi : {96, 144}) {
-    set_dpi(dpi);
+    SetDpi(window, dpi);
     saved = !SavePng(Render(window, kWidth * dpi / 96, kHeight * dpi / 96),
                      name + L"-small-" + std::to_wstring(dpi) + L"dpi")
                  .empty() &&
             saved;
   }
-  set_dpi(96);
+  SetDpi(window, 96);
   Render(window, 1280, 800);
   return saved;
 }
