@@ -68,6 +68,17 @@ TEST_F(JisPlanJourney, UsSymbolKeycodesAreShownWithTheirFixes) {
   EXPECT_TRUE(PathExists(dir_.File(L"jis-profile.json")));
 }
 
+TEST_F(JisPlanJourney, WithoutAKeyboardNothingThatWouldBeKeptCanBePressed) {
+  for (const LogicalKeyboard& k : ListKeyboards(*db_)) ASSERT_TRUE(DeleteKeyboard(*db_, k.id));
+  ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), options_));
+  window_.SwitchPage(3);
+  window_.keymap_page()->ShowPlan();
+  EXPECT_TRUE(Shows(L"キーボードを登録するまで、決めたことは保存できません"));
+  EXPECT_FALSE(Click(L"この記号を「必ず打てる記号」から外す"));
+  EXPECT_FALSE(Click(L"この内容で確定する"));
+  EXPECT_TRUE(Click(L"JSONで書き出す"));  // writing the file keeps nothing in the program
+}
+
 TEST_F(JisPlanJourney, TheRecommendedKeymapIsConfirmedAndOpensTheSymbolStages) {
   ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), options_));
   window_.SwitchPage(3);

@@ -26,6 +26,7 @@ constexpr int kTextNoCandidate = 2740;
 constexpr int kTextConfirm = 3624;
 constexpr int kTextExport = 3625;
 constexpr int kTextExportNote = 3626;
+constexpr int kTextNeedsKeyboard = 3658;
 constexpr int kTextOverride = 3627;
 constexpr int kTextSameNow = 3628;
 constexpr int kTextEditor = 3629;
@@ -163,6 +164,9 @@ void JisPlanView::Paint(HDC dc) {
     y = Line(dc, (line.pass ? L"✓ " : L"× ") + Text(line.text, line.argument), x + Scale(12, dpi_), y,
              line.pass ? palette::kGreen : palette::kRed);
   }
+  // Without a registered keyboard nothing can be kept: the buttons that would keep something are
+  // greyed, and the page says why.
+  if (!session_.CanSave()) y = Line(dc, Text(kTextNeedsKeyboard), x, y + Scale(4, dpi_), palette::kRed);
   RECT b = Button(dc, Text(kTextConfirm), x, y + Scale(4, dpi_), {RECT{}, Act::kConfirm}, session_.CanConfirm());
   b = Button(dc, Text(kTextExport), b.right + Scale(8, dpi_), b.top, {RECT{}, Act::kExport});
   y = Line(dc, Text(kTextExportNote), x, b.bottom + Scale(4, dpi_), palette::kSecondaryText);
@@ -246,11 +250,11 @@ int JisPlanView::PaintEditor(HDC dc, int x, int y) {
   Line(dc, Text(kTextReason), x, y + Scale(4, dpi_), palette::kPrimaryText);
   PlaceField(dc, reason_field_, field_x, y, Scale(360, dpi_));
   y += Scale(34, dpi_);
-  const bool row = selected_.has_value();
+  const bool row = selected_.has_value() && session_.CanSave();
   RECT b = Button(dc, Text(kTextChangeIntent), x, y, {RECT{}, Act::kChangeIntent}, row);
   b = Button(dc, Text(kTextPlace), b.right + Scale(8, dpi_), y, {RECT{}, Act::kPlace}, row);
   b = Button(dc, Text(kTextClear), b.right + Scale(8, dpi_), y, {RECT{}, Act::kClear}, row);
-  b = Button(dc, Text(kTextExclude), b.right + Scale(8, dpi_), y, {RECT{}, Act::kExclude});
+  b = Button(dc, Text(kTextExclude), b.right + Scale(8, dpi_), y, {RECT{}, Act::kExclude}, session_.CanSave());
   return Line(dc, Text(kTextEditorNote), x, b.bottom + Scale(4, dpi_), palette::kSecondaryText);
 }
 
