@@ -33,7 +33,7 @@ finish() {
   cleanup
 }
 trap finish EXIT
-for _ in $(seq 1 50); do xprop -root XIM_SERVERS 2>/dev/null | grep -q uim && break; sleep 0.1; done
+for _ in $(seq 1 300); do xprop -root XIM_SERVERS 2>/dev/null | grep -q uim && break; sleep 0.1; done
 xprop -root XIM_SERVERS 2>/dev/null | grep -q uim || fail "uim-xim did not start: $(cat "$scratch/uim.log")"
 export LC_CTYPE=ja_JP.UTF-8
 

@@ -70,7 +70,9 @@ for n in $(seq "$1" $(($1 + 49))); do
   Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
   display=$!
   export DISPLAY=":$n"
-  for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  # Ready when it answers, not when its socket appears: with the fuzzers running beside the
+  # journeys a server can take seconds to start.
+  for _ in $(seq 1 300); do xdpyinfo -display ":$n" >/dev/null 2>&1 && break; sleep 0.1; done
   break
 done
 [ -n "$display" ] || fail "no free display"
