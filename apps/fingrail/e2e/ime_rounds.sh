@@ -23,17 +23,26 @@ if [ ! -d "$locales/ja_JP.UTF-8" ]; then
     fail "localedef could not make ja_JP.UTF-8"
 fi
 export LOCPATH="$locales" XMODIFIERS=@im=uim
-LC_ALL=ja_JP.UTF-8 uim-xim --engine=anthy >"$scratch/uim.log" 2>&1 &
-uim=$!
+uim=""
 style_key='HKCU\Software\Wine\X11 Driver'
 finish() {
-  kill "$uim" 2>/dev/null || true
+  [ -n "$uim" ] && kill "$uim" 2>/dev/null || true
   wine reg delete "$style_key" /v InputStyle /f >/dev/null 2>&1 || true
   pkill -u "$(id -u)" -f uim-helper-server 2>/dev/null || true
   cleanup
 }
 trap finish EXIT
-for _ in $(seq 1 300); do xprop -root XIM_SERVERS 2>/dev/null | grep -q uim && break; sleep 0.1; done
+# The server sometimes gives up on a display that is still settling while the fuzzers load the
+# machine: it is started again, a few times, before the journey says it could not be had.
+for attempt in 1 2 3; do
+  LC_ALL=ja_JP.UTF-8 uim-xim --engine=anthy >"$scratch/uim.log" 2>&1 &
+  uim=$!
+  for _ in $(seq 1 100); do xprop -root XIM_SERVERS 2>/dev/null | grep -q uim && break; sleep 0.1; done
+  xprop -root XIM_SERVERS 2>/dev/null | grep -q uim && break
+  kill "$uim" 2>/dev/null || true
+  uim=""
+  sleep 2
+done
 xprop -root XIM_SERVERS 2>/dev/null | grep -q uim || fail "uim-xim did not start: $(cat "$scratch/uim.log")"
 export LC_CTYPE=ja_JP.UTF-8
 
