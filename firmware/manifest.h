@@ -58,6 +58,8 @@ struct ManifestTarget {
   std::string fingerprint_inputs;  // the member written back as compact JSON
   std::string build_fingerprint;
   bool is_settings_reset = false;  // the shield names "settings_reset"
+
+  bool operator==(const ManifestTarget&) const = default;
 };
 
 struct Manifest {
@@ -69,7 +71,9 @@ struct Manifest {
   std::string ostraval_zmk_commit;
   bool config_dirty = false;
   std::vector<ManifestTarget> targets;  // in file order
-  std::string text;                     // the file as read
+  // The file as read; when the repository address carried credentials, the same manifest
+  // without them (compact JSON), which validates again to the same values.
+  std::string text;
 };
 
 // Exactly one of the two is filled: the manifest when no error was found, else every error in the

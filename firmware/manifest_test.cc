@@ -77,6 +77,15 @@ TEST(ValidateManifest, CredentialsInTheRepositoryAddressAreNeitherKeptNorStored)
   EXPECT_EQ(again.manifest->targets[1].fingerprint_inputs, r.manifest->targets[1].fingerprint_inputs);
 }
 
+TEST(ValidateManifest, AMistypedAddressWithoutCredentialsIsKeptAsWritten) {
+  const std::string text =
+      Replaced(ManifestText({LeftTarget(), RightTarget()}), "https://example.invalid/", "https:@/example.invalid/");
+  const ManifestResult r = ValidateManifest(text);
+  ASSERT_TRUE(r.manifest.has_value());
+  EXPECT_EQ(r.manifest->ostraval_zmk_repo, "https:@/example.invalid/ostraval-zmk");
+  EXPECT_EQ(r.manifest->text, text);
+}
+
 TEST(ValidateManifest, ReportsEveryProblemWithItsPath) {
   struct Case {
     std::string from, to;

@@ -23,13 +23,15 @@ std::string StripUrlUserInfo(std::string_view url) {
     if (at == std::string_view::npos) return std::string(url);
     return std::string(url.substr(0, authority)) + std::string(url.substr(authority + at + 1));
   }
-  // "user:secret@host:path": a secret before the host of an scp-like address.
+  // "user:secret@host:path": a secret before the host of an scp-like address. Without a secret
+  // ("https:@/host/path", a mistyped address) there is nothing to hide, and the text stays as written.
   const size_t path_start = url.find('/');
   const size_t at = url.substr(0, path_start).rfind('@');
-  if (at == std::string_view::npos || url.substr(0, at).find(':') == std::string_view::npos) {
-    return std::string(url);
-  }
-  return std::string(url.substr(at + 1));
+  if (at == std::string_view::npos) return std::string(url);
+  const size_t colon = url.substr(0, at).find(':');
+  if (colon == std::string_view::npos || colon + 1 == at) return std::string(url);
+  // What follows may itself be an address with credentials ("a:b@https://u:p@host/").
+  return StripUrlUserInfo(url.substr(at + 1));
 }
 
 }  // namespace fg

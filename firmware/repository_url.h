@@ -9,8 +9,8 @@
 namespace fg {
 
 // The address without its user information: everything up to the last '@' of the authority of a
-// "scheme://" address, or of a "user:secret@host:path" address. Anything else is returned as it
-// is ("git@host:path" names a user, not a secret).
+// "scheme://" address, or of a "user:secret@host:path" address with a secret. Anything else is
+// returned as it is ("git@host:path" names a user, not a secret). Stripping twice changes nothing.
 std::string StripUrlUserInfo(std::string_view url);
 
 }  // namespace fg

@@ -23,9 +23,19 @@ TEST(StripUrlUserInfo, RemovesCredentialsAndNothingElse) {
       {"user:token@github.com:owner/repo.git", "github.com:owner/repo.git"},
       {"owner/zmk-ostraval", "owner/zmk-ostraval"},
       {"://u:p@host", "://u:p@host"},
+      // Empty user information: the same address without the stray '@'; a mistyped address with no
+      // secret in it stays as it was written.
+      {"https://@host/x", "https://host/x"},
+      {"https:@/example.invalid/ostraval-zmk", "https:@/example.invalid/ostraval-zmk"},
+      {"user:@host:repo.git", "user:@host:repo.git"},
+      {"https:token@/host/x", "/host/x"},
+      {"a:b@https://u:p@host/x", "https://host/x"},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(StripUrlUserInfo(c.url), c.expected) << c.url;
+  for (const Case& c : cases) {
+    EXPECT_EQ(StripUrlUserInfo(c.url), c.expected) << c.url;
+    EXPECT_EQ(StripUrlUserInfo(c.expected), c.expected) << c.url;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "firmware/bundle_check.h"
 #include "firmware/manifest.h"
+#include "firmware/repository_url.h"
 #include "firmware/testing/bundle_fixture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,7 +19,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const fg::SchemaError& error : result.errors) {
     if (error.message.empty()) std::abort();
   }
-  if (result.manifest && result.manifest->text != text) std::abort();
+  if (result.manifest && result.manifest->text != text) {
+    // The one deliberate rewrite: credentials leave the repository address, and what is kept is
+    // the same manifest without them.
+    const fg::Manifest& m = *result.manifest;
+    if (fg::StripUrlUserInfo(m.ostraval_zmk_repo) != m.ostraval_zmk_repo) std::abort();
+    const fg::ManifestResult again = fg::ValidateManifest(m.text);
+    if (!again.manifest) std::abort();
+    const fg::Manifest& a = *again.manifest;
+    if (a.text != m.text || a.ostraval_zmk_repo != m.ostraval_zmk_repo || a.build_id != m.build_id ||
+        a.built_at != m.built_at || a.zmk_commit != m.zmk_commit || a.zephyr_commit != m.zephyr_commit ||
+        a.ostraval_zmk_commit != m.ostraval_zmk_commit || a.config_dirty != m.config_dirty ||
+        a.targets != m.targets) {
+      std::abort();
+    }
+  }
 
   static const std::vector<fg::BundleEntry> images = [] {
     std::vector<fg::BundleEntry> entries = fg::testing::GoodBundle().Entries();
