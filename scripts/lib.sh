@@ -39,17 +39,17 @@ stop_display() {
 
 # Runs one fuzzer of the fuzz build for SECONDS on its corpus (build/fuzz/corpus/NAME, where new
 # inputs go), with its seeds (fuzz/seeds/NAME/) and dictionary (fuzz/dicts/NAME.dict) when it has
-# them. The output goes to build/fuzz/NAME.log; fails when the fuzzer found a problem.
-run_fuzzer() {  # run_fuzzer NAME SECONDS
-  local name="$1" seconds="$2"
+# them. The output goes to LOG; fails when the fuzzer found a problem.
+run_fuzzer() {  # run_fuzzer NAME SECONDS [LOG]  (LOG: build/fuzz/NAME.log unless named)
+  local name="$1" seconds="$2" log="${3:-$root/build/fuzz/$1.log}"
   local corpus="$root/build/fuzz/corpus/$name" seeds="$root/fuzz/seeds/$name" dict="$root/fuzz/dicts/$name.dict"
   local exe
   exe=$(find "$root/build/fuzz" -type f -name "$name" -perm -u+x | head -n 1)
-  [ -n "$exe" ] || { echo "no fuzzer $name in build/fuzz" >"$root/build/fuzz/$name.log"; return 1; }
+  [ -n "$exe" ] || { echo "no fuzzer $name in build/fuzz" >"$log"; return 1; }
   mkdir -p "$corpus"
   local args=(-max_total_time="$seconds" -rss_limit_mb=4096 -artifact_prefix="$root/build/fuzz/")
   [ -f "$dict" ] && args+=(-dict="$dict")
   args+=("$corpus")
   [ -d "$seeds" ] && args+=("$seeds")
-  "$exe" "${args[@]}" >"$root/build/fuzz/$name.log" 2>&1
+  "$exe" "${args[@]}" >"$log" 2>&1
 }

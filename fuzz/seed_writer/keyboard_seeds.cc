@@ -147,8 +147,18 @@ void AddJisProfileSeeds(Generated& out, const std::filesystem::path& root) {
   for (const Sample& sample : samples) {
     const Keymap keymap = ParseKeymap(ReadFile(sample.keymap));
     const std::vector<JisPlanRow> rows = ApplyJisProfile(BuildJisPlan(keymap, layout), sample.profile);
+    // Writing records the keycode each decision was made on; the rest must read back as it was.
+    std::map<std::string, std::string> decided_on;
+    for (const JisPlanRow& row : rows) {
+      const std::string key = RowKey(row);
+      if (sample.profile.intent_edits.contains(key) || sample.profile.overrides.contains(key)) {
+        decided_on[key] = row.keycode;
+      }
+    }
+    JisProfile expected = sample.profile;
+    expected.decided_on = decided_on;
     const std::optional<std::string> text = WriteJisProfile(sample.profile, rows, keymap);
-    if (!text || !ReadJisProfile(*text, &error) || !(*ReadJisProfile(*text, &error) == sample.profile)) {
+    if (!text || !ReadJisProfile(*text, &error) || !(*ReadJisProfile(*text, &error) == expected)) {
       out.Fail(std::string("the JIS profile seed ") + sample.name + " no longer reads back as written");
       continue;
     }
