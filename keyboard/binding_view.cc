@@ -1,11 +1,21 @@
 #include "keyboard/binding_view.h"
 
 #include "keyboard/key_labels.h"
+#include "keyboard/key_output.h"
 #include "keyboard/keycode.h"
 #include "platform/utf.h"
 
 namespace fg {
 namespace {
+
+// "左" or "右" for a keycode that is one modifier of one hand, else empty.
+std::wstring ModifierHand(const std::string& param) {
+  const std::optional<Keycode> code = ParseKeycode(param);
+  if (!code || KeycodePage(*code) != kPageKeyboard || KeycodeMods(*code) != 0) return L"";
+  const uint16_t id = KeycodeId(*code);
+  if (id < 0xE0 || id > 0xE7) return L"";
+  return id < 0xE4 ? L"左" : L"右";
+}
 
 BindingView Unknown(const Binding& binding) {
   BindingView view;
@@ -46,6 +56,7 @@ BindingView DescribeBuiltIn(const Keymap& keymap, const Binding& binding, bool* 
     const auto label = key(0);
     if (!label) return Unknown(binding);
     view.tap_label = *label;
+    view.tap_hand = ModifierHand(p[0]);
     if (b == "sk") view.hold_label = L"1回";
   } else if (b == "lt" || b == "mt") {
     const auto tap = key(1);
@@ -54,6 +65,7 @@ BindingView DescribeBuiltIn(const Keymap& keymap, const Binding& binding, bool* 
       const auto hold = key(0);
       if (!hold) return Unknown(binding);
       view.hold_label = *hold;
+      view.hold_hand = ModifierHand(p[0]);
     } else {
       view.hold_label = LayerParamLabel(keymap, p[0]);
     }
@@ -117,6 +129,7 @@ BindingView DescribeUser(const Keymap& keymap, const Binding& binding, int depth
       const BindingView tap = Describe(keymap, WithParam(behavior->bindings[1], binding, 1), depth + 1);
       if (hold.unknown || tap.unknown) return Unknown(binding);
       view.hold_label = hold.tap_label.empty() ? hold.hold_label : hold.tap_label;
+      view.hold_hand = hold.tap_label.empty() ? hold.hold_hand : hold.tap_hand;
       view.tap_label = tap.tap_label;
       return view;
     }
@@ -186,6 +199,22 @@ std::wstring KeyName(const Keymap& keymap, int layer, unsigned position, const T
   const BindingView view = BindingViewAt(keymap, layer, position);
   return FillPlaceholders(texts(2719), std::to_wstring(position),
                           view.tap_label.empty() ? view.hold_label : view.tap_label, L"");
+}
+
+std::wstring HeldKeyName(const Keymap& keymap, int layer, unsigned position, const TextLookup& texts) {
+  const BindingView view = BindingViewAt(keymap, layer, position);
+  if (view.hold_label.empty() || view.tap_label.empty()) return KeyName(keymap, layer, position, texts);
+  return FillPlaceholders(texts(2743), std::to_wstring(position), view.hold_hand + view.hold_label, view.tap_label);
+}
+
+std::wstring ShiftedLegend(const Keymap& keymap, int layer, unsigned position, HostKind host) {
+  const std::optional<std::wstring> plain = OutputAt(keymap, layer, position, false, host);
+  const std::optional<std::wstring> shifted = OutputAt(keymap, layer, position, true, host);
+  if (!plain || !shifted || shifted->size() != 1 || *shifted == *plain) return L"";
+  const wchar_t c = (*shifted)[0];
+  if (c <= L' ') return L"";
+  if (plain->size() == 1 && (*plain)[0] >= L'a' && (*plain)[0] <= L'z' && c == (*plain)[0] - L'a' + L'A') return L"";
+  return *shifted;
 }
 
 std::wstring LayerParamLabel(const Keymap& keymap, const std::string& param) {

@@ -89,6 +89,7 @@ CharRouteFinder::CharRouteFinder(const Keymap& keymap, const PhysicalLayout& lay
   if (keymap.layers.empty()) return;
   ReadKeys(keymap, host);
   FindReaches();
+  LinkFewerHeld();
 }
 
 // What each layer's own binding does at each position; transparency is resolved per reach.
@@ -229,6 +230,29 @@ void CharRouteFinder::FindReaches() {
   }
 }
 
+void CharRouteFinder::LinkFewerHeld() {
+  for (LayerReach& reach : reaches_) {
+    for (size_t i = 0; i < reaches_.size(); ++i) {
+      const LayerReach& other = reaches_[i];
+      if (other.held.size() >= reach.held.size() || (!other.via.empty() && other.via != reach.via)) continue;
+      const bool subset = std::all_of(other.held.begin(), other.held.end(),
+                                      [&](unsigned p) { return Contains(reach.held, p); });
+      if (subset) reach.fewer_held.push_back(i);
+    }
+  }
+}
+
+bool CharRouteFinder::MetWithFewerHeld(const LayerReach& reach, std::initializer_list<unsigned> positions) const {
+  return std::any_of(reach.fewer_held.begin(), reach.fewer_held.end(), [&](size_t i) {
+    const LayerReach& other = reaches_[i];
+    return std::all_of(positions.begin(), positions.end(), [&](unsigned p) {
+      return other.source[p] == reach.source[p] && !Contains(other.held, p);
+    });
+  });
+}
+
+// Only distinct routes: a key that falls through a held layer to where fewer held keys reach it
+// is that shorter route again, and Shift on a key that types the character anyway adds nothing.
 template <typename Add>
 void CharRouteFinder::Collect(wchar_t ch, Add add) const {
   if (ch == 0) return;
@@ -238,7 +262,10 @@ void CharRouteFinder::Collect(wchar_t ch, Add add) const {
       if (reach.source[h] < 0 || !Visible(layout_, h) || Contains(reach.held, h)) continue;
       const Key& key = keys_[reach.source[h]][h];
       if (key.plain == ch) {
-        add(KeyRoute{reach.layer, h, reach.held, false, reach.cost + base + FingerCost(layout_, h)}, reach.via);
+        if (!MetWithFewerHeld(reach, {h})) {
+          add(KeyRoute{reach.layer, h, reach.held, false, reach.cost + base + FingerCost(layout_, h)}, reach.via);
+        }
+        continue;
       }
       if (key.shifted != ch) continue;
       for (const unsigned j : reach.shifts) {
@@ -248,6 +275,7 @@ void CharRouteFinder::Collect(wchar_t ch, Add add) const {
         const bool held_shift = shift.shift.found && (triggers.empty() || std::find(triggers.begin(), triggers.end(),
                                                                                       static_cast<int>(h)) != triggers.end());
         if (!held_shift && !shift.sticky_shift) continue;
+        if (MetWithFewerHeld(reach, {h, j})) continue;
         std::vector<unsigned> held = reach.held;
         held.push_back(j);
         const int cost = reach.cost + 10 + FingerCost(layout_, j) + base + 2 + FingerCost(layout_, h);

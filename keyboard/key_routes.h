@@ -5,6 +5,7 @@
 #define FINGRAIL_KEYBOARD_KEY_ROUTES_H_
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ struct LayerReach {
   std::string via;               // the latching behaviour the way needs ("tog", "sl"), or empty
   std::vector<int> source;       // per position, the layer whose binding a press meets, or -1
   std::vector<unsigned> shifts;  // positions that hold Shift here, not held already
+  // Reaches whose held keys are some of these (fewer) and that need no other latch: a key met
+  // the same way there is the same route with less held.
+  std::vector<size_t> fewer_held;
 };
 
 // Answers many characters against one keymap: the reaches and the characters of every key are
@@ -77,6 +81,9 @@ class CharRouteFinder {
   CharRouteFinder(const Keymap& keymap, const PhysicalLayout& layout, HostKind host, bool latches);
   void ReadKeys(const Keymap& keymap, HostKind host);
   void FindReaches();
+  void LinkFewerHeld();
+  // Whether the reach meets the keys at `positions` exactly as one with fewer keys held does.
+  bool MetWithFewerHeld(const LayerReach& reach, std::initializer_list<unsigned> positions) const;
   void Prepare(LayerReach* reach) const;
   LayerMask WithConditionals(LayerMask active) const;
   // Calls `add(route, via)` for every route to `ch`.

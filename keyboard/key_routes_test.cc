@@ -45,7 +45,8 @@ std::optional<KeyRoute> FirstOnLayer(const std::vector<KeyRoute>& routes, int la
 }
 
 // With lower and raise held the tri-layer is on; its transparent keys fall to raise, then to
-// lower, then to the base, so a key can type lower's character there, not the base's.
+// lower, then to the base, so a key can type lower's character there, not the base's. A key that
+// falls through to a layer reached with fewer keys held is that shorter route, not another one.
 TEST(KeyRoutes, TransparentKeysFallThroughTheLayersTheRouteHolds) {
   const Keymap km = Read(
       {"&kp A &mo 1 &mo 2 &kp X &kp Q &kp W &kp E &kp R &kp T &kp Y &kp U &kp I",
@@ -56,14 +57,29 @@ TEST(KeyRoutes, TransparentKeysFallThroughTheLayersTheRouteHolds) {
   const PhysicalLayout layout = RowOfKeys();
   const int tri_base = 10 * 2 + 13 + FingerCost(layout, 1) + FingerCost(layout, 2);
 
-  EXPECT_EQ(FirstOnLayer(CharRoutes(km, layout, L'b', HostKind::kUs), 3),
-            (KeyRoute{3, 0, Held{1, 2}, false, tri_base + FingerCost(layout, 0)}));
-  EXPECT_EQ(FirstOnLayer(CharRoutes(km, layout, L'c', HostKind::kUs), 3),
-            (KeyRoute{3, 3, Held{1, 2}, false, tri_base + FingerCost(layout, 3)}));
+  EXPECT_EQ(CharRoutes(km, layout, L'b', HostKind::kUs),
+            (std::vector<KeyRoute>{{1, 0, Held{1}, false, 10 + 13 + FingerCost(layout, 1) + FingerCost(layout, 0)}}));
+  EXPECT_EQ(CharRoutes(km, layout, L'c', HostKind::kUs),
+            (std::vector<KeyRoute>{{2, 3, Held{2}, false, 10 + 13 + FingerCost(layout, 2) + FingerCost(layout, 3)}}));
+  EXPECT_EQ(CharRoutes(km, layout, L'd', HostKind::kUs),
+            (std::vector<KeyRoute>{{3, 11, Held{1, 2}, false, tri_base + FingerCost(layout, 11)}}));
   // Neither the base's "a" nor its "x" is typed there any more.
   EXPECT_EQ(FirstOnLayer(CharRoutes(km, layout, L'a', HostKind::kUs), 3), std::nullopt);
   EXPECT_EQ(FirstOnLayer(CharRoutes(km, layout, L'x', HostKind::kUs), 3), std::nullopt);
-  EXPECT_NE(FirstOnLayer(CharRoutes(km, layout, L'd', HostKind::kUs), 3), std::nullopt);
+  // Nor is "q" typed again by holding a layer key through which it falls.
+  EXPECT_EQ(CharRoutes(km, layout, L'q', HostKind::kUs).size(), 1u);
+}
+
+// Shift on a key that types the character without it is no other way to type it.
+TEST(KeyRoutes, ShiftThatChangesNothingIsNoRoute) {
+  const Keymap km = Read({"&kp SPACE &kp LSHIFT &kp N1 &kp A &kp B &kp C &kp D &kp E &kp F &kp G &kp H &kp I"});
+  const PhysicalLayout layout = RowOfKeys();
+  const std::vector<KeyRoute> space = CharRoutes(km, layout, L' ', HostKind::kUs);
+  ASSERT_EQ(space.size(), 1u);
+  EXPECT_FALSE(space[0].shift);
+  const std::vector<KeyRoute> bang = CharRoutes(km, layout, L'!', HostKind::kUs);
+  ASSERT_EQ(bang.size(), 1u);
+  EXPECT_EQ(bang[0].hold_positions, Held{1});
 }
 
 // A layer whose key sits only on another layer is reached by holding both, up to three layer

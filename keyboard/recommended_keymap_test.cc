@@ -153,20 +153,9 @@ TEST_F(RecommendedKeymap, CapitalARoutesThroughTheThumbShiftFirst) {
   ASSERT_FALSE(a.empty());
   EXPECT_EQ(a[0], (KeyRoute{0, 13, {}, false, 13}));
   const std::vector<KeyRoute> capital = CharRoutes(km(), *layout_, L'A', HostKind::kJis);
-  ASSERT_GE(capital.size(), 3u);
-  EXPECT_EQ(capital[0], (KeyRoute{0, 13, {39}, true, 25}));
-  EXPECT_EQ(capital[1], (KeyRoute{0, 13, {20}, true, 26}));
-  bool through_func = false;
-  for (const KeyRoute& r : capital) {
-    EXPECT_FALSE(r.layer == 0 && r.hold_positions == std::vector<unsigned>{15});
-    if (r.layer == 3) {
-      through_func = true;
-      EXPECT_GT(r.cost, 26);
-      EXPECT_EQ(std::vector<unsigned>(r.hold_positions.begin(), r.hold_positions.begin() + 2),
-                (std::vector<unsigned>{36, 40}));
-    }
-  }
-  EXPECT_TRUE(through_func);
+  // The two Shift keys the left A allows, and nothing else: the same A reached by holding the
+  // func layer's keys first, where it falls through, is no other way to type it.
+  EXPECT_EQ(capital, (std::vector<KeyRoute>{{0, 13, {39}, true, 25}, {0, 13, {20}, true, 26}}));
 }
 
 TEST_F(RecommendedKeymap, PracticeFindsEveryKeyItAsksFor) {
@@ -228,6 +217,7 @@ std::wstring Text(int id) {
     case 2712: return L"%1の%2を押している間";
     case 2717: return L"%1の両方に入っている間";
     case 2719: return L"%2（位置%1）";
+    case 2743: return L"%2（%3, 位置%1）";
   }
   return L"";
 }
@@ -236,6 +226,24 @@ TEST_F(RecommendedKeymap, AccessSentencesNameTheLayersAndKeys) {
   EXPECT_EQ(KeyName(km(), 0, 15, Text), L"D（位置15）");
   EXPECT_EQ(AccessText(km(), WaysToLayer(km(), 1)[0], Text), L"baseのSpace（位置36）を押している間");
   EXPECT_EQ(AccessText(km(), WaysToLayer(km(), 3)[0], Text), L"symbol ・ numnavの両方に入っている間");
+}
+
+// A held key is named by what holding it does, with the modifier's hand; a key's legend adds what
+// Shift types where that is not just the capital letter.
+TEST_F(RecommendedKeymap, HeldKeysAndShiftedLegendsSayWhatTheUserGets) {
+  EXPECT_EQ(HeldKeyName(km(), 0, 15, Text), L"左Shift（D, 位置15）");
+  EXPECT_EQ(HeldKeyName(km(), 0, 19, Text), L"右Ctrl（J, 位置19）");
+  EXPECT_EQ(HeldKeyName(km(), 0, 39, Text), L"左Shift（かな, 位置39）");
+  EXPECT_EQ(HeldKeyName(km(), 0, 1, Text), L"Q（位置1）");
+  struct Case {
+    unsigned position;
+    const wchar_t* shifted;
+  };
+  // Letters, Esc and the hold-taps' letters show nothing more; the mod-morphs and the yen key do.
+  for (const Case& c : {Case{1, L""}, Case{12, L""}, Case{15, L""}, Case{31, L";"}, Case{32, L":"},
+                        Case{23, L"|"}, Case{22, L"="}, Case{36, L""}}) {
+    EXPECT_EQ(ShiftedLegend(km(), 0, c.position, HostKind::kJis), c.shifted) << c.position;
+  }
 }
 
 TEST_F(RecommendedKeymap, SourceKeepsLiteralTriggersAndNoCommentsInCellLists) {

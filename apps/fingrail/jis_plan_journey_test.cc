@@ -121,8 +121,19 @@ TEST_F(JisPlanJourney, TheKeymapPageExplainsKeysLayersAndRoutes) {
   ClickAt(page.KeyRect(15));
   EXPECT_EQ(page.selected_key(), std::optional<unsigned>(15));
   EXPECT_TRUE(shows(L"長押し"));
-  EXPECT_TRUE(shows(L"Shift"));
+  EXPECT_TRUE(shows(L"左Shift"));
   EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"keymap-hold-tap"));
+
+  // The dot of the base layer morphs to a colon with Shift: both are named as characters, on the
+  // key and in the panel.
+  fg::testing::Render(window_, 1280, 800);
+  ClickAt(page.KeyRect(32));
+  fg::testing::Render(window_, 1280, 800);
+  const std::vector<std::wstring>& dot = page.drawn_texts();
+  const auto dot_position = std::find(dot.begin(), dot.end(), L"Shiftと押す");
+  ASSERT_NE(dot_position, dot.end());
+  ASSERT_NE(dot_position + 1, dot.end());
+  EXPECT_EQ(*(dot_position + 1), L":");
 
   // Position 0 on layer 1 falls through to layer 0.
   fg::testing::Render(window_, 1280, 800);
@@ -142,6 +153,9 @@ TEST_F(JisPlanJourney, TheKeymapPageExplainsKeysLayersAndRoutes) {
   EXPECT_TRUE(shows(L"「A」の打ち方"));
   EXPECT_TRUE(shows(L"を押したまま → "));
   EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"keymap-lookup"));
+  EXPECT_TRUE(fg::testing::SaveAtSmallestSize(window_, L"keymap-lookup"));
+  // A key the route holds is named by what holding it does.
+  EXPECT_TRUE(shows(L"「A」の打ち方 左Shift（かな, 位置39）を押したまま → A（位置13）"));
   SetWindowTextW(page.lookup_field(), L"あ");
   EXPECT_TRUE(shows(L"今のキーマップでは打てません"));
 }
@@ -176,6 +190,45 @@ TEST_F(JisPlanJourney, AFaultyKeymapListsWhatCouldNotBeRead) {
   };
   EXPECT_TRUE(selected_shows(2, L"Fingrailの知らないキーコード（WQX）です"));  // W's place
   EXPECT_TRUE(selected_shows(3, L"何も出ません（&none）"));                    // E's place
+}
+
+// Nine layers with long names, held from the thumbs: every tab stays on the page, wrapped onto
+// another row, a long name shortened on its tab, and the plan tab is always there to press.
+TEST_F(JisPlanJourney, NineLayersWithLongNamesKeepEveryTabReachable) {
+  std::string keymap = "/ {\n  keymap {\n    compatible = \"zmk,keymap\";\n    base { bindings = <";
+  const char* letters[] = {"Q", "W", "E", "R", "T", "Y", "U", "I", "O", "P", "A", "S", "D", "F", "G", "H", "J",
+                           "K", "L", "Z", "X", "C", "V", "B", "N", "M", "N1", "N2", "N3", "N4", "N5", "N6", "N7", "N8"};
+  for (const char* letter : letters) keymap += std::string(" &kp ") + letter;
+  keymap += " &lt 1 SPACE &lt 2 ENTER &mo 3 &mo 4 &lt 5 TAB &mo 6 &mo 7 &mo 8>; };\n";
+  for (int layer = 1; layer <= 8; ++layer) {
+    keymap += "    l" + std::to_string(layer) + " { display-name = \"symbols_and_punctuation_" + std::to_string(layer) +
+              "\"; bindings = <";
+    for (int key = 0; key < 42; ++key) keymap += key == 0 ? " &kp EXCL" : " &trans";
+    keymap += ">; };\n";
+  }
+  options_.initial_keymap = keymap + "  };\n};\n";
+  ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), options_));
+  window_.SwitchPage(3);
+  KeymapView& page = *window_.keymap_page();
+  for (const auto& [width, height] : {std::pair{1280, 800}, std::pair{960, 600}}) {
+    fg::testing::Render(window_, width, height);
+    ASSERT_EQ(page.tab_count(), 10u);
+    RECT client = {};
+    GetClientRect(window_.hwnd(), &client);
+    for (size_t i = 0; i < page.tab_count(); ++i) {
+      EXPECT_LE(page.TabRect(i).right, client.right) << i << " at " << width;
+      EXPECT_GT(page.TabRect(i).top, 0) << i;
+    }
+    EXPECT_GT(page.TabRect(9).top, page.TabRect(0).top) << "the tabs wrap onto another row at " << width;
+  }
+  EXPECT_EQ(page.TabLabel(1), L"symbol…ion_1");
+  EXPECT_EQ(page.TabLabel(2), L"symbol…ion_2");
+  ClickAt(page.TabRect(9));
+  EXPECT_TRUE(page.plan_mode());
+  ClickAt(page.TabRect(8));
+  EXPECT_EQ(page.current_layer(), 8);
+  EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"keymap-nine-layers"));
+  EXPECT_TRUE(fg::testing::SaveAtSmallestSize(window_, L"keymap-nine-layers"));
 }
 
 }  // namespace

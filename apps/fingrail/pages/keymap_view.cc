@@ -1,10 +1,13 @@
 #include "apps/fingrail/pages/keymap_view.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 
 #include "apps/fingrail/text_table.h"
 #include "apps/fingrail/ui/palette.h"
 #include "keyboard/binding_view.h"
+#include "keyboard/key_output.h"
 #include "keyboard/layer_access.h"
 #include "platform/utf.h"
 
@@ -35,6 +38,10 @@ constexpr int kTextOtherWays = 2726;
 constexpr int kTextHoldThen = 2727;
 constexpr int kTextTapKey = 2728;
 constexpr int kTextPlanTab = 2729;
+constexpr int kTextShiftPressed = 2744;
+
+// Layer names longer than this are shortened on their tabs.
+constexpr size_t kTabLabelLimit = 12;
 
 std::wstring Written(const Binding& b) {
   std::wstring text = L"&" + Utf8ToWide(b.behavior);
@@ -49,6 +56,7 @@ KeymapView::KeymapView(HINSTANCE instance, Database* db, std::function<int64_t()
 
 KeymapView::~KeymapView() {
   if (lookup_) DestroyWindow(lookup_);
+  if (tips_) DestroyWindow(tips_);
 }
 
 std::wstring KeymapView::Text(int id, const std::wstring& a, const std::wstring& b) const {
@@ -57,9 +65,7 @@ std::wstring KeymapView::Text(int id, const std::wstring& a, const std::wstring&
 
 void KeymapView::Layout(const RECT& area, int dpi, HFONT font) {
   PageView::Layout(area, dpi, font);
-  RECT below_tabs = area;
-  below_tabs.top += Scale(48, dpi);
-  if (context_.plan) context_.plan->Layout(below_tabs, dpi, font);
+  LayoutTabs();
   keyboard_area_ = {};
   if (owner_ && !lookup_) {
     lookup_ = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, 0, 0, 10, 10, owner_,
@@ -69,8 +75,93 @@ void KeymapView::Layout(const RECT& area, int dpi, HFONT font) {
   if (lookup_) SendMessageW(lookup_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
+void KeymapView::LayoutTabs() {
+  tabs_.clear();
+  const Keymap* keymap = context_.keymap && context_.keymap->ok ? context_.keymap : nullptr;
+  const int layers = keymap ? static_cast<int>(keymap->layers.size()) : 0;
+  const HDC dc = GetDC(nullptr);
+  const HGDIOBJ old_font = font_ ? SelectObject(dc, font_) : nullptr;
+  const auto width = [&](const std::wstring& text) {
+    SIZE extent = {};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    return static_cast<int>(extent.cx) + 2 * Scale(12, dpi_);
+  };
+  const int left = area_.left + Scale(24, dpi_);
+  const int right = area_.right - Scale(24, dpi_);
+  const int gap = Scale(6, dpi_);
+  const int height = Scale(28, dpi_);
+  int x = left;
+  int y = area_.top + Scale(12, dpi_);
+  for (int i = 0; i <= layers; ++i) {
+    Tab tab;
+    if (i == layers) {
+      tab.label = Text(kTextPlanTab);
+    } else {
+      tab.label = LayerLabel(*keymap, i);
+      if (tab.label.size() > kTabLabelLimit) {
+        tab.full = tab.label;
+        // Both ends kept: layer names often share their beginning ("symbols_1", "symbols_2").
+        const size_t tail = (kTabLabelLimit - 1) / 2;
+        tab.label = tab.label.substr(0, kTabLabelLimit - 1 - tail) + L"…" + tab.label.substr(tab.label.size() - tail);
+      }
+    }
+    const int w = width(tab.label);
+    if (x > left && x + w > right) {
+      x = left;
+      y += height + gap;
+    }
+    tab.rect = {x, y, x + w, y + height};
+    x += w + gap;
+    tabs_.push_back(std::move(tab));
+  }
+  // Where the keymap comes from: after the tabs when there is room for it, else on a row of its own.
+  if (x + Scale(240, dpi_) > right) {
+    x = left;
+    y += height + gap;
+  }
+  source_rect_ = {x + (x > left ? Scale(6, dpi_) : 0), y, right, y + height};
+  tabs_bottom_ = (context_.source_label && !context_.source_label->empty()) || tabs_.empty()
+                     ? source_rect_.bottom
+                     : tabs_.back().rect.bottom;
+  if (old_font) SelectObject(dc, old_font);
+  ReleaseDC(nullptr, dc);
+  if (context_.plan) context_.plan->Layout({area_.left, tabs_bottom_ + Scale(8, dpi_), area_.right, area_.bottom}, dpi_, font_);
+  UpdateTabTips();
+}
+
+void KeymapView::UpdateTabTips() {
+  if (!owner_) return;
+  if (!tips_) {
+    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner_, nullptr, instance_,
+                            nullptr);
+    if (!tips_) return;
+  }
+  TTTOOLINFOW info = {};
+  info.cbSize = sizeof(info);
+  info.hwnd = owner_;
+  for (size_t i = 1; i <= tip_count_; ++i) {
+    info.uId = i;
+    SendMessageW(tips_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+  }
+  tip_count_ = 0;
+  for (size_t i = 0; i < tabs_.size(); ++i) {
+    if (tabs_[i].full.empty()) continue;
+    info.uFlags = TTF_SUBCLASS;
+    info.uId = i + 1;
+    info.rect = tabs_[i].rect;
+    info.lpszText = const_cast<wchar_t*>(tabs_[i].full.c_str());
+    SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+    tip_count_ = i + 1;
+  }
+  SendMessageW(tips_, TTM_ACTIVATE, active_ ? TRUE : FALSE, 0);
+}
+
 void KeymapView::SetActive(bool active) {
   PageView::SetActive(active);
+  if (tips_) SendMessageW(tips_, TTM_ACTIVATE, active ? TRUE : FALSE, 0);
   if (context_.plan) context_.plan->SetActive(active && plan_mode_);
   if (active) {
     untypable_ = context_.keymap && context_.keymap->ok && context_.layout
@@ -89,6 +180,8 @@ void KeymapView::Reset() {
   selected_.reset();
   plan_mode_ = false;
   keyboard_area_ = {};
+  // Another keymap has other layers, and the tabs and what follows them move.
+  LayoutTabs();
   if (active_) SetActive(true);
 }
 
@@ -129,8 +222,9 @@ KeyVisual KeymapView::VisualFor(unsigned position) const {
   KeyVisual v;
   if (!context_.keymap || !context_.keymap->ok) return v;
   const BindingView b = BindingViewAt(*context_.keymap, current_layer_, position);
-  v.label = b.tap_label;
-  v.sublabel = b.hold_label;
+  v.label = b.tap_hand + b.tap_label;
+  v.sublabel = b.hold_hand + b.hold_label;
+  v.corner = ShiftedLegend(*context_.keymap, current_layer_, position, HostKind::kJis);
   v.muted = b.transparent || b.unknown;
   v.dim = b.none;
   if (!routes_.empty() && routes_.front().layer == current_layer_) {
@@ -147,7 +241,11 @@ KeyVisual KeymapView::VisualFor(unsigned position) const {
 std::wstring KeymapView::RouteText(const KeyRoute& route) const {
   const TextLookup lookup = RawTextLookup(instance_);
   std::wstring text;
-  for (unsigned p : route.hold_positions) text += Text(kTextHoldThen, KeyName(*context_.keymap, 0, p, lookup));
+  // Layer keys are named as the base layer has them; the Shift key as the route's layer has it.
+  for (size_t i = 0; i < route.hold_positions.size(); ++i) {
+    const bool shift_key = route.shift && i + 1 == route.hold_positions.size();
+    text += Text(kTextHoldThen, HeldKeyName(*context_.keymap, shift_key ? route.layer : 0, route.hold_positions[i], lookup));
+  }
   return text + Text(kTextTapKey, KeyName(*context_.keymap, route.layer, route.position, lookup));
 }
 
@@ -162,29 +260,22 @@ int KeymapView::Caption(HDC dc, int caption, int x, int y, int right) {
 
 void KeymapView::Paint(HDC dc) {
   drawn_.clear();
-  tabs_.clear();
   const int margin = Scale(24, dpi_);
   const int x = area_.left + margin;
   const int right = area_.right - margin;
-  // Layer tabs, then the plan tab.
-  int tx = x;
-  const int ty = area_.top + Scale(12, dpi_);
   const Keymap* keymap = context_.keymap && context_.keymap->ok ? context_.keymap : nullptr;
-  const int layers = keymap ? static_cast<int>(keymap->layers.size()) : 0;
-  for (int i = 0; i <= layers; ++i) {
-    const bool plan = i == layers;
-    const std::wstring label = plan ? Text(kTextPlanTab) : LayerLabel(*keymap, i);
-    const bool current = plan ? plan_mode_ : (!plan_mode_ && i == current_layer_);
-    const RECT r = DrawButton(dc, label, tx, ty, current ? palette::kAccent : palette::kSeparator, dpi_);
-    drawn_.push_back(label);
-    tabs_.push_back(r);
-    tx = r.right + Scale(6, dpi_);
+  for (size_t i = 0; i < tabs_.size(); ++i) {
+    const bool plan = i + 1 == tabs_.size();
+    const bool current = plan ? plan_mode_ : (!plan_mode_ && static_cast<int>(i) == current_layer_);
+    DrawButton(dc, tabs_[i].label, tabs_[i].rect.left, tabs_[i].rect.top, current ? palette::kAccent : palette::kSeparator,
+               dpi_);
+    drawn_.push_back(tabs_[i].label);
   }
   if (context_.source_label && !context_.source_label->empty()) {
     std::wstring source = *context_.source_label;
     if (context_.notice && *context_.notice) source += L"  " + Text(*context_.notice);
     drawn_.push_back(source);
-    RECT r = {tx + Scale(12, dpi_), ty, area_.right - Scale(24, dpi_), ty + Scale(28, dpi_)};
+    RECT r = source_rect_;
     SetTextColor(dc, palette::kSecondaryText);
     DrawTextW(dc, source.c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
   }
@@ -193,14 +284,15 @@ void KeymapView::Paint(HDC dc) {
     return;
   }
   const int saved = SaveDC(dc);
-  const int top_limit = ty + Scale(36, dpi_);
+  const int top_limit = tabs_bottom_ + Scale(8, dpi_);
   IntersectClipRect(dc, area_.left, top_limit, area_.right, area_.bottom);
   int y = top_limit + Scale(4, dpi_) - scroll_;
   const int top = y;
   if (!keymap) y = Line(dc, Text(kTextUnread), x, y, right, palette::kRed);
-  // The keyboard on the left two thirds, the panel beside it.
-  const int split = area_.left + (area_.right - area_.left) * 62 / 100;
-  const RECT kb = {x, y, split - margin, y + Scale(300, dpi_)};
+  // The keyboard across the page, as tall as leaves room below it for the lists and the panel.
+  const int room = area_.bottom - top_limit;
+  const int keyboard_height = std::clamp(room * 55 / 100, Scale(200, dpi_), Scale(560, dpi_));
+  const RECT kb = {x, y, right, y + keyboard_height};
   if (!EqualRect(&kb, &keyboard_area_) && context_.layout && context_.layout->ok) {
     keyboard_area_ = kb;
     painter_.Fit(*context_.layout, kb);
@@ -209,15 +301,18 @@ void KeymapView::Paint(HDC dc) {
     painter_.Paint(dc, dpi_, [this](unsigned p) { return VisualFor(p); }, *context_.renderer);
     for (const std::wstring& legend : painter_.legends()) drawn_.push_back(legend);
   }
-  int left_y = kb.bottom + Scale(8, dpi_);
-  // Below the keyboard: untypable characters, the lookup, the diagnostics.
+  const int below = (context_.layout && context_.layout->ok ? painter_.drawn().bottom : kb.bottom) + Scale(12, dpi_);
+  // Below it, two columns: what cannot be typed, the lookup and the diagnostics; the selected key.
+  const int split = area_.left + (area_.right - area_.left) / 2;
+  const int column_right = split - margin / 2;
+  int left_y = below;
   if (keymap) {
-    left_y = Caption(dc, kTextUntypable, x, left_y, split - margin);
+    left_y = Caption(dc, kTextUntypable, x, left_y, column_right);
     std::wstring list;
     for (wchar_t c : untypable_) list += (list.empty() ? L"" : L" ") + (c == L' ' ? Text(kTextSpace) : std::wstring(1, c));
-    left_y = Line(dc, untypable_.empty() ? Text(kTextAllTypable) : list, x, left_y, split - margin,
+    left_y = Line(dc, untypable_.empty() ? Text(kTextAllTypable) : list, x, left_y, column_right,
                   untypable_.empty() ? palette::kSecondaryText : palette::kRed);
-    left_y = Caption(dc, kTextLookup, x, left_y, split - margin);
+    left_y = Caption(dc, kTextLookup, x, left_y, column_right);
     const int field_h = Scale(26, dpi_);
     const RECT below_tabs = {area_.left, top_limit, area_.right, area_.bottom};
     PlaceEditField(dc, lookup_, {x, left_y, x + Scale(60, dpi_), left_y + field_h}, below_tabs, active_ && !plan_mode_,
@@ -226,26 +321,26 @@ void KeymapView::Paint(HDC dc) {
     if (lookup_char_) {
       const std::wstring c(1, lookup_char_);
       if (routes_.empty()) {
-        left_y = Line(dc, Text(kTextHowTo, c) + L" " + Text(kTextCannotType), x, left_y, split - margin, palette::kRed);
+        left_y = Line(dc, Text(kTextHowTo, c) + L" " + Text(kTextCannotType), x, left_y, column_right, palette::kRed);
       } else {
-        left_y = Line(dc, Text(kTextHowTo, c) + L" " + RouteText(routes_[0]), x, left_y, split - margin,
+        left_y = Line(dc, Text(kTextHowTo, c) + L" " + RouteText(routes_[0]), x, left_y, column_right,
                       palette::kPrimaryText);
         if (routes_.size() > 1) {
-          left_y = Line(dc, Text(kTextOtherWays), x, left_y, split - margin, palette::kSecondaryText);
+          left_y = Line(dc, Text(kTextOtherWays), x, left_y, column_right, palette::kSecondaryText);
           for (size_t i = 1; i < routes_.size() && i < 3; ++i) {
-            left_y = Line(dc, RouteText(routes_[i]), x + Scale(12, dpi_), left_y, split - margin, palette::kSecondaryText);
+            left_y = Line(dc, RouteText(routes_[i]), x + Scale(12, dpi_), left_y, column_right, palette::kSecondaryText);
           }
         }
       }
     }
   }
   if (context_.diagnostics && !context_.diagnostics->empty()) {
-    left_y = Caption(dc, kTextDiagnostics, x, left_y, split - margin);
+    left_y = Caption(dc, kTextDiagnostics, x, left_y, column_right);
     for (const std::string& d : *context_.diagnostics) {
-      left_y = Line(dc, Utf8ToWide(d), x + Scale(12, dpi_), left_y, split - margin, palette::kSecondaryText);
+      left_y = Line(dc, Utf8ToWide(d), x + Scale(12, dpi_), left_y, column_right, palette::kSecondaryText);
     }
   }
-  const int right_y = keymap ? PaintDetail(dc, split, y, right) : y;
+  const int right_y = keymap ? PaintDetail(dc, split + margin / 2, below + Scale(6, dpi_), right) : below;
   content_height_ = std::max(left_y, right_y) + scroll_ - top + Scale(24, dpi_);
   RestoreDC(dc, saved);
 }
@@ -277,10 +372,18 @@ int KeymapView::PaintDetail(HDC dc, int x, int y, int right) {
         y = Line(dc, keycode ? Text(kTextUnknownKeycode, Utf8ToWide(binding.params.front())) : Text(kTextUnknown),
                  x + Scale(12, dpi_), y, right, palette::kRed);
       } else {
-        if (!view.tap_label.empty()) y = Line(dc, view.tap_label, x + Scale(12, dpi_), y, right, palette::kSecondaryText);
+        if (!view.tap_label.empty()) {
+          y = Line(dc, view.tap_hand + view.tap_label, x + Scale(12, dpi_), y, right, palette::kSecondaryText);
+        }
+        // What the same key types with Shift, as a character: a mod-morph's other output too.
+        const std::optional<std::wstring> shifted = OutputAt(keymap, current_layer_, p, true, HostKind::kJis);
+        if (shifted && shifted->size() == 1 && (*shifted)[0] > L' ') {
+          y = Caption(dc, kTextShiftPressed, x, y, right);
+          y = Line(dc, *shifted, x + Scale(12, dpi_), y, right, palette::kSecondaryText);
+        }
         if (!view.hold_label.empty()) {
           y = Caption(dc, kTextHoldLabel, x, y, right);
-          y = Line(dc, view.hold_label, x + Scale(12, dpi_), y, right, palette::kSecondaryText);
+          y = Line(dc, view.hold_hand + view.hold_label, x + Scale(12, dpi_), y, right, palette::kSecondaryText);
         }
       }
       if (const Behavior* user = keymap.FindBehavior(binding.behavior)) {
@@ -305,7 +408,7 @@ int KeymapView::PaintDetail(HDC dc, int x, int y, int right) {
 
 bool KeymapView::OnClick(POINT p) {
   for (size_t i = 0; i < tabs_.size(); ++i) {
-    if (!Inside(tabs_[i], p)) continue;
+    if (!Inside(tabs_[i].rect, p)) continue;
     if (i + 1 == tabs_.size()) {
       ShowPlan();
     } else {

@@ -53,7 +53,10 @@ class KeymapView : public PageView {
   const std::optional<unsigned>& selected_key() const { return selected_; }
   const std::vector<KeyRoute>& routes() const { return routes_; }
   HWND lookup_field() const { return lookup_; }
-  RECT TabRect(size_t index) const { return index < tabs_.size() ? tabs_[index] : RECT{}; }
+  RECT TabRect(size_t index) const { return index < tabs_.size() ? tabs_[index].rect : RECT{}; }
+  // The text on the tab: a long layer name shortened, the whole name shown on hover.
+  std::wstring TabLabel(size_t index) const { return index < tabs_.size() ? tabs_[index].label : L""; }
+  size_t tab_count() const { return tabs_.size(); }
   RECT KeyRect(unsigned position) const { return painter_.KeyBounds(position); }
   const std::vector<std::wstring>& drawn_texts() const { return drawn_; }
 
@@ -64,6 +67,10 @@ class KeymapView : public PageView {
   KeyVisual VisualFor(unsigned position) const;
   std::wstring RouteText(const KeyRoute& route) const;
   int PaintDetail(HDC dc, int x, int y, int right);
+  // The layer tabs, then the plan tab, in rows that wrap at the page's edge; the source label
+  // after them. Measured here rather than in Paint, so that a click never depends on a paint.
+  void LayoutTabs();
+  void UpdateTabTips();
 
   KeymapPageContext context_;
   int current_layer_ = 0;
@@ -72,7 +79,16 @@ class KeymapView : public PageView {
   wchar_t lookup_char_ = 0;
   std::vector<KeyRoute> routes_;
   std::wstring untypable_;
-  std::vector<RECT> tabs_;
+  struct Tab {
+    RECT rect;
+    std::wstring label;
+    std::wstring full;  // the whole name, when the label is shortened
+  };
+  std::vector<Tab> tabs_;
+  RECT source_rect_ = {};
+  int tabs_bottom_ = 0;
+  HWND tips_ = nullptr;
+  size_t tip_count_ = 0;
   std::vector<std::wstring> drawn_;
   KeyboardPainter painter_;
   RECT keyboard_area_ = {};

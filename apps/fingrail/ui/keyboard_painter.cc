@@ -193,14 +193,17 @@ bool KeyboardPainter::Draw(HDC dc, const RECT& bound, POINT at, int dpi, const K
     normal_ = Format(renderer.dwrite(), DWRITE_FONT_WEIGHT_NORMAL, std::max(0.27f * u, 8.0f));
     bold_ = Format(renderer.dwrite(), DWRITE_FONT_WEIGHT_BOLD, std::max(0.3f * u, 8.0f));
     small_ = Format(renderer.dwrite(), DWRITE_FONT_WEIGHT_NORMAL, std::max(0.19f * u, 7.0f));
+    badge_ = Format(renderer.dwrite(), DWRITE_FONT_WEIGHT_BOLD, std::max(0.22f * u, 9.0f * dpi / 96));
+    fitted_.Clear();
     format_unit_ = u;
     format_factory_ = renderer.dwrite();
   }
   IDWriteTextFormat* normal = normal_.Get();
   IDWriteTextFormat* bold = bold_.Get();
   IDWriteTextFormat* small = small_.Get();
+  IDWriteTextFormat* badge = badge_.Get();
   const RECT target_rect = {at.x, at.y, at.x + bound.right - bound.left, at.y + bound.bottom - bound.top};
-  if (!normal || !bold || !small || !renderer.Begin(dc, target_rect, {bound.left, bound.top})) return false;
+  if (!normal || !bold || !small || !badge || !renderer.Begin(dc, target_rect, {bound.left, bound.top})) return false;
   ID2D1DCRenderTarget* target = renderer.target();
 
   ComPtr<ID2D1SolidColorBrush> brush;
@@ -315,12 +318,24 @@ bool KeyboardPainter::Draw(HDC dc, const RECT& bound, POINT at, int dpi, const K
                             colour(ToD2D(palette::kPrimaryText)));
       }
     }
+    // One character always fits; longer legends are made to fit their box.
     const auto text = [&](const std::wstring& s, IDWriteTextFormat* format, D2D1_RECT_F box, COLORREF rgb) {
-      target->DrawText(s.c_str(), static_cast<UINT32>(s.size()), format, box, colour(ToD2D(rgb)));
+      IDWriteTextLayout* fitted =
+          s.size() > 1 ? fitted_.Layout(renderer.dwrite(), s, format, box.right - box.left, box.bottom - box.top)
+                       : nullptr;
+      if (fitted) {
+        target->DrawTextLayout(D2D1::Point2F(box.left, box.top), fitted, colour(ToD2D(rgb)), D2D1_DRAW_TEXT_OPTIONS_CLIP);
+      } else {
+        target->DrawText(s.c_str(), static_cast<UINT32>(s.size()), format, box, colour(ToD2D(rgb)));
+      }
     };
     if (v.badge > 0) {
-      text(std::to_wstring(v.badge), small, D2D1::RectF(left + 2, top, left + 0.32f * h, top + 0.32f * h),
-           v.emphasis ? palette::kWhite : palette::kAccent);
+      // A numbered disc in the key's corner, large enough to read at a glance.
+      const float radius = std::max(0.17f * h, 7.0f * dpi / 96);
+      const D2D1_POINT_2F centre = D2D1::Point2F(left + radius + 1, top + radius + 1);
+      target->FillEllipse(D2D1::Ellipse(centre, radius, radius), colour(ToD2D(palette::kAccent)));
+      text(std::to_wstring(v.badge), badge,
+           D2D1::RectF(centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius), palette::kPageBackground);
     }
     if (!v.corner.empty()) {
       text(v.corner, small, D2D1::RectF(cx + 0.05f * w, top, right - 2, top + 0.32f * h),

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/fingrail/ui/fitted_text.h"
 #include "apps/fingrail/ui/key_cell_cache.h"
 #include "apps/fingrail/ui/keyboard_fit.h"
 #include "apps/fingrail/ui/text_renderer.h"
@@ -97,6 +98,8 @@ class KeyboardPainter {
   Microsoft::WRL::ComPtr<IDWriteTextFormat> normal_;
   Microsoft::WRL::ComPtr<IDWriteTextFormat> bold_;
   Microsoft::WRL::ComPtr<IDWriteTextFormat> small_;
+  Microsoft::WRL::ComPtr<IDWriteTextFormat> badge_;
+  FittedText fitted_;
   float format_unit_ = 0;
   struct OutlinePath {
     Microsoft::WRL::ComPtr<ID2D1PathGeometry> path;

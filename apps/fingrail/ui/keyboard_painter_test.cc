@@ -111,6 +111,45 @@ TEST(KeyboardPainter, TheHoldMarkStaysInsideEvenASmallKey) {
   EXPECT_NE(std::find(painter.legends().begin(), painter.legends().end(), L"長押し"), painter.legends().end());
 }
 
+// Legends far wider than their keys (long layer names on thumb keys, output commands) are drawn
+// smaller or shortened: outside those keys' squares the picture is what it is without them.
+TEST(KeyboardPainter, LongLegendsStayInsideTheirKeys) {
+  const Keyboard k = Carried();
+  ASSERT_TRUE(k.layout.ok && k.keymap.ok);
+  TextRenderer renderer;
+  KeyboardPainter painter;
+  painter.Fit(k.layout, {0, 0, 1280, 520});
+  const std::vector<unsigned> crowded = {35, 36, 37, 38, 39};
+  bool long_legends = false;
+  const auto visual = [&](unsigned position) {
+    KeyVisual v;
+    v.label = BindingViewAt(k.keymap, 0, position).tap_label;
+    if (std::find(crowded.begin(), crowded.end(), position) == crowded.end()) return v;
+    v.label = long_legends ? L"OUT_USB_and_more" : L"";
+    v.sublabel = long_legends ? L"symbols_and_punctuation_4" : L"";
+    v.corner = long_legends ? L"BTクリア" : L"";
+    return v;
+  };
+  for (int dpi : {96, 144}) {
+    long_legends = false;
+    const Picture bare = RenderWith([&](HDC dc, const RECT&) { painter.Paint(dc, dpi, visual, renderer); }, 1280, 520);
+    long_legends = true;
+    const Picture full = RenderWith([&](HDC dc, const RECT&) { painter.Paint(dc, dpi, visual, renderer); }, 1280, 520);
+    EXPECT_FALSE(SavePng(full, L"keyboard-long-legends-" + std::to_wstring(dpi) + L"dpi").empty());
+    ASSERT_NE(bare.rgb, full.rgb);
+    int outside = 0;
+    for (int y = 0; y < 520; ++y) {
+      for (int x = 0; x < 1280; ++x) {
+        const bool in_crowded = std::any_of(crowded.begin(), crowded.end(), [&](unsigned p) {
+          return Inside(painter.KeyBounds(p), {x, y});
+        });
+        if (!in_crowded && bare.At(x, y) != full.At(x, y)) ++outside;
+      }
+    }
+    EXPECT_EQ(outside, 0) << "dpi " << dpi;
+  }
+}
+
 TEST(KeyboardPainter, AClippedPaintDrawsWhatAWholePaintDrawsThere) {
   const Keyboard k = Carried();
   ASSERT_TRUE(k.layout.ok && k.keymap.ok);
