@@ -192,6 +192,26 @@ TEST_F(JisPlanJourney, AFaultyKeymapListsWhatCouldNotBeRead) {
   EXPECT_TRUE(selected_shows(3, L"何も出ません（&none）"));                    // E's place
 }
 
+// A keymap file that no longer reads: the keyboard is still drawn, the page says why, and the plan
+// does not claim that every character comes out.
+TEST_F(JisPlanJourney, AKeymapThatDoesNotReadClaimsNothing) {
+  options_.initial_keymap = "/ {\n  keymap {\n    compatible = \"zmk,keymap\";\n    base { bindings = <&kp A &kp";
+  ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), options_));
+  window_.SwitchPage(3);
+  KeymapView& page = *window_.keymap_page();
+  fg::testing::Render(window_, 1280, 800);
+  const std::vector<std::wstring>& drawn = page.drawn_texts();
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), L"キーマップを読めませんでした。"), drawn.end());
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), L"キーマップの中で読めなかった所"), drawn.end());
+  const RECT key = page.KeyRect(0);
+  EXPECT_GT(key.right - key.left, 20);
+  EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"keymap-unreadable"));
+  page.ShowPlan();
+  EXPECT_TRUE(Shows(L"キーマップを読めないため、JISのPCで出る字を確かめられません。"));
+  EXPECT_FALSE(Shows(L"記号と数字を出すキーは、すべてJIS配列のPCで出したい字が出ます。"));
+  EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"jis-plan-unreadable"));
+}
+
 // Nine layers with long names, held from the thumbs: every tab stays on the page, wrapped onto
 // another row, a long name shortened on its tab, and the plan tab is always there to press.
 TEST_F(JisPlanJourney, NineLayersWithLongNamesKeepEveryTabReachable) {

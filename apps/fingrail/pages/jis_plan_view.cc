@@ -23,6 +23,7 @@ constexpr int kTextCandidateColumn = 2737;
 constexpr int kTextWithShift = 2738;
 constexpr int kTextNothingTyped = 2739;
 constexpr int kTextNoCandidate = 2740;
+constexpr int kTextKeymapUnread = 2745;
 constexpr int kTextConfirm = 3624;
 constexpr int kTextExport = 3625;
 constexpr int kTextExportNote = 3626;
@@ -151,6 +152,13 @@ void JisPlanView::Paint(HDC dc) {
   const int gap = Scale(12, dpi_);
   int y = area_.top + Scale(16, dpi_) - scroll_;
   const int top = y;
+  if (!context_.keymap || !context_.keymap->ok) {
+    // Nothing read, nothing checked: the plan must not say that every character comes out.
+    Line(dc, Text(kTextKeymapUnread), x, y, palette::kRed);
+    content_height_ = 0;
+    RestoreDC(dc, saved);
+    return;
+  }
   const JisChecks& checks = session_.checks();
   y = Line(dc,
            checks.fix_count > 0 ? std::to_wstring(checks.fix_count) +

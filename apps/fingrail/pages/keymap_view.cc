@@ -297,7 +297,8 @@ void KeymapView::Paint(HDC dc) {
     keyboard_area_ = kb;
     painter_.Fit(*context_.layout, kb);
   }
-  if (keymap && context_.renderer && context_.layout && context_.layout->ok) {
+  // A keymap that does not read still has its keyboard: drawn with blank keys.
+  if (context_.renderer && context_.layout && context_.layout->ok) {
     painter_.Paint(dc, dpi_, [this](unsigned p) { return VisualFor(p); }, *context_.renderer);
     for (const std::wstring& legend : painter_.legends()) drawn_.push_back(legend);
   }
