@@ -246,6 +246,15 @@ TEST_F(KeyboardJourney, TheKeyboardsPageRegistersRenamesSelectsAndDeletes) {
   EXPECT_EQ(ListKeyboards(*db_)[0].user_label, "メイン機");  // an empty name is refused
   SetWindowTextW(window.keyboards_page()->name_field(), L"会社用");
   ASSERT_TRUE(ClickButton(window, L"保存", 0));
+  {
+    // The status line stands under the button that was pressed, not at the end of the page.
+    fg::testing::Render(window, 1280, 800);
+    const std::vector<std::wstring>& drawn = window.keyboards_page()->drawn_texts();
+    const auto saved = std::find(drawn.begin(), drawn.end(), L"名前を保存しました。");
+    ASSERT_NE(saved, drawn.end());
+    ASSERT_NE(saved, drawn.begin());
+    EXPECT_EQ(*(saved - 1), L"保存");
+  }
   SetWindowTextW(window.keyboards_page()->memo_field(), L"右手側は今USB給電");
   ASSERT_TRUE(ClickButton(window, L"保存", 1));
   ASSERT_TRUE(ClickButton(window, L"ostraval（製品名Ostraval）"));
@@ -327,6 +336,10 @@ TEST_F(KeyboardJourney, TheKeyboardsPageRegistersRenamesSelectsAndDeletes) {
   EXPECT_TRUE(ListEndpoints(*db_).empty());
   EXPECT_GT(ListFlashLog(*db_).size(), logged);
   EXPECT_TRUE(Shows(window, L"会社用の登録を削除しました。"));
+  // Back on the page later, it no longer says so.
+  window.SwitchPage(0);
+  window.SwitchPage(5);
+  EXPECT_FALSE(Shows(window, L"会社用の登録を削除しました。"));
 }
 
 TEST_F(KeyboardJourney, AButtonActsOnTheDeviceDrawnBesideItAfterAScanReSortedTheRows) {

@@ -337,6 +337,7 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wparam, 
 LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_CREATE:
+      field_brush_.reset(CreateSolidBrush(palette::kFieldFace));
       UpdateDpi(static_cast<int>(GetDpiForWindow(hwnd_)));
       ColourTitleBar(true);
       return 0;
@@ -412,6 +413,13 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       // Alt must not open the system menu while practising, but Alt+F4 still closes the window.
       if (current_page_ == kPracticePage && !(message == WM_SYSKEYDOWN && wparam == VK_F4)) return 0;
       return DefWindowProcW(hwnd_, message, wparam, lparam);
+    case WM_CTLCOLOREDIT: {
+      // The edit boxes in the window's dark colours.
+      const HDC edit = reinterpret_cast<HDC>(wparam);
+      SetTextColor(edit, palette::kPrimaryText);
+      SetBkColor(edit, palette::kFieldFace);
+      return reinterpret_cast<LRESULT>(field_brush_.get());
+    }
     case WM_PAINT:
       Paint();
       return 0;

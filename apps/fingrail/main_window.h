@@ -218,6 +218,7 @@ class MainWindow {
   MainWindowOptions options_;
   int dpi_ = 96;
   GdiObject font_;
+  GdiObject field_brush_;  // the inside of the edit boxes
   int current_page_ = 0;
   int hovered_tab_ = -1;
   bool mouse_tracked_ = false;

@@ -156,6 +156,8 @@ void KeyboardsView::Layout(const RECT& area, int dpi, HFONT font) {
 void KeyboardsView::SetActive(bool active) {
   PageView::SetActive(active);
   if (active) {
+    // What the page said last time was about then.
+    ClearStatus();
     keyboards_.Reload();
     model_.Rebuild();
   } else {
@@ -164,7 +166,31 @@ void KeyboardsView::SetActive(bool active) {
   }
 }
 
-void KeyboardsView::OnSnapshot() { model_.Rebuild(); }
+void KeyboardsView::OnSnapshot() {
+  model_.Rebuild();
+  // A status about a keyboard that is gone no longer applies.
+  if (status_at_ && status_at_->second != 0 && LabelOf(keyboards_, status_at_->second).empty() &&
+      status_at_->first != Act::kDelete) {
+    ClearStatus();
+  }
+}
+
+void KeyboardsView::ClearStatus() {
+  status_.reset();
+  model_.ClearStatus();
+  status_at_.reset();
+}
+
+int KeyboardsView::StatusHere(HDC dc, int x, int y, std::initializer_list<Act> acts, int64_t id) {
+  if (status_drawn_ || !status_at_ || status_at_->second != id ||
+      std::find(acts.begin(), acts.end(), status_at_->first) == acts.end()) {
+    return y;
+  }
+  const std::optional<PageText> status = status_ ? status_ : model_.status();
+  if (!status) return y;
+  status_drawn_ = true;
+  return Line(dc, Compose(*status), x, y, status->refusal ? palette::kRed : palette::kAccent);
+}
 
 void KeyboardsView::OnKeystroke(DeviceHandle device) {
   if (const std::optional<EndpointIdentity> id = keyboards_.IdentityOf(device)) model_.MarkKeyFrom(id->kind, id->identity);
@@ -214,6 +240,7 @@ void KeyboardsView::Paint(HDC dc) {
   hits_.clear();
   drawn_.clear();
   name_placed_ = memo_placed_ = false;
+  status_drawn_ = false;
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, area_.left, area_.top, area_.right, area_.bottom);
   const int x = area_.left + Scale(24, dpi_);
@@ -226,6 +253,12 @@ void KeyboardsView::Paint(HDC dc) {
   const std::vector<KeyboardCard> cards = KeyboardCards(keyboards_);
   if (cards.empty()) y = Line(dc, Text(kTextNoneRegistered), x, y, palette::kSecondaryText);
   for (const KeyboardCard& card : cards) y = PaintCard(dc, card, x + Scale(12, dpi_), y + gap / 2);
+  // A status whose button is gone with its card (a deleted keyboard) stays under the list.
+  const std::optional<PageText> status = status_ ? status_ : model_.status();
+  if (status && !status_drawn_ && (!status_at_ || !ActsOnRow(status_at_->first))) {
+    status_drawn_ = true;
+    y = Line(dc, Compose(*status), x, y + gap / 2, status->refusal ? palette::kRed : palette::kAccent);
+  }
   y = PaintConfirmations(dc, x, y + gap);
 
   y = Line(dc, Text(kTextDevicesTitle), x, y + gap, palette::kPrimaryText);
@@ -238,8 +271,7 @@ void KeyboardsView::Paint(HDC dc) {
     y = Line(dc, Text(kTextPoweredNote), rx, y, palette::kSecondaryText);
     y = Line(dc, Text(kTextPoweredHowTo), rx, y, palette::kSecondaryText);
   }
-  const std::optional<PageText> status = status_ ? status_ : model_.status();
-  if (status) y = Line(dc, Compose(*status), x, y + gap, status->refusal ? palette::kRed : palette::kAccent);
+  if (status && !status_drawn_) y = Line(dc, Compose(*status), x, y + gap, status->refusal ? palette::kRed : palette::kAccent);
   content_height_ = y + scroll_ - top + Scale(24, dpi_);
   RestoreDC(dc, saved);
   if (!name_placed_ && name_field_) ShowWindow(name_field_, SW_HIDE);
@@ -288,6 +320,7 @@ int KeyboardsView::PaintCard(HDC dc, const KeyboardCard& card, int x, int y) {
   Button(dc, Text(kTextUse), bx, y, {RECT{}, Act::kUse, 0, k.id}, Look::kStep);
   Button(dc, Text(kTextChangeSettings), bx, y, {RECT{}, Act::kOpenSettings, 0, k.id});
   y = Button(dc, Text(kTextDeleteKeyboard), bx, y, {RECT{}, Act::kAskDelete, 0, k.id}) + Scale(6, dpi_);
+  y = StatusHere(dc, x, y, {Act::kUse, Act::kOpenSettings, Act::kAskDelete, Act::kDelete, Act::kCancelDelete}, k.id);
   if (delete_keyboard_ == k.id) {
     y = Line(dc, Text(kTextDeleteQuestion, label), x, y, palette::kRed);
     bx = x;
@@ -305,10 +338,12 @@ int KeyboardsView::PaintSettings(HDC dc, const LogicalKeyboard& k, int x, int y)
   if (!naming_row_) PlaceField(dc, name_field_, field_x, y, field_width);
   int bx = field_x + field_width + Scale(8, dpi_);
   y = Button(dc, Text(kTextSave), bx, y, {RECT{}, Act::kSaveName, 0, k.id}) + Scale(6, dpi_);
+  y = StatusHere(dc, field_x, y, {Act::kSaveName}, k.id);
   Line(dc, Text(kTextMemo), x, y + Scale(4, dpi_), palette::kPrimaryText);
   PlaceField(dc, memo_field_, field_x, y, field_width);
   bx = field_x + field_width + Scale(8, dpi_);
   y = Button(dc, Text(kTextSave), bx, y, {RECT{}, Act::kSaveMemo, 0, k.id}) + Scale(4, dpi_);
+  y = StatusHere(dc, field_x, y, {Act::kSaveMemo}, k.id);
   y = Line(dc, Text(kTextMemoHelp), field_x, y, palette::kSecondaryText);
   const auto choices = [&](int title, const std::vector<std::pair<int, bool>>& options, Act act) {
     Line(dc, Text(title), x, y + Scale(4, dpi_), palette::kPrimaryText);
@@ -318,7 +353,7 @@ int KeyboardsView::PaintSettings(HDC dc, const LogicalKeyboard& k, int x, int y)
       bottom = Button(dc, Text(options[i].first), cx, y, {RECT{}, act, 0, k.id, static_cast<int>(i)},
                       options[i].second ? Look::kStep : Look::kPlain);
     }
-    y = bottom + Scale(6, dpi_);
+    y = StatusHere(dc, field_x, bottom + Scale(6, dpi_), {act}, k.id);
   };
   const std::string target = k.firmware_target.value_or("");
   choices(kTextFirmwareChoice, {{kTextOstraval, target == "ostraval"}, {kTextOstraval2, target == "ostraval2"},
@@ -341,6 +376,7 @@ int KeyboardsView::PaintSettings(HDC dc, const LogicalKeyboard& k, int x, int y)
   Button(dc, Text(kTextChooseKeymap), kx, y, {RECT{}, Act::kChooseKeymap, 0, k.id});
   Button(dc, Text(kTextDefaultKeymap), kx, y, {RECT{}, Act::kDefaultKeymap, 0, k.id});
   y = Button(dc, Text(kTextRecommendedJis), kx, y, {RECT{}, Act::kRecommendedKeymap, 0, k.id}) + Scale(2, dpi_);
+  y = StatusHere(dc, field_x, y, {Act::kChooseKeymap, Act::kDefaultKeymap, Act::kRecommendedKeymap}, k.id);
   y = Line(dc, keymap, field_x, y, palette::kSecondaryText) + Scale(4, dpi_);
   int bx2 = x;
   return Button(dc, Text(kTextCloseCard), bx2, y, {RECT{}, Act::kCloseSettings, 0, k.id}) + Scale(6, dpi_);
@@ -465,8 +501,8 @@ void KeyboardsView::Changed() {
 }
 
 void KeyboardsView::Run(const Hit& clicked) {
-  status_.reset();
-  model_.ClearStatus();
+  ClearStatus();
+  status_at_ = std::make_pair(clicked.act, clicked.id);
   Hit hit = clicked;
   if (ActsOnRow(hit.act)) {
     // The row is found again by its device: the one drawn beside the button, or none.

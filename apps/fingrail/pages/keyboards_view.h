@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,6 +80,9 @@ class KeyboardsView : public PageView {
   // The buttons that act on one device row.
   static bool ActsOnRow(Act act);
   void Run(const Hit& clicked);
+  // The status line, when it belongs to one of `acts` on keyboard `id`; returns the new bottom.
+  int StatusHere(HDC dc, int x, int y, std::initializer_list<Act> acts, int64_t id);
+  void ClearStatus();
   void PlaceField(HDC dc, HWND field, int x, int y, int width);
   void Changed();
 
@@ -90,6 +94,9 @@ class KeyboardsView : public PageView {
   std::optional<int64_t> delete_keyboard_;
   std::optional<size_t> naming_row_;
   std::optional<PageText> status_;
+  // Where the action that set the status was taken: its line is drawn beside that button, in view.
+  std::optional<std::pair<Act, int64_t>> status_at_;
+  bool status_drawn_ = false;
   int scroll_ = 0;
   int content_height_ = 0;
   HWND name_field_ = nullptr;

@@ -73,15 +73,21 @@ std::wstring WindowText(HWND window) {
 
 bool PlaceEditField(HDC dc, HWND field, const RECT& box, const RECT& visible, bool shown, int dpi) {
   if (!field) return false;
-  FillSolid(dc, box, palette::kSeparator);
-  FillSolid(dc, {box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}, palette::kWhite);
+  FillSolid(dc, box, palette::kKeyOutline);
+  FillSolid(dc, {box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}, palette::kFieldFace);
   RECT text = {box.left + Scale(4, dpi), box.top, box.right - 1, box.bottom};
   const std::wstring value = WindowText(field);
-  SetTextColor(dc, RGB(0, 0, 0));
+  SetTextColor(dc, palette::kPrimaryText);
   DrawTextW(dc, value.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
   const bool on = shown && box.top >= visible.top && box.bottom <= visible.bottom;
+  // A box that moved draws itself afresh: pixels copied from where it was would show old text.
+  RECT was = {};
+  GetWindowRect(field, &was);
+  MapWindowPoints(nullptr, GetParent(field), reinterpret_cast<POINT*>(&was), 2);
+  const bool moved = !EqualRect(&was, &box);
   SetWindowPos(field, nullptr, box.left, box.top, box.right - box.left, box.bottom - box.top,
-               SWP_NOZORDER | SWP_NOACTIVATE | (on ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+               SWP_NOZORDER | SWP_NOACTIVATE | (moved ? SWP_NOCOPYBITS : 0) | (on ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+  if (moved && on) InvalidateRect(field, nullptr, TRUE);
   return on;
 }
 

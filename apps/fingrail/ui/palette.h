@@ -22,6 +22,7 @@ inline constexpr COLORREF kTabText = 0xC8C8C8;
 inline constexpr COLORREF kTabCurrent = 0x3D3737;
 inline constexpr COLORREF kTabHover = 0x2E2D2A;
 inline constexpr COLORREF kChosenFace = 0x3D3737;  // #37373D
+inline constexpr COLORREF kFieldFace = 0x2D2D2D;  // the inside of an edit box
 
 }  // namespace fg::palette
 
