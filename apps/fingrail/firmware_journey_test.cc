@@ -144,6 +144,22 @@ TEST_F(FirmwareJourney, ImportsAndWritesTheRightHalfUntilItIsConfirmed) {
   EXPECT_TRUE(Shows(L"消しました。"));
   EXPECT_EQ(ShelfSize(), 3u);
 
+  // Nothing is known of what the left half runs, so nothing is claimed about Studio on it.
+  EXPECT_TRUE(Shows(L"たろう: 左手側の今のファームが分からないので、Studioが入っているかは分かりません。"));
+  EXPECT_FALSE(Shows(L"Studioが入っていません"));
+  // The bundle's left image asked for first: its right image goes first, said before anything starts.
+  ASSERT_TRUE(ClickOn([&] {
+    SendMessageW(window_.hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, 120 * 20), MAKELPARAM(600, 400));
+    Render();
+    return page().ButtonRect(L"たろうの左手側に書く");
+  }));
+  ASSERT_EQ(State(), WriteState::kReviewing);
+  EXPECT_EQ(window_.flash()->job()->side, Side::kRight);
+  EXPECT_TRUE(Shows(L"左手側に書く前に、同じbundleの右手側を先に書きます"));
+  Save(L"firmware-job-right-first");
+  ASSERT_TRUE(Press(L"キャンセル"));
+  ASSERT_EQ(State(), WriteState::kNoJob);
+
   // The bundle's right image: one job, reviewed, waiting for the bootloader, then the drive.
   ASSERT_TRUE(Press(L"たろうの右手側に書く"));
   ASSERT_EQ(State(), WriteState::kReviewing);

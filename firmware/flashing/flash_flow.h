@@ -137,6 +137,11 @@ class FlashFlow {
   std::optional<WriteJob> job() const;
   // Jobs behind the current one ("このあと%1本").
   size_t following() const { return queue_.empty() ? 0 : queue_.size() - 1; }
+  // The write the user asked for: the last of the queue (writes it needs come before it).
+  std::optional<WriteJob> requested() const {
+    if (state_ == WriteState::kNoJob || queue_.empty()) return std::nullopt;
+    return queue_.back();
+  }
   bool wants_timer() const;
   const std::optional<WriteSubject>& subject() const { return subject_; }
   const std::vector<BootloaderDrive>& drives() const { return drives_; }

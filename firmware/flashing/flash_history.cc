@@ -21,6 +21,7 @@ constexpr int kTextReturnUnconfirmed = 4514;
 constexpr int kTextKeyboardRemoved = 4515;
 constexpr int kTextRightMoved = 4516;
 constexpr int kTextInterrupted = 4517;
+constexpr int kTextRefused = 4518;
 
 constexpr wchar_t kDot[] = L" ・ ";
 
@@ -41,7 +42,16 @@ std::optional<HistoryResult> RegistrationResultOf(std::string_view detail) {
   const std::optional<std::string_view> action = JsonString(yyjson_obj_get(root, "action"));
   if (action == "remove_keyboard") return HistoryResult{kTextKeyboardRemoved, false};
   if (action == "move_right") return HistoryResult{kTextRightMoved, false};
-  if (JsonString(yyjson_obj_get(root, "verdict"))) return HistoryResult{kTextRegistered, false};
+  if (const std::optional<std::string_view> verdict = JsonString(yyjson_obj_get(root, "verdict"))) {
+    // A decision that registered nothing because it would have contradicted the registrations.
+    if (*verdict == "serial_registered_to_another" || *verdict == "side_conflict" ||
+        *verdict == "side_taken_by_another_serial" || *verdict == "unknown_keyboard") {
+      const std::optional<std::string_view> reported = JsonString(yyjson_obj_get(root, "reported"));
+      const std::optional<std::string_view> identity = JsonString(yyjson_obj_get(root, "identity"));
+      return HistoryResult{kTextRefused, true, std::string(reported.value_or(identity.value_or("")))};
+    }
+    return HistoryResult{kTextRegistered, false};
+  }
   const std::optional<std::string_view> back = JsonString(yyjson_obj_get(root, "return"));
   if (back == "confirmed") return HistoryResult{kTextReturnConfirmed, false};
   if (back == "unconfirmed") return HistoryResult{kTextReturnUnconfirmed, false};
@@ -77,7 +87,8 @@ std::vector<HistoryLine> RecentHistory(Database& db, const TextLookup& texts, si
                 Utf8ToWide(entry.user_label);
     if (entry.side) line.text += kDot + SideLabel(texts, *entry.side);
     if (const std::optional<HistoryResult> result = ReadHistoryResult(entry.kind, entry.detail)) {
-      line.text += kDot + TextOf(texts, result->text_id);
+      const std::wstring text = TextOf(texts, result->text_id);
+      line.text += kDot + (result->argument.empty() ? text : FillPlaceholders(text, Utf8ToWide(result->argument), L"", L""));
       line.red = result->red;
     }
     lines.push_back(std::move(line));

@@ -23,13 +23,14 @@ struct HistoryLine {
 };
 
 struct HistoryResult {
-  int text_id = 0;  // 4508..4517
+  int text_id = 0;  // 4508..4518
   bool red = false;
+  std::string argument;  // UTF-8, for the text's %1: the device a refused registration was about
 };
 
 // What a flash log entry's detail says happened. Writes by their "result"; registrations by a
-// removal or a move ("action"), else a decision ("verdict"), else a return ("return" confirmed or
-// unconfirmed). Identity confirmations, details that are not a JSON object and details with none
+// removal or a move ("action"), else a decision ("verdict": a refusal reads as refused, in red, with
+// the device's name), else a return ("return" confirmed or unconfirmed). Identity confirmations, details that are not a JSON object and details with none
 // of these say nothing.
 std::optional<HistoryResult> ReadHistoryResult(FlashLogKind kind, std::string_view detail);
 

@@ -45,6 +45,12 @@ TEST(ReadHistoryResult, TheVerdictComesFromTheMembersNotFromTheText) {
       {enroll, R"({"kind":"bootloader","identity":"R1","return":"pending","reason":"failed"})", 0, false},
       {enroll, R"({"action":"remove_keyboard","verdict":"register"})", 4515, false},
       {enroll, R"({"verdict":"register","return":"confirmed"})", 4512, false},
+      // A refused registration is no registration.
+      {enroll, R"({"verdict":"serial_registered_to_another","kind":"usb_hid","identity":"A1","reported":"Ostraval"})",
+       4518, true},
+      {enroll, R"({"verdict":"side_conflict","kind":"bootloader","identity":"R1"})", 4518, true},
+      {enroll, R"({"verdict":"side_taken_by_another_serial","identity":"R2"})", 4518, true},
+      {enroll, R"({"verdict":"unknown_keyboard"})", 4518, true},
       {enroll, R"({"result":"failed"})", 0, false},  // no registration holds a write's result
       {enroll, "not json \"failed\"", 0, false},
       {FlashLogKind::kIdentityConfirm,
@@ -117,6 +123,23 @@ TEST_F(RecentHistoryTest, EveryKindOfRecordAsItIsReallyWritten) {
     EXPECT_EQ(lines[i].text, expected[i].second) << i;
     EXPECT_EQ(lines[i].red, i == 7) << i;
   }
+}
+
+TEST_F(RecentHistoryTest, ARefusedRegistrationReadsAsRefusedWithTheDevice) {
+  ASSERT_FALSE(ApplyRegistration(*db_, fg::testing::Usb("A1"), {RegistrationChoice::kExistingKeyboard, keyboard_.id, "",
+                                                                 Side::kLeft}, base_)
+                   .write_failed);
+  const std::optional<LogicalKeyboard> spare = CreateKeyboard(*db_, "予備", base_);
+  ASSERT_TRUE(spare.has_value());
+  const RegistrationResult again = ApplyRegistration(
+      *db_, fg::testing::Usb("A1"), {RegistrationChoice::kExistingKeyboard, spare->id, "", Side::kLeft}, base_ + 60'000);
+  ASSERT_EQ(again.decision.verdict, RegistrationVerdict::kSerialRegisteredToAnother);
+  const std::vector<HistoryLine> lines = RecentHistory(*db_, PageTexts());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].text.find(L"<4518:Ostraval|"), std::wstring::npos) << lines[0].text;
+  EXPECT_TRUE(lines[0].red);
+  EXPECT_NE(lines[1].text.find(L"<4512:"), std::wstring::npos);
+  EXPECT_FALSE(lines[1].red);
 }
 
 TEST_F(RecentHistoryTest, AWriteThatNeverGotItsResultIsShownAsStoppedHalfWayAfterTheNextStart) {

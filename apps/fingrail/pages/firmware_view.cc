@@ -51,7 +51,10 @@ constexpr int kTextHistoryTitle = 3758;
 constexpr int kTextNoHistory = 3761;
 constexpr int kTextLogPath = 3762;
 constexpr int kTextStudioTitle = 3763;
-constexpr int kTextStudioNote = 3764;
+constexpr int kTextStudioWith = 3837;
+constexpr int kTextStudioUnknown = 3838;
+constexpr int kTextStudioWithout = 3839;
+constexpr int kTextOtherSideFirst = 3836;
 constexpr int kTextJobTitle = 3765;
 constexpr int kTextWhat = 3766;
 constexpr int kTextSha = 3767;
@@ -180,8 +183,15 @@ void FirmwareView::Paint(HDC dc) {
     y = PaintKeyboards(dc, x, y + Scale(12, dpi_), right);
     y = PaintShelf(dc, x, y + Scale(12, dpi_), right);
     y = PaintHistory(dc, x, y + Scale(12, dpi_), right);
-    y = Line(dc, Text(kTextStudioTitle), x, y + Scale(12, dpi_), right, palette::kPrimaryText);
-    y = Line(dc, Text(kTextStudioNote), x, y, right, palette::kSecondaryText);
+    if (!shown_.keyboards.empty()) {
+      // Per keyboard, what its left half's firmware is known to be: no claim about an unknown one.
+      y = Line(dc, Text(kTextStudioTitle), x, y + Scale(12, dpi_), right, palette::kPrimaryText);
+      for (size_t i = 0; i < shown_.keyboards.size(); ++i) {
+        const std::optional<ShelfImage>& left = shown_.sides[i].first.current_image;
+        const int text = !left ? kTextStudioUnknown : left->studio ? kTextStudioWith : kTextStudioWithout;
+        y = Line(dc, Text(text, Utf8ToWide(shown_.keyboards[i].user_label)), x, y, right, palette::kSecondaryText);
+      }
+    }
   }
   RestoreDC(dc, saved);
   content_height_ = y + scroll_ - area_.top + Scale(24, dpi_);
@@ -512,6 +522,12 @@ int FirmwareView::PaintJobState(HDC dc, int x, int y, int right) {
   switch (flow.state()) {
     case WriteState::kReviewing: {
       y = Line(dc, Text(WriteStateTextId(flow.state(), side)), x, y, right, palette::kPrimaryText) + Scale(6, dpi_);
+      // The user asked for the other half: said before anything starts.
+      const std::optional<WriteJob> requested = flow.requested();
+      if (requested && requested->side != side) {
+        y = Line(dc, Text(kTextOtherSideFirst, SideLabel(texts_, requested->side), side_name), x, y, right,
+                 palette::kAccent) + Scale(6, dpi_);
+      }
       const bool studio = flow.NeedsStudioChoice();
       if (studio) {
         y = Line(dc, Text(kTextStudioWarning), x, y, right, palette::kPrimaryText);
