@@ -155,7 +155,7 @@ TEST_F(FirmwareJourney, ImportsAndWritesTheRightHalfUntilItIsConfirmed) {
   }));
   ASSERT_EQ(State(), WriteState::kReviewing);
   EXPECT_EQ(window_.flash()->job()->side, Side::kRight);
-  EXPECT_TRUE(Shows(L"左手側に書く前に、同じbundleの右手側を先に書きます"));
+  EXPECT_TRUE(Shows(L"左手側に書く前に、同じbundleの右手側を先に書き、"));
   Save(L"firmware-job-right-first");
   ASSERT_TRUE(Press(L"キャンセル"));
   ASSERT_EQ(State(), WriteState::kNoJob);
