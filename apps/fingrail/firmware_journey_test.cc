@@ -157,6 +157,7 @@ TEST_F(FirmwareJourney, ImportsAndWritesTheRightHalfUntilItIsConfirmed) {
   EXPECT_EQ(window_.flash()->job()->side, Side::kRight);
   EXPECT_TRUE(Shows(L"左手側に書く前に、同じbundleの右手側を先に書き、"));
   Save(L"firmware-job-right-first");
+  EXPECT_TRUE(fg::testing::SaveAtSmallestSize(window_, L"firmware-job-right-first"));
   ASSERT_TRUE(Press(L"キャンセル"));
   ASSERT_EQ(State(), WriteState::kNoJob);
 

@@ -210,6 +210,7 @@ TEST_F(JisPlanJourney, AKeymapThatDoesNotReadClaimsNothing) {
   EXPECT_TRUE(Shows(L"キーマップを読めないため、JISのPCで出る字を確かめられません。"));
   EXPECT_FALSE(Shows(L"記号と数字を出すキーは、すべてJIS配列のPCで出したい字が出ます。"));
   EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"jis-plan-unreadable"));
+  EXPECT_TRUE(fg::testing::SaveAtSmallestSize(window_, L"jis-plan-unreadable"));
 }
 
 // Nine layers with long names, held from the thumbs: every tab stays on the page, wrapped onto

@@ -315,6 +315,7 @@ TEST_F(KeyboardJourney, TheKeyboardsPageRegistersRenamesSelectsAndDeletes) {
   }));
   window.SwitchPage(5);
   Save(window, L"keyboards-page-settings");
+  EXPECT_TRUE(fg::testing::SaveAtSmallestSize(window, L"keyboards-page-settings"));
   ASSERT_TRUE(ClickButton(window, L"閉じる"));
   // The status line says what the last action did, no more.
   EXPECT_FALSE(Shows(window, L"キーマップをmine.keymapにしました。"));
