@@ -310,7 +310,7 @@ std::optional<PageText> KeymapRefusal(std::string_view text, const std::string& 
     return PageText{kTextKeymapUnreadable, {name, keymap.diagnostics.front()}, true};
   }
   for (const Layer& layer : keymap.layers) {
-    if (layer.bindings.size() != kKeyboardKeys) {
+    if (!layer.reserved && layer.bindings.size() != kKeyboardKeys) {
       return PageText{kTextKeymapLayerKeys, {name, layer.display_name, std::to_string(layer.bindings.size())}, true};
     }
   }

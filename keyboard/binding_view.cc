@@ -80,6 +80,26 @@ BindingView DescribeBuiltIn(const Keymap& keymap, const Binding& binding, bool* 
       view.tap_label = layer;
       view.hold_label = L"1回";
     }
+  } else if (b == "kt") {
+    const auto label = key(0);
+    if (!label) return Unknown(binding);
+    view.tap_label = *label;
+    view.hold_label = L"切替";
+  } else if (b == "mkp") {
+    const std::string button = p.empty() ? std::string() : p[0];
+    view.tap_label = button == "LCLK"   ? L"左クリック"
+                     : button == "RCLK" ? L"右クリック"
+                     : button == "MCLK" ? L"中クリック"
+                     : button == "MB4"  ? L"戻る"
+                     : button == "MB5"  ? L"進む"
+                                        : L"マウス";
+  } else if (b == "mmv" || b == "msc") {
+    const std::string direction = p.empty() ? std::string() : p[0];
+    const auto has = [&](std::string_view word) { return direction.find(word) != std::string::npos; };
+    const std::wstring arrow = has("UP") ? L"↑" : has("DOWN") ? L"↓" : has("LEFT") ? L"←" : has("RIGHT") ? L"→" : L"";
+    view.tap_label = (b == "mmv" ? L"マウス" : L"スクロール") + arrow;
+  } else if (b == "soft_off") {
+    view.tap_label = L"電源オフ";
   } else if (b == "caps_word") {
     view.tap_label = L"Caps Word";
   } else if (b == "key_repeat") {

@@ -102,6 +102,8 @@ std::optional<std::string> JisCandidate(std::wstring_view ch) {
   if (!IsOneCharacter(ch)) return std::nullopt;
   for (const bool shifted : {false, true}) {
     for (uint16_t id = kJisFirstUsage; id <= kJisLastUsage; ++id) {
+      // The keypad types its characters only with Num Lock on: the main keys are what to suggest.
+      if (id >= 0x54 && id <= 0x63) continue;
       const Keycode plain = MakeKeycode(0, kPageKeyboard, id);
       const std::optional<std::wstring> typed = JisChar(shifted ? plain | MakeKeycode(kModLeftShift, 0, 0) : plain);
       if (!typed || *typed != ch) continue;

@@ -106,6 +106,22 @@ constexpr JisRow kJisRows[] = {
     {0x89, {L"\\", L"|"}},  // Japanese fonts draw this backslash as the yen sign
 };
 
+// The keypad as Windows types it with Num Lock on, the same on both hosts: with Shift the digits
+// and the dot move the cursor instead, and type nothing.
+constexpr JisRow kKeypadRows[] = {
+    {0x54, {L"/", L"/"}}, {0x55, {L"*", L"*"}}, {0x56, {L"-", L"-"}}, {0x57, {L"+", L"+"}},
+    {0x59, {L"1", L""}},  {0x5A, {L"2", L""}},  {0x5B, {L"3", L""}},  {0x5C, {L"4", L""}},
+    {0x5D, {L"5", L""}},  {0x5E, {L"6", L""}},  {0x5F, {L"7", L""}},  {0x60, {L"8", L""}},
+    {0x61, {L"9", L""}},  {0x62, {L"0", L""}},  {0x63, {L".", L""}},
+};
+
+std::optional<std::wstring> KeypadChar(uint16_t id, bool shift) {
+  for (const JisRow& row : kKeypadRows) {
+    if (row.id == id) return std::wstring(shift ? row.chars.shifted : row.chars.plain);
+  }
+  return std::nullopt;
+}
+
 bool OnlyShiftHeld(Keycode code) {
   return KeycodePage(code) == kPageKeyboard && (KeycodeMods(code) & kModsNotShift) == 0;
 }
@@ -162,7 +178,7 @@ std::optional<std::wstring> JisChar(Keycode code) {
   for (const JisRow& row : kJisRows) {
     if (row.id == id) return std::wstring(shift ? row.chars.shifted : row.chars.plain);
   }
-  return std::nullopt;
+  return KeypadChar(id, shift);
 }
 
 std::optional<std::wstring> HostChar(Keycode code, HostKind host) {
@@ -176,7 +192,7 @@ std::optional<std::wstring> HostChar(Keycode code, HostKind host) {
     const CharPair& pair = kUsPairs[id - kUsPairFirst];
     return std::wstring(shift ? pair.shifted : pair.plain);
   }
-  return std::nullopt;
+  return KeypadChar(id, shift);
 }
 
 std::wstring KeyLabel(Keycode code) {

@@ -145,7 +145,7 @@ TEST(HostChar, JisAndUsTables) {
       {"LS(INT3)", L"|", std::nullopt},
       {"ENTER", std::nullopt, std::nullopt},
       {"TAB", std::nullopt, std::nullopt},
-      {"KP_N1", std::nullopt, std::nullopt},
+      {"KP_N1", L"1", L"1"},
       {"INT2", std::nullopt, std::nullopt},
       {"LC(A)", std::nullopt, std::nullopt},
       {"LA(N1)", std::nullopt, std::nullopt},
@@ -162,7 +162,22 @@ TEST(HostChar, JisAndUsTables) {
   }
 }
 
-TEST(HostChar, JisTableCoversExactlyItsFiftyTwoUsages) {
+// The keypad types as Windows types it with Num Lock on, on either host; with Shift its digits
+// move the cursor and type nothing.
+TEST(HostChar, KeypadKeysTypeWithNumLockOn) {
+  for (const HostKind host : {HostKind::kJis, HostKind::kUs}) {
+    EXPECT_EQ(HostChar(*ParseKeycode("KP_N7"), host), std::optional<std::wstring>(L"7"));
+    EXPECT_EQ(HostChar(*ParseKeycode("KP_N0"), host), std::optional<std::wstring>(L"0"));
+    EXPECT_EQ(HostChar(*ParseKeycode("KP_DOT"), host), std::optional<std::wstring>(L"."));
+    EXPECT_EQ(HostChar(*ParseKeycode("KP_PLUS"), host), std::optional<std::wstring>(L"+"));
+    EXPECT_EQ(HostChar(*ParseKeycode("LS(KP_N7)"), host), std::optional<std::wstring>(L""));
+    EXPECT_EQ(HostChar(*ParseKeycode("LS(KP_SLASH)"), host), std::optional<std::wstring>(L"/"));
+    EXPECT_EQ(HostChar(*ParseKeycode("KP_NUMLOCK"), host), std::nullopt);
+  }
+  EXPECT_EQ(KeyLabel(*ParseKeycode("KP_N7")), L"7");
+}
+
+TEST(HostChar, JisTableCoversExactlyItsFiftyTwoUsagesAndTheKeypad) {
   int known = 0;
   for (uint16_t id = 0; id <= 0xFF; ++id) {
     const std::optional<std::wstring> plain = JisChar(MakeKeycode(0, kPageKeyboard, id));
@@ -170,7 +185,7 @@ TEST(HostChar, JisTableCoversExactlyItsFiftyTwoUsages) {
     EXPECT_EQ(plain.has_value(), shifted.has_value()) << id;
     if (plain) ++known;
   }
-  EXPECT_EQ(known, 52);
+  EXPECT_EQ(known, 52 + 15);  // and the keypad's fifteen that type with Num Lock on
 }
 
 TEST(Labels, NeverEmptyAndHexadecimalFallbackReadsBack) {

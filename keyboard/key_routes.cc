@@ -394,7 +394,7 @@ std::vector<std::string> LatchOnlyDiagnostics(const Keymap& keymap, const Physic
 std::vector<std::string> KeyCountDiagnostics(const Keymap& keymap, const PhysicalLayout& layout) {
   std::vector<std::string> diagnostics;
   for (const Layer& layer : keymap.layers) {
-    if (layer.bindings.size() == layout.keys.size()) continue;
+    if (layer.reserved || layer.bindings.size() == layout.keys.size()) continue;
     diagnostics.push_back(".keymap: " + layer.display_name + " の割り当ての数 " + std::to_string(layer.bindings.size()) +
                           " が キーの数 " + std::to_string(layout.keys.size()) + " と違う");
   }

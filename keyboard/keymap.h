@@ -20,9 +20,15 @@ inline constexpr int kMaxBehaviorDepth = 4;
 // stay text (after the preprocessor's substitutions); keycodes and numbers are parsed where a
 // question needs them.
 struct Binding {
+  Binding(std::string behavior_name = {}, std::vector<std::string> parameters = {}, int written_line = 0)
+      : behavior(std::move(behavior_name)), params(std::move(parameters)), line(written_line) {}
+
   std::string behavior;
   std::vector<std::string> params;
   int line = 0;  // where "&behavior" was written; 0 when not read from a text
+  // The name as written when it is the user's own instance of a firmware behaviour ("&skq"), which
+  // `behavior` then names by its standard name ("sk"); empty otherwise.
+  std::string written_as;
 
   // Two bindings are the same action wherever they were written.
   bool operator==(const Binding& other) const { return behavior == other.behavior && params == other.params; }
@@ -30,7 +36,10 @@ struct Binding {
 
 struct Layer {
   std::string name;          // the node name
-  std::string display_name;  // "display-name" when it is a non-empty string, else the node name
+  // "display-name" when it is a non-empty string, else "label" when that is, else the node name
+  std::string display_name;
+  // Kept free for editing on the keyboard ("status = \"reserved\""): it has its number but no keys.
+  bool reserved = false;
   std::vector<Binding> bindings;
   std::vector<Binding> sensor_bindings;
 };
@@ -55,6 +64,16 @@ struct Behavior {
   std::string macro_key;           // macros only: the key pressed meanwhile
 };
 
+// Keys pressed together: the binding runs instead of theirs, on the given layers (all when empty).
+struct Combo {
+  std::string name;
+  std::vector<int> key_positions;
+  Binding binding;
+  std::vector<int> layers;
+  int timeout_ms = 50;  // the firmware's default when the combo names none
+  int line = 0;
+};
+
 struct ConditionalLayer {
   std::vector<int> if_layers;
   int then_layer = 0;
@@ -72,6 +91,7 @@ struct Keymap {
   std::vector<LayerIndicator> layer_indicators;
   std::vector<Behavior> behaviors;
   std::vector<ConditionalLayer> conditional_layers;
+  std::vector<Combo> combos;
   std::vector<std::pair<std::string, std::string>> definitions;
   bool intent_jis = false;
   std::vector<std::string> diagnostics;  // UTF-8

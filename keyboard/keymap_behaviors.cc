@@ -12,9 +12,40 @@ std::optional<BehaviorKind> KindOf(std::string_view compatible) {
   if (compatible == "zmk,behavior-hold-tap") return BehaviorKind::kHoldTap;
   if (compatible == "zmk,behavior-mod-morph") return BehaviorKind::kModMorph;
   if (compatible == "zmk,behavior-tap-dance") return BehaviorKind::kTapDance;
-  if (compatible == "zmk,behavior-macro") return BehaviorKind::kMacro;
+  if (compatible == "zmk,behavior-macro" || compatible == "zmk,behavior-macro-one-param" ||
+      compatible == "zmk,behavior-macro-two-param") {
+    return BehaviorKind::kMacro;
+  }
   return std::nullopt;
 }
+
+// The firmware's behaviours a user may make an instance of, by compatible: the standard name each
+// acts as ("" for those no key type stands for).
+constexpr std::pair<std::string_view, std::string_view> kStandardInstances[] = {
+    {"zmk,behavior-backlight", "bl"},
+    {"zmk,behavior-bluetooth", "bt"},
+    {"zmk,behavior-bootloader", "bootloader"},
+    {"zmk,behavior-caps-word", "caps_word"},
+    {"zmk,behavior-ext-power", "ext_power"},
+    {"zmk,behavior-input-two-axis", "mmv"},
+    {"zmk,behavior-key-press", "kp"},
+    {"zmk,behavior-key-repeat", "key_repeat"},
+    {"zmk,behavior-key-toggle", "kt"},
+    {"zmk,behavior-momentary-layer", "mo"},
+    {"zmk,behavior-mouse-key-press", "mkp"},
+    {"zmk,behavior-none", "none"},
+    {"zmk,behavior-outputs", "out"},
+    {"zmk,behavior-reset", "sys_reset"},
+    {"zmk,behavior-rgb-underglow", "rgb_ug"},
+    {"zmk,behavior-sensor-rotate", ""},
+    {"zmk,behavior-sensor-rotate-var", ""},
+    {"zmk,behavior-soft-off", "soft_off"},
+    {"zmk,behavior-sticky-key", "sk"},
+    {"zmk,behavior-studio-unlock", "studio_unlock"},
+    {"zmk,behavior-to-layer", "to"},
+    {"zmk,behavior-toggle-layer", "tog"},
+    {"zmk,behavior-transparent", "trans"},
+};
 
 // "<(MOD_LSFT|MOD_RSFT)>", also when a definition stands for the whole or a part of it.
 uint8_t ReadMods(const KeymapNode& node, std::string_view name, const DefinitionTable& definitions,
@@ -63,6 +94,41 @@ void WalkMacro(Behavior* macro, const DefinitionTable& definitions) {
 }
 
 }  // namespace
+
+std::optional<std::string> StandardInstanceOf(const KeymapNode& node, const DefinitionTable& definitions) {
+  const std::string_view compatible = node.Compatible();
+  for (const auto& [known, standard] : kStandardInstances) {
+    if (compatible != known) continue;
+    if (standard == "sk") {
+      // A sticky key holds what its binding holds: a layer makes it a sticky layer.
+      std::vector<std::string> ignored;
+      const std::vector<Binding> bindings = ParseBindings(node.FindProperty("bindings"), definitions, &ignored);
+      if (!bindings.empty() && bindings[0].behavior == "mo") return std::string("sl");
+    }
+    return std::string(standard);
+  }
+  return std::nullopt;
+}
+
+void UseStandardNames(Keymap* keymap, const std::vector<std::pair<std::string, std::string>>& instances) {
+  if (instances.empty()) return;
+  const auto rename = [&](Binding& binding) {
+    for (const auto& [label, standard] : instances) {
+      if (binding.behavior != label || standard.empty()) continue;
+      binding.written_as = binding.behavior;
+      binding.behavior = standard;
+      return;
+    }
+  };
+  for (Layer& layer : keymap->layers) {
+    for (Binding& binding : layer.bindings) rename(binding);
+    for (Binding& binding : layer.sensor_bindings) rename(binding);
+  }
+  for (Behavior& behavior : keymap->behaviors) {
+    for (Binding& binding : behavior.bindings) rename(binding);
+  }
+  for (Combo& combo : keymap->combos) rename(combo.binding);
+}
 
 std::optional<Behavior> ReadBehavior(const KeymapNode& node, const DefinitionTable& definitions,
                                      std::vector<std::string>* diagnostics) {

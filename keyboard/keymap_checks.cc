@@ -36,6 +36,7 @@ class Checker {
     for (const Behavior& behavior : keymap_.behaviors) {
       for (const Binding& binding : behavior.bindings) Check(binding, binding.line, 0);
     }
+    for (const Combo& combo : keymap_.combos) Check(combo.binding, combo.binding.line, 0);
     for (const LayerReference& reference : facts_.layer_references) {
       CheckLayerNumber(reference.layer, std::to_string(reference.layer), reference.line);
     }

@@ -59,7 +59,6 @@ TEST(KeymapChecks, WhatStopsZmksBuildIsReportedOnItsLine) {
             (Texts{"11 行: 読めないキーコード NOPE",
                    "11 行: 無いレイヤー 9（レイヤーは 0 から 3 まで）",
                    "11 行: 定義の無い behavior &undefined_thing",
-                   "14 行: v1 では読まない節 macros",
                    "23 行: 定義の無い behavior &foo_bar",
                    "23 行: 読めないキーコード FOOBAR",
                    "24 行: 閉じない括弧 LS(LC(T)",

@@ -1,4 +1,5 @@
 // ParseKeymap: the lexical and syntax layers, then the interpretation of the root's children.
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string>
@@ -22,10 +23,18 @@ Layer ReadLayer(const KeymapNode& node, const DefinitionTable& definitions,
   Layer layer;
   layer.name = node.name;
   layer.display_name = node.name;
-  const NodeProperty* display = node.FindProperty("display-name");
-  if (display != nullptr && !display->values.empty() && display->values[0].is_string() &&
-      !display->values[0].text.empty()) {
-    layer.display_name = display->values[0].text;
+  const auto text_of = [&](std::string_view property) -> std::string {
+    const NodeProperty* found = node.FindProperty(property);
+    if (found == nullptr || found->values.empty() || !found->values[0].is_string()) return "";
+    return found->values[0].text;
+  };
+  // The older "label" names a layer as well, where "display-name" is not given.
+  for (const std::string_view property : {"label", "display-name"}) {
+    if (std::string name = text_of(property); !name.empty()) layer.display_name = std::move(name);
+  }
+  if (text_of("status") == "reserved") {
+    layer.reserved = true;
+    return layer;
   }
   layer.bindings = ParseBindings(node.FindProperty("bindings"), definitions, diagnostics);
   layer.sensor_bindings = ParseBindings(node.FindProperty("sensor-bindings"), definitions, diagnostics);
@@ -51,6 +60,26 @@ void ReadConditionalLayers(const KeymapNode& node, const DefinitionTable& defini
   }
 }
 
+void ReadCombos(const KeymapNode& node, const DefinitionTable& definitions, Keymap* keymap, KeymapFacts* facts) {
+  for (const KeymapNode& child : node.children) {
+    Combo combo;
+    combo.name = child.name;
+    combo.line = child.line;
+    combo.key_positions = ParseNumberList(child.FindProperty("key-positions"), definitions, &keymap->diagnostics);
+    const std::vector<Binding> bindings = ParseBindings(child.FindProperty("bindings"), definitions, &keymap->diagnostics);
+    if (combo.key_positions.size() < 2 || bindings.size() != 1) {
+      keymap->diagnostics.push_back(AtLine(child.line, "combo が読めない " + child.name));
+      continue;
+    }
+    combo.binding = bindings[0];
+    combo.layers = ParseNumberList(child.FindProperty("layers"), definitions, &keymap->diagnostics);
+    for (const int layer : combo.layers) facts->layer_references.push_back({child.line, layer});
+    const std::vector<int> timeout = ParseNumberList(child.FindProperty("timeout-ms"), definitions, &keymap->diagnostics);
+    if (!timeout.empty()) combo.timeout_ms = timeout[0];
+    keymap->combos.push_back(std::move(combo));
+  }
+}
+
 void CollectLabels(const KeymapNode& node, KeymapFacts* facts) {
   for (const KeymapNode& child : node.children) {
     if (!child.label.empty()) facts->labels.insert(child.label);
@@ -69,28 +98,44 @@ void ReadLayers(const KeymapNode& node, const DefinitionTable& definitions, Keym
   }
 }
 
+// The behaviours of a "behaviors" or "macros" node; conditional layers may be placed there too.
+void ReadBehaviors(const KeymapNode& section, const DefinitionTable& definitions, Keymap* keymap, KeymapFacts* facts,
+                   std::vector<std::pair<std::string, std::string>>* instances) {
+  for (const KeymapNode& node : section.children) {
+    if (node.Compatible() == "zmk,conditional-layers") {
+      ReadConditionalLayers(node, definitions, keymap, facts);
+    } else if (std::optional<std::string> standard = StandardInstanceOf(node, definitions)) {
+      instances->emplace_back(node.label.empty() ? node.name : node.label, std::move(*standard));
+    } else if (std::optional<Behavior> behavior = ReadBehavior(node, definitions, &keymap->diagnostics)) {
+      keymap->behaviors.push_back(std::move(*behavior));
+    }
+  }
+}
+
 // Interprets the root's children in text order; true when a keymap node was among them.
 bool Interpret(const KeymapNode& root, const DefinitionTable& definitions, Keymap* keymap, KeymapFacts* facts) {
   bool found = false;
+  std::vector<std::pair<std::string, std::string>> instances;
   for (const KeymapNode& child : root.children) {
     const std::string_view compatible = child.Compatible();
-    if (child.name == "behaviors") {
-      for (const KeymapNode& node : child.children) {
-        if (std::optional<Behavior> behavior = ReadBehavior(node, definitions, &keymap->diagnostics)) {
-          keymap->behaviors.push_back(std::move(*behavior));
-        }
-      }
+    if (child.name == "behaviors" || child.name == "macros") {
+      ReadBehaviors(child, definitions, keymap, facts, &instances);
     } else if (compatible == "zmk,keymap") {
       found = true;
       ReadLayers(child, definitions, keymap);
     } else if (compatible == "zmk,conditional-layers") {
       ReadConditionalLayers(child, definitions, keymap, facts);
+    } else if (compatible == "zmk,combos") {
+      ReadCombos(child, definitions, keymap, facts);
+    } else if (child.name == "chosen") {
+      // Which hardware the firmware uses: nothing a keymap reader needs.
     } else {
       std::string message = "v1 では読まない節 " + child.name;
       if (!compatible.empty()) message += "（" + std::string(compatible) + "）";
       keymap->diagnostics.push_back(AtLine(child.line, message));
     }
   }
+  UseStandardNames(keymap, instances);
   return found;
 }
 
@@ -115,8 +160,14 @@ Keymap Parse(std::string_view text) {
   LinkMacrosToLayers(&keymap, definitions);
   CheckKeymap(keymap, facts, &keymap.diagnostics);
   SortDiagnosticsByLine(&keymap.diagnostics);
-  if (!found) keymap.diagnostics.push_back("keymap の節（compatible = \"zmk,keymap\"）が無い");
-  keymap.ok = found;
+  const bool any_layer = std::any_of(keymap.layers.begin(), keymap.layers.end(),
+                                     [](const Layer& layer) { return !layer.reserved; });
+  if (!found) {
+    keymap.diagnostics.push_back("keymap の節（compatible = \"zmk,keymap\"）が無い");
+  } else if (!any_layer) {
+    keymap.diagnostics.push_back("keymap の節にレイヤーが無い");
+  }
+  keymap.ok = found && any_layer;
   return keymap;
 }
 

@@ -54,14 +54,17 @@ TEST(KeymapReader, InterpretationDiagnostics) {
     bool ok;
     Texts diagnostics;
   } cases[] = {
-      {"unknown root child", "/ {\n  chosen { };\n  combos {\n compatible = \"zmk,combos\"; };\n};\n" +
+      {"unknown root child", "/ {\n  chosen { };\n  sensors {\n compatible = \"zmk,keymap-sensors\"; };\n};\n" +
                                  WithLayer("", ""),
-       true, {"2 行: v1 では読まない節 chosen", "3 行: v1 では読まない節 combos（zmk,combos）"}},
+       true, {"3 行: v1 では読まない節 sensors（zmk,keymap-sensors）"}},
+      {"keymap without layers", "/ {\n keymap {\n compatible = \"zmk,keymap\";\n };\n};\n", false,
+       {"keymap の節にレイヤーが無い"}},
       {"no keymap", "/ { behaviors { }; };", false, {"keymap の節（compatible = \"zmk,keymap\"）が無い"}},
       {"empty text", "", false, {"keymap の節（compatible = \"zmk,keymap\"）が無い"}},
       {"unknown behaviour", "/ {\n behaviors {\n  sk2: sticky {\n compatible = \"zmk,behavior-sticky-key\"; };\n"
-                            "  plain { };\n };\n};\n" + WithLayer("", ""),
-       true, {"3 行: 読めない behavior sk2（zmk,behavior-sticky-key）", "5 行: 読めない behavior plain（）"}},
+                            "  plain { };\n  tri: tri_state { compatible = \"zmk,behavior-tri-state\"; };\n };\n};\n" +
+                                WithLayer("", ""),
+       true, {"5 行: 読めない behavior plain（）", "6 行: 読めない behavior tri（zmk,behavior-tri-state）"}},
       {"bad mods", "/ {\n behaviors {\n  mm { compatible = \"zmk,behavior-mod-morph\";\n"
                    "   mods = <(MOD_LSFT|)>;\n   keep-mods = <MOD_NOPE>;\n };\n };\n};\n" + WithLayer("", ""),
        true, {"4 行: 修飾が読めない (MOD_LSFT|)", "5 行: 修飾が読めない MOD_NOPE"}},
@@ -85,6 +88,83 @@ TEST(KeymapReader, InterpretationDiagnostics) {
     EXPECT_EQ(keymap.ok, c.ok) << c.name;
     EXPECT_EQ(keymap.diagnostics, c.diagnostics) << c.name;
   }
+}
+
+// What real keymaps hold besides layers and the four modelled behaviours: instances of the
+// firmware's own behaviours, a macros section, conditional layers among the behaviours, combos,
+// the chosen node, layers kept free for editing on the keyboard, older layer labels.
+TEST(KeymapReader, TheFirmwaresOwnPiecesReadWithoutADiagnostic) {
+  const Keymap keymap = ParseKeymap(
+      "/ {\n"
+      "  chosen { zmk,kscan = &kscan0; };\n"
+      "  behaviors {\n"
+      "    cw: caps_word_custom { compatible = \"zmk,behavior-caps-word\"; #binding-cells = <0>; };\n"
+      "    skq: sticky_quick { compatible = \"zmk,behavior-sticky-key\"; #binding-cells = <1>; bindings = <&kp>;"
+      " quick-release; };\n"
+      "    sll: sticky_layer { compatible = \"zmk,behavior-sticky-key\"; #binding-cells = <1>; bindings = <&mo>; };\n"
+      "    enc: enc_rot { compatible = \"zmk,behavior-sensor-rotate\"; #sensor-binding-cells = <0>;"
+      " bindings = <&kp C_VOL_UP>, <&kp C_VOL_DN>; };\n"
+      "    tri { compatible = \"zmk,conditional-layers\"; t { if-layers = <1 2>; then-layer = <3>; }; };\n"
+      "  };\n"
+      "  macros {\n"
+      "    hi: hi { compatible = \"zmk,behavior-macro\"; #binding-cells = <0>; bindings = <&macro_tap &kp H &kp I>; };\n"
+      "    one: one { compatible = \"zmk,behavior-macro-one-param\"; #binding-cells = <1>;"
+      " bindings = <&macro_param_1to1 &kp MACRO_PLACEHOLDER>; };\n"
+      "  };\n"
+      "  combos {\n"
+      "    compatible = \"zmk,combos\";\n"
+      "    esc { timeout-ms = <40>; key-positions = <0 1>; bindings = <&kp ESC>; layers = <0 1>; };\n"
+      "    tab { key-positions = <2 3 4>; bindings = <&kp TAB>; };\n"
+      "  };\n"
+      "  keymap {\n"
+      "    compatible = \"zmk,keymap\";\n"
+      "    base { label = \"Base\"; bindings = <&cw &skq LSHIFT &sll 1 &hi &one A &mkp LCLK &mmv MOVE_UP"
+      " &msc SCRL_DOWN &soft_off &kt LCTRL &kp KP_N7>; sensor-bindings = <&enc>; };\n"
+      "    l1 { label = \"old\"; display-name = \"Lower\"; bindings = <&trans>; };\n"
+      "    l2 { bindings = <&trans>; };\n"
+      "    l3 { bindings = <&trans>; };\n"
+      "    spare { status = \"reserved\"; };\n"
+      "  };\n"
+      "};\n");
+  ASSERT_TRUE(keymap.ok);
+  EXPECT_EQ(keymap.diagnostics, Texts{});
+  ASSERT_EQ(keymap.layers.size(), 5u);
+  EXPECT_EQ(keymap.layers[0].display_name, "Base");
+  EXPECT_EQ(keymap.layers[1].display_name, "Lower");
+  EXPECT_TRUE(keymap.layers[4].reserved);
+  EXPECT_FALSE(keymap.layers[3].reserved);
+  const std::vector<Binding>& base = keymap.layers[0].bindings;
+  ASSERT_EQ(base.size(), 11u);
+  EXPECT_EQ(base[0], (Binding{"caps_word", {}}));
+  EXPECT_EQ(base[0].written_as, "cw");
+  EXPECT_EQ(base[1], (Binding{"sk", {"LSHIFT"}}));
+  EXPECT_EQ(base[2], (Binding{"sl", {"1"}}));
+  EXPECT_EQ(base[3], (Binding{"hi", {}}));
+  EXPECT_EQ(base[3].written_as, "");
+  ASSERT_NE(keymap.FindBehavior("one"), nullptr);
+  EXPECT_EQ(keymap.FindBehavior("one")->kind, BehaviorKind::kMacro);
+  ASSERT_EQ(keymap.conditional_layers.size(), 1u);
+  EXPECT_EQ(keymap.conditional_layers[0].then_layer, 3);
+  ASSERT_EQ(keymap.combos.size(), 2u);
+  EXPECT_EQ(keymap.combos[0].key_positions, (std::vector<int>{0, 1}));
+  EXPECT_EQ(keymap.combos[0].binding, (Binding{"kp", {"ESC"}}));
+  EXPECT_EQ(keymap.combos[0].layers, (std::vector<int>{0, 1}));
+  EXPECT_EQ(keymap.combos[0].timeout_ms, 40);
+  EXPECT_EQ(keymap.combos[1].key_positions, (std::vector<int>{2, 3, 4}));
+  EXPECT_TRUE(keymap.combos[1].layers.empty());
+  EXPECT_EQ(keymap.combos[1].timeout_ms, 50);
+}
+
+TEST(KeymapReader, AComboThatCannotBeReadIsNamed) {
+  const Keymap keymap = ParseKeymap(
+      "/ {\n combos {\n  compatible = \"zmk,combos\";\n  lone { key-positions = <0>; bindings = <&kp A>; };\n"
+      "  two { key-positions = <0 1>; bindings = <&kp A &kp B>; };\n  far { key-positions = <0 1>;"
+      " bindings = <&kp A>; layers = <7>; };\n };\n};\n" +
+      WithLayer("", "      bindings = <&kp A &kp B>;\n"));
+  ASSERT_TRUE(keymap.ok);
+  EXPECT_EQ(keymap.combos.size(), 1u);
+  EXPECT_EQ(keymap.diagnostics, (Texts{"4 行: combo が読めない lone", "5 行: combo が読めない two",
+                                       "6 行: 無いレイヤー 7（レイヤーは 0 から 0 まで）"}));
 }
 
 TEST(KeymapReader, ConditionalLayersAndBehaviourFields) {
@@ -361,8 +441,7 @@ TEST(KeymapReader, ValidDevicetreeIsNeverFatal) {
       "  };\n"
       "};\n");
   ASSERT_TRUE(keymap.ok);
-  EXPECT_EQ(keymap.diagnostics, (Texts{"2 行: v1 では読まない節 chosen", "10 行: bindings に < > の外の参照 &kscan0",
-                                       "11 行: 値が読めない sensor-bindings"}));
+  EXPECT_EQ(keymap.diagnostics, (Texts{"10 行: bindings に < > の外の参照 &kscan0", "11 行: 値が読めない sensor-bindings"}));
   ASSERT_EQ(keymap.layers.size(), 2u);
   EXPECT_EQ(keymap.layers[0].display_name, "Base \"main\"");
   EXPECT_EQ(keymap.layers[1].display_name, "second");

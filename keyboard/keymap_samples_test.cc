@@ -83,7 +83,13 @@ TEST(KeymapSamples, Split34WithCombosAndNamedLayers) {
   const std::string text = ReadSample("split34.keymap");
   const Keymap keymap = ParseKeymap(text);
   ASSERT_TRUE(keymap.ok);
-  EXPECT_EQ(keymap.diagnostics, (Texts{LineOf(text, "combos {") + " 行: v1 では読まない節 combos（zmk,combos）"}));
+  EXPECT_EQ(keymap.diagnostics, Texts{});
+  // Combos with positions and layers written as definitions.
+  ASSERT_EQ(keymap.combos.size(), 2u);
+  EXPECT_EQ(keymap.combos[0].timeout_ms, 40);
+  EXPECT_EQ(keymap.combos[1].binding, B("caps_word"));
+  EXPECT_EQ(keymap.combos[1].layers, (std::vector<int>{0}));
+  EXPECT_EQ(keymap.combos[1].key_positions.size(), 2u);
   ASSERT_EQ(keymap.layers.size(), 4u);
   ExpectLayer(keymap, 0, "default_layer", "Colemak", 34);
   ExpectLayer(keymap, 1, "nav_layer", "Nav", 34);
@@ -117,8 +123,6 @@ TEST(KeymapSamples, ManyBehaviours) {
   EXPECT_TRUE(keymap.intent_jis);
   EXPECT_EQ(keymap.diagnostics,
             (Texts{LineOf(text, "mods = <(MOD_LSFT|MOD_SHIFT)>") + " 行: 修飾が読めない (MOD_LSFT|MOD_SHIFT)",
-                   LineOf(text, "skq: sticky") + " 行: 読めない behavior skq（zmk,behavior-sticky-key）",
-                   LineOf(text, "cw_us: caps") + " 行: 読めない behavior cw_us（zmk,behavior-caps-word）",
                    "lt_sym の段（2）が macro の段（1）と違う"}));
   ASSERT_EQ(keymap.layers.size(), 3u);
   ExpectLayer(keymap, 0, "base", "基本", 42);
@@ -132,7 +136,9 @@ TEST(KeymapSamples, ManyBehaviours) {
   EXPECT_EQ(base[23], B("td_quote"));
   EXPECT_EQ(base[24], B("sk", {"LSHFT"}));
   EXPECT_EQ(base[32], B("comma_morph"));
-  EXPECT_EQ(base[35], B("skq", {"RSHFT"}));  // kept as written, though its behaviour is not read
+  // The user's own sticky key is read as the sticky key it is, and named as written.
+  EXPECT_EQ(base[35], B("sk", {"RSHFT"}));
+  EXPECT_EQ(base[35].written_as, "skq");
   EXPECT_EQ(base[37], B("lt_sym", {"1", "SPACE"}));
   EXPECT_EQ(base[41], B("lt_sym", {"2", "TAB"}));
   EXPECT_EQ(keymap.layers[0].sensor_bindings, (std::vector<Binding>{B("inc_dec_kp", {"C_VOL_UP", "C_VOL_DN"})}));
@@ -180,7 +186,6 @@ TEST(KeymapSamples, HeavyPreprocessorUse) {
                        "（成り立たないものとして読んだので、違うかもしれない）",
                    LineOf(text, "#if defined") + " 行: 決められない条件 #if defined(HOST_MAC)" +
                        "（成り立たないものとして読んだので、違うかもしれない）",
-                   LineOf(text, "macros {") + " 行: v1 では読まない節 macros",
                    home_row + " 行: 引数つき #define は読めない HRM(LGUI, A)",
                    home_row + " 行: 引数つき #define は読めない HRM(LALT, S)",
                    home_row + " 行: 引数つき #define は読めない HRM(LSHFT, D)",
@@ -216,8 +221,10 @@ TEST(KeymapSamples, HeavyPreprocessorUse) {
   EXPECT_EQ(keymap.layers[2].bindings[23], B("kp", {"GRAVE"}));
   EXPECT_EQ(keymap.layers[3].bindings[12], B("sys_reset"));
   EXPECT_EQ(keymap.layers[3].bindings[41], B("trans"));
-  ASSERT_EQ(keymap.behaviors.size(), 1u);  // the macro in the unread "macros" node is not invented
+  ASSERT_EQ(keymap.behaviors.size(), 2u);  // the hold-tap, and the macro of the "macros" node
   EXPECT_EQ(keymap.behaviors[0].name, "hrm");
+  EXPECT_EQ(keymap.behaviors[1].name, "arrow");
+  EXPECT_EQ(keymap.behaviors[1].kind, BehaviorKind::kMacro);
   ASSERT_EQ(keymap.conditional_layers.size(), 1u);
   EXPECT_EQ(keymap.conditional_layers[0].if_layers, (std::vector<int>{1, 2}));
   EXPECT_EQ(keymap.conditional_layers[0].then_layer, 3);
@@ -229,7 +236,7 @@ TEST(KeymapSamples, UserConfigWithNamedPositions) {
   const std::string text = ReadSample("user_config.keymap");
   const Keymap keymap = ParseKeymap(text);
   ASSERT_TRUE(keymap.ok);
-  EXPECT_EQ(keymap.diagnostics, (Texts{LineOf(text, "chosen {") + " 行: v1 では読まない節 chosen"}));
+  EXPECT_EQ(keymap.diagnostics, Texts{});  // the "chosen" node is the firmware's, and says nothing here
   ASSERT_EQ(keymap.layers.size(), 4u);
   ExpectLayer(keymap, 0, "base_layer", "Base \"main\"", 42);
   ExpectLayer(keymap, 1, "lower_layer", "Lower", 42);

@@ -44,7 +44,7 @@ constexpr int kTextShiftPressed = 2744;
 constexpr size_t kTabLabelLimit = 12;
 
 std::wstring Written(const Binding& b) {
-  std::wstring text = L"&" + Utf8ToWide(b.behavior);
+  std::wstring text = L"&" + Utf8ToWide(b.written_as.empty() ? b.behavior : b.written_as);
   for (const std::string& p : b.params) text += L" " + Utf8ToWide(p);
   return text;
 }
@@ -93,10 +93,13 @@ void KeymapView::LayoutTabs() {
   int x = left;
   int y = area_.top + Scale(12, dpi_);
   for (int i = 0; i <= layers; ++i) {
+    // A layer kept free for editing on the keyboard has no keys to show.
+    if (i < layers && keymap->layers[static_cast<size_t>(i)].reserved) continue;
     Tab tab;
     if (i == layers) {
       tab.label = Text(kTextPlanTab);
     } else {
+      tab.layer = i;
       tab.label = LayerLabel(*keymap, i);
       if (tab.label.size() > kTabLabelLimit) {
         tab.full = tab.label;
@@ -265,8 +268,8 @@ void KeymapView::Paint(HDC dc) {
   const int right = area_.right - margin;
   const Keymap* keymap = context_.keymap && context_.keymap->ok ? context_.keymap : nullptr;
   for (size_t i = 0; i < tabs_.size(); ++i) {
-    const bool plan = i + 1 == tabs_.size();
-    const bool current = plan ? plan_mode_ : (!plan_mode_ && static_cast<int>(i) == current_layer_);
+    const bool plan = tabs_[i].layer < 0;
+    const bool current = plan ? plan_mode_ : (!plan_mode_ && tabs_[i].layer == current_layer_);
     DrawButton(dc, tabs_[i].label, tabs_[i].rect.left, tabs_[i].rect.top, current ? palette::kAccent : palette::kSeparator,
                dpi_);
     drawn_.push_back(tabs_[i].label);
@@ -410,10 +413,10 @@ int KeymapView::PaintDetail(HDC dc, int x, int y, int right) {
 bool KeymapView::OnClick(POINT p) {
   for (size_t i = 0; i < tabs_.size(); ++i) {
     if (!Inside(tabs_[i].rect, p)) continue;
-    if (i + 1 == tabs_.size()) {
+    if (tabs_[i].layer < 0) {
       ShowPlan();
     } else {
-      ShowLayer(static_cast<int>(i));
+      ShowLayer(tabs_[i].layer);
     }
     return true;
   }

@@ -80,6 +80,7 @@ class KeymapView : public PageView {
   std::vector<KeyRoute> routes_;
   std::wstring untypable_;
   struct Tab {
+    int layer = -1;  // -1: the plan tab
     RECT rect;
     std::wstring label;
     std::wstring full;  // the whole name, when the label is shortened
