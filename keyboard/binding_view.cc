@@ -165,8 +165,12 @@ BindingView DescribeUser(const Keymap& keymap, const Binding& binding, int depth
       }
       return view;
     case BehaviorKind::kMacro:
-      if (!behavior->macro_layer) return Unknown(binding);
-      view.hold_label = LayerLabel(keymap, *behavior->macro_layer);
+      if (behavior->macro_layer) {
+        view.hold_label = LayerLabel(keymap, *behavior->macro_layer);
+      } else {
+        // What it types, where it types text; else it is named as the macro it is.
+        view.tap_label = MacroText(*behavior, false, HostKind::kJis).value_or(L"マクロ");
+      }
       return view;
   }
   return Unknown(binding);

@@ -49,7 +49,7 @@ std::optional<std::wstring> Tap(const Keymap& keymap, const Binding& binding, bo
     case BehaviorKind::kTapDance:
       return Tap(keymap, behavior->bindings[0], shift, host, depth + 1);
     case BehaviorKind::kMacro:
-      return std::nullopt;
+      return MacroText(*behavior, shift, host);
   }
   return std::nullopt;
 }
@@ -64,6 +64,46 @@ bool IsUserHoldTap(const Behavior* behavior) {
 }
 
 }  // namespace
+
+std::optional<std::wstring> MacroText(const Behavior& macro, bool shift, HostKind host) {
+  enum class Mode { kTap, kPress, kRelease } mode = Mode::kTap;
+  bool shift_held = shift;
+  std::wstring text;
+  for (const Binding& step : macro.bindings) {
+    const std::string& b = step.behavior;
+    if (b == "macro_tap") {
+      mode = Mode::kTap;
+    } else if (b == "macro_press") {
+      mode = Mode::kPress;
+    } else if (b == "macro_release") {
+      mode = Mode::kRelease;
+    } else if (b == "macro_pause_for_release" || b == "macro_wait_time" || b == "macro_tap_time") {
+      // Timing only.
+    } else if (b == "kp") {
+      const std::optional<Keycode> code = ParamKeycode(step, 0);
+      if (!code || KeycodePage(*code) != kPageKeyboard) return std::nullopt;
+      const uint16_t id = KeycodeId(*code);
+      if (id == 0xE1 || id == 0xE5) {
+        if (mode != Mode::kTap) shift_held = mode == Mode::kPress;
+        continue;
+      }
+      if (id >= 0xE0 && id <= 0xE7) return std::nullopt;  // a shortcut, which types no text
+      if (mode == Mode::kRelease) continue;
+      if (id == 0x28 && KeycodeMods(*code) == 0) {
+        text += L"⏎";
+        continue;
+      }
+      const Keycode typed = shift_held ? *code | MakeKeycode(kModLeftShift, 0, 0) : *code;
+      const std::optional<std::wstring> c = HostChar(typed, host);
+      if (!c || c->empty()) return std::nullopt;
+      text += *c;
+    } else {
+      return std::nullopt;  // parameters, layers, other behaviours: no plain text
+    }
+  }
+  if (text.empty()) return std::nullopt;
+  return text;
+}
 
 std::optional<std::wstring> TapChar(const Keymap& keymap, const Binding& binding, bool shift, HostKind host) {
   return Tap(keymap, binding, shift, host, 0);

@@ -19,6 +19,11 @@ namespace fg {
 std::optional<std::wstring> TapChar(const Keymap& keymap, const Binding& binding, bool shift, HostKind host);
 std::optional<std::wstring> OutputAt(const Keymap& keymap, int layer, unsigned position, bool shift,
                                      HostKind host);
+// The text a macro types on the host when all it does is tap, press and release keys that type
+// characters, Shift among them ("git status⏎", Enter written as ⏎); `shift` is Shift held by the
+// user meanwhile. Nothing for a macro that takes parameters, holds a layer or another modifier,
+// or presses anything else.
+std::optional<std::wstring> MacroText(const Behavior& macro, bool shift, HostKind host);
 std::optional<Keycode> TapKeycodeAt(const Keymap& keymap, int layer, unsigned position);
 // The keycode a tap of the binding sends, as TapKeycodeAt gives it for a key.
 std::optional<Keycode> TapKeycode(const Keymap& keymap, const Binding& binding);

@@ -70,6 +70,32 @@ TEST(KeyRoutes, TransparentKeysFallThroughTheLayersTheRouteHolds) {
   EXPECT_EQ(CharRoutes(km, layout, L'q', HostKind::kUs).size(), 1u);
 }
 
+// A macro that types text shows it; one that types a single character is a way to type it, and
+// a shortcut macro types nothing.
+TEST(KeyRoutes, AMacroThatTypesOneCharacterIsARouteForIt) {
+  const Keymap km = Read(
+      {"&bang &gs &copy &kp A &kp B &kp C &kp D &kp E &kp F &kp G &kp H &kp I"},
+      "  macros {\n"
+      "    bang: bang { compatible = \"zmk,behavior-macro\"; #binding-cells = <0>;"
+      " bindings = <&macro_press &kp LSHFT>, <&macro_tap &kp N1>, <&macro_release &kp LSHFT>; };\n"
+      "    gs: git_status { compatible = \"zmk,behavior-macro\"; #binding-cells = <0>;"
+      " bindings = <&macro_tap &kp G &kp I &kp T &kp SPACE &kp S &kp ENTER>; };\n"
+      "    copy: copy { compatible = \"zmk,behavior-macro\"; #binding-cells = <0>;"
+      " bindings = <&macro_press &kp LCTRL>, <&macro_tap &kp C>, <&macro_release &kp LCTRL>; };\n"
+      "  };\n");
+  const PhysicalLayout layout = RowOfKeys();
+  const std::vector<KeyRoute> bang = CharRoutes(km, layout, L'!', HostKind::kUs);
+  ASSERT_EQ(bang.size(), 1u);
+  EXPECT_EQ(bang[0].position, 0u);
+  EXPECT_TRUE(bang[0].hold_positions.empty());
+  EXPECT_EQ(MacroText(*km.FindBehavior("gs"), false, HostKind::kUs), std::optional<std::wstring>(L"git s⏎"));
+  EXPECT_EQ(MacroText(*km.FindBehavior("gs"), true, HostKind::kUs), std::optional<std::wstring>(L"GIT S⏎"));
+  EXPECT_EQ(MacroText(*km.FindBehavior("copy"), false, HostKind::kUs), std::nullopt);
+  EXPECT_EQ(BindingViewAt(km, 0, 1).tap_label, L"git s⏎");
+  EXPECT_EQ(BindingViewAt(km, 0, 2).tap_label, L"マクロ");
+  EXPECT_FALSE(BindingViewAt(km, 0, 2).unknown);
+}
+
 // Shift on a key that types the character without it is no other way to type it.
 TEST(KeyRoutes, ShiftThatChangesNothingIsNoRoute) {
   const Keymap km = Read({"&kp SPACE &kp LSHIFT &kp N1 &kp A &kp B &kp C &kp D &kp E &kp F &kp G &kp H &kp I"});
