@@ -213,6 +213,40 @@ TEST_F(JisPlanJourney, AKeymapThatDoesNotReadClaimsNothing) {
   EXPECT_TRUE(fg::testing::SaveAtSmallestSize(window_, L"jis-plan-unreadable"));
 }
 
+// Combos are joined on the drawing and listed for the layer they work on; a macro's key shows the
+// text it types.
+TEST_F(JisPlanJourney, CombosAndMacrosAreShownOnTheirLayer) {
+  std::string keymap =
+      "/ {\n  macros {\n    gs: git_status { compatible = \"zmk,behavior-macro\"; #binding-cells = <0>;"
+      " bindings = <&macro_tap &kp G &kp I &kp T &kp SPACE &kp S &kp ENTER>; };\n  };\n"
+      "  combos {\n    compatible = \"zmk,combos\";\n"
+      "    esc { key-positions = <1 2>; bindings = <&kp ESC>; layers = <0>; };\n"
+      "    tab { timeout-ms = <30>; key-positions = <13 14 15>; bindings = <&kp TAB>; };\n  };\n"
+      "  keymap {\n    compatible = \"zmk,keymap\";\n    base { bindings = <&gs";
+  for (int key = 1; key < 42; ++key) keymap += std::string(" &kp ") + static_cast<char>('A' + key % 26);
+  keymap += ">; };\n    other { bindings = <";
+  for (int key = 0; key < 42; ++key) keymap += " &trans";
+  options_.initial_keymap = keymap + ">; };\n  };\n};\n";
+  ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), options_));
+  window_.SwitchPage(3);
+  KeymapView& page = *window_.keymap_page();
+  const auto drew = [&](const std::wstring& text) {
+    fg::testing::Render(window_, 1280, 800);
+    const std::vector<std::wstring>& drawn = page.drawn_texts();
+    return std::find(drawn.begin(), drawn.end(), text) != drawn.end();
+  };
+  EXPECT_TRUE(drew(L"git s⏎"));
+  EXPECT_TRUE(drew(L"このレイヤーのコンボ（同時に押すキー）"));
+  EXPECT_TRUE(drew(L"B + C → Esc（50ミリ秒以内）"));
+  EXPECT_TRUE(drew(L"N + O + P → Tab（30ミリ秒以内）"));
+  EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"keymap-combos"));
+  EXPECT_TRUE(fg::testing::SaveAtSmallestSize(window_, L"keymap-combos"));
+  // The other layer has only the combo that works everywhere.
+  page.ShowLayer(1);
+  EXPECT_FALSE(drew(L"B + C → Esc（50ミリ秒以内）"));
+  EXPECT_TRUE(drew(L"N + O + P → Tab（30ミリ秒以内）"));
+}
+
 // Nine layers with long names, held from the thumbs: every tab stays on the page, wrapped onto
 // another row, a long name shortened on its tab, and the plan tab is always there to press.
 TEST_F(JisPlanJourney, NineLayersWithLongNamesKeepEveryTabReachable) {

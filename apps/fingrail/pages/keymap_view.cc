@@ -39,6 +39,8 @@ constexpr int kTextHoldThen = 2727;
 constexpr int kTextTapKey = 2728;
 constexpr int kTextPlanTab = 2729;
 constexpr int kTextShiftPressed = 2744;
+constexpr int kTextCombos = 2746;
+constexpr int kTextComboLine = 2747;
 
 // Layer names longer than this are shortened on their tabs.
 constexpr size_t kTabLabelLimit = 12;
@@ -59,8 +61,8 @@ KeymapView::~KeymapView() {
   if (tips_) DestroyWindow(tips_);
 }
 
-std::wstring KeymapView::Text(int id, const std::wstring& a, const std::wstring& b) const {
-  return LoadText(instance_, id, a, b);
+std::wstring KeymapView::Text(int id, const std::wstring& a, const std::wstring& b, const std::wstring& c) const {
+  return LoadText(instance_, id, a, b, c);
 }
 
 void KeymapView::Layout(const RECT& area, int dpi, HFONT font) {
@@ -304,6 +306,7 @@ void KeymapView::Paint(HDC dc) {
   if (context_.renderer && context_.layout && context_.layout->ok) {
     painter_.Paint(dc, dpi_, [this](unsigned p) { return VisualFor(p); }, *context_.renderer);
     for (const std::wstring& legend : painter_.legends()) drawn_.push_back(legend);
+    if (keymap) MarkCombos(dc);
   }
   const int below = (context_.layout && context_.layout->ok ? painter_.drawn().bottom : kb.bottom) + Scale(12, dpi_);
   // Below it, two columns: what cannot be typed, the lookup and the diagnostics; the selected key.
@@ -316,6 +319,7 @@ void KeymapView::Paint(HDC dc) {
     for (wchar_t c : untypable_) list += (list.empty() ? L"" : L" ") + (c == L' ' ? Text(kTextSpace) : std::wstring(1, c));
     left_y = Line(dc, untypable_.empty() ? Text(kTextAllTypable) : list, x, left_y, column_right,
                   untypable_.empty() ? palette::kSecondaryText : palette::kRed);
+    left_y = ListCombos(dc, x, left_y, column_right);
     left_y = Caption(dc, kTextLookup, x, left_y, column_right);
     const int field_h = Scale(26, dpi_);
     const RECT below_tabs = {area_.left, top_limit, area_.right, area_.bottom};
@@ -347,6 +351,67 @@ void KeymapView::Paint(HDC dc) {
   const int right_y = keymap ? PaintDetail(dc, split + margin / 2, below + Scale(6, dpi_), right) : below;
   content_height_ = std::max(left_y, right_y) + scroll_ - top + Scale(24, dpi_);
   RestoreDC(dc, saved);
+}
+
+std::vector<const Combo*> KeymapView::ShownCombos() const {
+  std::vector<const Combo*> shown;
+  if (!context_.keymap || !context_.keymap->ok) return shown;
+  for (const Combo& combo : context_.keymap->combos) {
+    if (combo.layers.empty() || std::find(combo.layers.begin(), combo.layers.end(), current_layer_) != combo.layers.end()) {
+      shown.push_back(&combo);
+    }
+  }
+  return shown;
+}
+
+void KeymapView::MarkCombos(HDC dc) {
+  const std::vector<const Combo*> combos = ShownCombos();
+  if (combos.empty()) return;
+  const auto centre = [&](int position) -> std::optional<POINT> {
+    for (const FittedKey& key : painter_.fit().keys) {
+      if (static_cast<int>(key.index) == position) {
+        return POINT{static_cast<LONG>(key.centre.x), static_cast<LONG>(key.centre.y + key.height * 0.32)};
+      }
+    }
+    return std::nullopt;
+  };
+  // Along the lower part of the keys, clear of their main legends.
+  GdiObject pen(CreatePen(PS_SOLID, std::max(2, Scale(2, dpi_)), palette::kAccent));
+  const HGDIOBJ old_pen = SelectObject(dc, pen.get());
+  for (const Combo* combo : combos) {
+    std::optional<POINT> from;
+    for (const int position : combo->key_positions) {
+      const std::optional<POINT> to = centre(position);
+      if (!to) continue;
+      if (from) {
+        MoveToEx(dc, from->x, from->y, nullptr);
+        LineTo(dc, to->x, to->y);
+      }
+      DrawCircle(dc, to->x, to->y, Scale(3, dpi_), palette::kAccent, true, 1);
+      from = to;
+    }
+  }
+  SelectObject(dc, old_pen);
+}
+
+int KeymapView::ListCombos(HDC dc, int x, int y, int right) {
+  const std::vector<const Combo*> combos = ShownCombos();
+  if (combos.empty()) return y;
+  y = Caption(dc, kTextCombos, x, y, right);
+  const Keymap& keymap = *context_.keymap;
+  for (const Combo* combo : combos) {
+    std::wstring keys;
+    for (const int position : combo->key_positions) {
+      const BindingView key = BindingViewAt(keymap, current_layer_, static_cast<unsigned>(std::max(position, 0)));
+      const std::wstring name = key.tap_label.empty() ? std::to_wstring(position) : key.tap_label;
+      keys += (keys.empty() ? L"" : L" + ") + name;
+    }
+    const BindingView does = DescribeBinding(keymap, combo->binding);
+    const std::wstring output = does.tap_label.empty() ? does.hold_label : does.tap_label;
+    y = Line(dc, Text(kTextComboLine, keys, output, std::to_wstring(combo->timeout_ms)), x + Scale(12, dpi_), y, right,
+             palette::kSecondaryText);
+  }
+  return y;
 }
 
 int KeymapView::PaintDetail(HDC dc, int x, int y, int right) {

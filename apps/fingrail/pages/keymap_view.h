@@ -61,12 +61,16 @@ class KeymapView : public PageView {
   const std::vector<std::wstring>& drawn_texts() const { return drawn_; }
 
  private:
-  std::wstring Text(int id, const std::wstring& a = L"", const std::wstring& b = L"") const;
+  std::wstring Text(int id, const std::wstring& a = L"", const std::wstring& b = L"", const std::wstring& c = L"") const;
   int Line(HDC dc, const std::wstring& text, int x, int y, int right, COLORREF colour);
   int Caption(HDC dc, int caption, int x, int y, int right);
   KeyVisual VisualFor(unsigned position) const;
   std::wstring RouteText(const KeyRoute& route) const;
   int PaintDetail(HDC dc, int x, int y, int right);
+  // The combos of the shown layer: a line joining their keys on the drawing, and their list.
+  std::vector<const Combo*> ShownCombos() const;
+  void MarkCombos(HDC dc);
+  int ListCombos(HDC dc, int x, int y, int right);
   // The layer tabs, then the plan tab, in rows that wrap at the page's edge; the source label
   // after them. Measured here rather than in Paint, so that a click never depends on a paint.
   void LayoutTabs();
