@@ -121,6 +121,18 @@ void CharRouteFinder::ReadKeys(const Keymap& keymap, HostKind host) {
       key.sticky_shift = latches_ && IsStickyShift(binding);
     }
   }
+  for (const Combo& combo : keymap.combos) {
+    ComboKeys keys;
+    bool valid = combo.key_positions.size() >= 2;
+    for (const int position : combo.key_positions) {
+      valid = valid && position >= 0 && static_cast<size_t>(position) < layout_.keys.size();
+      if (valid) keys.positions.push_back(static_cast<unsigned>(position));
+    }
+    keys.layers = combo.layers;
+    keys.plain = OneChar(TapChar(keymap, combo.binding, false, host));
+    keys.shifted = OneChar(TapChar(keymap, combo.binding, true, host));
+    if (valid && (keys.plain || keys.shifted)) combos_.push_back(std::move(keys));
+  }
   for (const ConditionalLayer& conditional : keymap.conditional_layers) {
     LayerMask if_layers = 0;
     bool valid = conditional.then_layer >= 0 && static_cast<size_t>(conditional.then_layer) < layers;
@@ -281,6 +293,48 @@ void CharRouteFinder::Collect(wchar_t ch, Add add) const {
         const int cost = reach.cost + 10 + FingerCost(layout_, j) + base + 2 + FingerCost(layout_, h);
         add(KeyRoute{reach.layer, h, std::move(held), true, cost},
             held_shift || !reach.via.empty() ? reach.via : std::string("sk"));
+      }
+    }
+  }
+  CollectCombos(ch, add);
+}
+
+// Keys pressed together type what the combo types, on the layers it works on (the highest layer
+// on decides, as the firmware looks it up); pressing them at one moment costs a little more.
+template <typename Add>
+void CharRouteFinder::CollectCombos(wchar_t ch, Add add) const {
+  for (const ComboKeys& combo : combos_) {
+    if (combo.plain != ch && combo.shifted != ch) continue;
+    for (const LayerReach& reach : reaches_) {
+      const auto works = [&](const LayerReach& r) {
+        const bool on_layer =
+            combo.layers.empty() || std::find(combo.layers.begin(), combo.layers.end(), r.layer) != combo.layers.end();
+        return on_layer && std::all_of(combo.positions.begin(), combo.positions.end(), [&](unsigned p) {
+                 return Visible(layout_, p) && !Contains(r.held, p);
+               });
+      };
+      if (!works(reach)) continue;
+      // The same combo with fewer keys held is the same route.
+      if (std::any_of(reach.fewer_held.begin(), reach.fewer_held.end(),
+                      [&](size_t i) { return works(reaches_[i]); })) {
+        continue;
+      }
+      int cost = reach.cost + (reach.layer == 0 ? 10 : 13) + 4;
+      for (const unsigned p : combo.positions) cost += FingerCost(layout_, p);
+      const std::vector<unsigned> others(combo.positions.begin() + 1, combo.positions.end());
+      if (combo.plain == ch) {
+        add(KeyRoute{reach.layer, combo.positions[0], reach.held, false, cost, others}, reach.via);
+        continue;
+      }
+      for (const unsigned j : reach.shifts) {
+        if (std::find(combo.positions.begin(), combo.positions.end(), j) != combo.positions.end()) continue;
+        const Key& shift = keys_[reach.source[j]][j];
+        if (!shift.shift.found || !shift.shift.trigger_positions.empty()) continue;
+        std::vector<unsigned> held = reach.held;
+        held.push_back(j);
+        add(KeyRoute{reach.layer, combo.positions[0], std::move(held), true, cost + 12 + FingerCost(layout_, j), others},
+            reach.via);
+        break;
       }
     }
   }

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "keyboard/key_labels.h"
@@ -19,11 +20,22 @@
 namespace fg {
 
 struct KeyRoute {
+  KeyRoute(int route_layer = 0, unsigned tap = 0, std::vector<unsigned> held = {}, bool with_shift = false,
+           int route_cost = 0, std::vector<unsigned> pressed_together = {})
+      : layer(route_layer),
+        position(tap),
+        hold_positions(std::move(held)),
+        shift(with_shift),
+        cost(route_cost),
+        together(std::move(pressed_together)) {}
+
   int layer = 0;
   unsigned position = 0;                // the key to tap
   std::vector<unsigned> hold_positions;  // layer keys first, then the Shift or modifier key
   bool shift = false;
   int cost = 0;
+  // A combo: the other keys pressed at the same moment as `position`.
+  std::vector<unsigned> together;
 
   bool operator==(const KeyRoute&) const = default;
 };
@@ -89,11 +101,20 @@ class CharRouteFinder {
   // Calls `add(route, via)` for every route to `ch`.
   template <typename Add>
   void Collect(wchar_t ch, Add add) const;
+  template <typename Add>
+  void CollectCombos(wchar_t ch, Add add) const;
 
   const PhysicalLayout& layout_;
   bool latches_ = false;
   std::vector<std::pair<LayerMask, LayerMask>> conditionals_;  // if-layers, then-layer
   std::vector<std::vector<Key>> keys_;                          // by layer and position
+  struct ComboKeys {
+    std::vector<unsigned> positions;
+    std::vector<int> layers;  // empty: every layer
+    wchar_t plain = 0;
+    wchar_t shifted = 0;
+  };
+  std::vector<ComboKeys> combos_;
   std::vector<LayerReach> reaches_;
 };
 

@@ -96,6 +96,25 @@ TEST(KeyRoutes, AMacroThatTypesOneCharacterIsARouteForIt) {
   EXPECT_FALSE(BindingViewAt(km, 0, 2).unknown);
 }
 
+// Keys pressed together type what their combo types, on the layers it works on; holding more
+// than the combo needs is no other way.
+TEST(KeyRoutes, ACharacterOnlyAComboTypesIsTypable) {
+  const std::string t8 = "&trans &trans &trans &trans &trans &trans &trans &trans ";
+  const Keymap km = Read({"&kp A &kp B &kp C &mo 1 &kp E &kp F &kp G &kp H &kp I &kp J &kp K &kp L",
+                          t8 + "&trans &trans &trans &trans"},
+                         "  combos {\n    compatible = \"zmk,combos\";\n"
+                         "    semi { key-positions = <0 1>; bindings = <&kp SEMI>; };\n"
+                         "    q { key-positions = <4 5>; bindings = <&kp Q>; layers = <1>; };\n  };\n");
+  const PhysicalLayout layout = RowOfKeys();
+  EXPECT_EQ(CharRoutes(km, layout, L';', HostKind::kUs),
+            (std::vector<KeyRoute>{{0, 0, Held{}, false, 14 + FingerCost(layout, 0) + FingerCost(layout, 1), {1}}}));
+  EXPECT_EQ(CharRoutes(km, layout, L'q', HostKind::kUs),
+            (std::vector<KeyRoute>{{1, 4, Held{3}, false,
+                                    10 + FingerCost(layout, 3) + 17 + FingerCost(layout, 4) + FingerCost(layout, 5),
+                                    {5}}}));
+  EXPECT_EQ(CheckAsciiCoverage(km, layout).untypable.find(L';'), std::wstring::npos);
+}
+
 // Shift on a key that types the character without it is no other way to type it.
 TEST(KeyRoutes, ShiftThatChangesNothingIsNoRoute) {
   const Keymap km = Read({"&kp SPACE &kp LSHIFT &kp N1 &kp A &kp B &kp C &kp D &kp E &kp F &kp G &kp H &kp I"});

@@ -18,11 +18,16 @@ using testing_store::Strokes;
 
 constexpr int kEventsPerRound = 400;
 
-[[noreturn]] void SaveForever(const std::wstring& path) {
+// Saves rounds until killed; after the first one it writes a byte to `saved`, so that the kill
+// comes while later rounds are being saved however slow the machine is.
+[[noreturn]] void SaveForever(const std::wstring& path, int saved) {
   OpenResult opened = Database::Open(path, SchemaSteps());
   if (opened.status != OpenStatus::kOk) _exit(3);
   const std::vector<StrokeRecord> records = Strokes(kEventsPerRound, 10, 7);
-  for (int64_t i = 0;; ++i) SaveRound(*opened.database, Round(kJune10 + i * 60000), records, {{L"か", 1}});
+  for (int64_t i = 0;; ++i) {
+    SaveRound(*opened.database, Round(kJune10 + i * 60000), records, {{L"か", 1}});
+    if (i == 0 && write(saved, "1", 1) != 1) _exit(4);
+  }
 }
 
 class RoundStoreCrashTest : public testing_store::StoreTest {};
@@ -30,12 +35,22 @@ class RoundStoreCrashTest : public testing_store::StoreTest {};
 TEST_F(RoundStoreCrashTest, KilledMidSaveLeavesOnlyWholeRounds) {
   const std::wstring path = db_->path();
   db_.reset();
-  for (int delay_ms : {150, 400}) {
+  for (int delay_ms : {0, 7, 40}) {
+    int saved[2];
+    ASSERT_EQ(pipe(saved), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) SaveForever(path);
+    if (child == 0) {
+      close(saved[0]);
+      SaveForever(path, saved[1]);
+    }
+    close(saved[1]);
+    char first = 0;
+    const ssize_t got = read(saved[0], &first, 1);
+    close(saved[0]);
     usleep(static_cast<useconds_t>(delay_ms) * 1000);
     ASSERT_EQ(kill(child, SIGKILL), 0);
+    ASSERT_EQ(got, 1) << "the child saved no round";
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself with " << status;
