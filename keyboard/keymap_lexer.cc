@@ -8,6 +8,20 @@
 namespace fg {
 namespace {
 
+// The firmware's own headers, which define nothing a keymap reader needs beyond what it knows:
+// behaviours, the keycode and command names, and the input and LED bindings.
+bool IsFirmwareHeader(std::string_view argument) {
+  if (argument.size() < 3 || argument.front() != '<' || argument.back() != '>') return false;
+  const std::string_view name = argument.substr(1, argument.size() - 2);
+  const auto under = [&](std::string_view folder, std::string_view extension) {
+    return name.size() > folder.size() + extension.size() && name.starts_with(folder) && name.ends_with(extension) &&
+           name.find("..") == std::string_view::npos;
+  };
+  return name == "behaviors.dtsi" || name == "input/processors.dtsi" ||
+         name == "zephyr/dt-bindings/input/input-event-codes.h" || name == "dt-bindings/led/led.h" ||
+         name == "behaviors/mouse_keys.dtsi" || under("dt-bindings/zmk/", ".h");
+}
+
 constexpr std::array<std::string_view, 7> kDirectives = {
     "#include", "#define", "#if", "#endif", "#else", "#undef", "#elif",
 };
@@ -220,10 +234,10 @@ class Lexer {
     if (keyword == "elif" || keyword == "else" || keyword == "endif") return ContinueConditional(keyword, argument, directive);
     if (Skipping()) return;
     if (keyword == "include") {
-      const bool accepted = argument == "<behaviors.dtsi>" ||
-                            (argument.size() > 20 && argument.starts_with("<dt-bindings/zmk/") &&
-                             argument.ends_with(".h>"));
-      if (!accepted) Diagnose("読めない #include " + std::string(argument));
+      if (!IsFirmwareHeader(argument)) {
+        Diagnose("読めない #include " + std::string(argument));
+        out_.unknown_includes.emplace_back(line_, std::string(argument));
+      }
       return;
     }
     if (keyword == "define") return Define(argument, directive);

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "keyboard/keymap.h"
@@ -35,6 +36,9 @@ struct LexedKeymap {
   std::vector<Token> tokens;
   Definitions definitions;                    // "#define NAME VALUE", in text order, outside skipped blocks
   std::vector<std::string> macro_functions;   // names of "#define NAME(...)", which are not expanded
+  // Included files that are not the firmware's own ("<locale/keys_de.h>", "\"mine.h\""), by line and
+  // as written: whatever only they define is not known here.
+  std::vector<std::pair<int, std::string>> unknown_includes;
   std::vector<std::string> diagnostics;
   int end_line = 1;  // the line where reading ended: the last line, or where an unclosed item began
 };

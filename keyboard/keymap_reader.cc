@@ -1,5 +1,6 @@
 // ParseKeymap: the lexical and syntax layers, then the interpretation of the root's children.
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string>
@@ -78,6 +79,39 @@ void ReadCombos(const KeymapNode& node, const DefinitionTable& definitions, Keym
     if (!timeout.empty()) combo.timeout_ms = timeout[0];
     keymap->combos.push_back(std::move(combo));
   }
+}
+
+// With a header included that is not the firmware's own (a locale's key names, a module's), the
+// keycodes it may define (those after it) are one diagnostic naming them, not one per key.
+void GatherUnknownKeycodes(const std::vector<std::pair<int, std::string>>& unknown_includes,
+                           std::vector<std::string>* diagnostics) {
+  if (unknown_includes.empty()) return;
+  const int after = unknown_includes.front().first;
+  static constexpr std::string_view kUnknown = "読めないキーコード ";
+  std::vector<std::string> kept, names;
+  std::string first_line;
+  for (std::string& diagnostic : *diagnostics) {
+    static constexpr std::string_view kLine = " 行: ";
+    const size_t line_end = diagnostic.find(kLine);
+    const size_t at = line_end == std::string::npos ? std::string::npos : line_end + kLine.size();
+    const bool unknown_key = at != std::string::npos && diagnostic.compare(at, kUnknown.size(), kUnknown) == 0 &&
+                             std::atoi(diagnostic.c_str()) > after;
+    if (!unknown_key) {
+      kept.push_back(std::move(diagnostic));
+      continue;
+    }
+    if (first_line.empty()) first_line = diagnostic.substr(0, at);
+    std::string name = diagnostic.substr(at + kUnknown.size());
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+  }
+  if (!names.empty()) {
+    std::string list;
+    for (size_t i = 0; i < names.size() && i < 5; ++i) list += (i ? ", " : "") + names[i];
+    if (names.size() > 5) list += " ほか";
+    kept.push_back(first_line + "キーコード " + std::to_string(names.size()) + " 種を読めない（" + unknown_includes.front().second +
+                   " などで定義されているはず）: " + list);
+  }
+  *diagnostics = std::move(kept);
 }
 
 void CollectLabels(const KeymapNode& node, KeymapFacts* facts) {
@@ -159,6 +193,7 @@ Keymap Parse(std::string_view text) {
   const bool found = Interpret(root, definitions, &keymap, &facts);
   LinkMacrosToLayers(&keymap, definitions);
   CheckKeymap(keymap, facts, &keymap.diagnostics);
+  GatherUnknownKeycodes(lexed.unknown_includes, &keymap.diagnostics);
   SortDiagnosticsByLine(&keymap.diagnostics);
   const bool any_layer = std::any_of(keymap.layers.begin(), keymap.layers.end(),
                                      [](const Layer& layer) { return !layer.reserved; });

@@ -155,6 +155,26 @@ TEST(KeymapReader, TheFirmwaresOwnPiecesReadWithoutADiagnostic) {
   EXPECT_EQ(keymap.combos[1].timeout_ms, 50);
 }
 
+// The firmware's own headers say nothing; another header is named once, and the key names only
+// it defines are one diagnostic, not one per key.
+TEST(KeymapReader, KeyNamesOfAnUnknownHeaderAreOneDiagnostic) {
+  const std::string firmware_only =
+      "#include <behaviors.dtsi>\n#include <dt-bindings/zmk/keys.h>\n#include <input/processors.dtsi>\n"
+      "#include <zephyr/dt-bindings/input/input-event-codes.h>\n#include <behaviors/mouse_keys.dtsi>\n";
+  EXPECT_EQ(ParseKeymap(WithLayer(firmware_only, "      bindings = <&kp A>;\n")).diagnostics, Texts{});
+  const Keymap keymap = ParseKeymap(WithLayer(
+      firmware_only + "#include <locale/keys_de.h>\n",
+      "      bindings = <&kp DE_A &kp DE_O &kp DE_A &kp B\n        &kp DE_U &kp DE_SS &kp DE_Z &kp DE_Y &kp DE_X>;\n"));
+  ASSERT_TRUE(keymap.ok);
+  EXPECT_EQ(keymap.diagnostics,
+            (Texts{"6 行: 読めない #include <locale/keys_de.h>",
+                   "11 行: キーコード 7 種を読めない（<locale/keys_de.h> などで定義されているはず）: DE_A, DE_O, DE_U, "
+                   "DE_SS, DE_Z ほか"}));
+  // Without such a header, every unknown key is still named where it is.
+  EXPECT_EQ(ParseKeymap(WithLayer("", "      bindings = <&kp NOPE &kp B &kp NADA>;\n")).diagnostics,
+            (Texts{"5 行: 読めないキーコード NOPE", "5 行: 読めないキーコード NADA"}));
+}
+
 TEST(KeymapReader, AComboThatCannotBeReadIsNamed) {
   const Keymap keymap = ParseKeymap(
       "/ {\n combos {\n  compatible = \"zmk,combos\";\n  lone { key-positions = <0>; bindings = <&kp A>; };\n"
