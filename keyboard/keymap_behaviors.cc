@@ -1,5 +1,6 @@
 #include "keyboard/keymap_behaviors.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 
@@ -111,9 +112,15 @@ std::optional<std::string> StandardInstanceOf(const KeymapNode& node, const Defi
 }
 
 void UseStandardNames(Keymap* keymap, const std::vector<std::pair<std::string, std::string>>& instances) {
-  if (instances.empty()) return;
+  // Older firmware named the consumer keys apart ("&cp C_VOL_UP"); keymaps written then still build.
+  std::vector<std::pair<std::string, std::string>> names = instances;
+  for (const auto& [old_name, standard] : {std::pair<std::string, std::string>{"cp", "kp"}, {"inc_dec_cp", "inc_dec_kp"}}) {
+    const bool own = keymap->FindBehavior(old_name) != nullptr ||
+                     std::any_of(instances.begin(), instances.end(), [&](const auto& i) { return i.first == old_name; });
+    if (!own) names.emplace_back(old_name, standard);
+  }
   const auto rename = [&](Binding& binding) {
-    for (const auto& [label, standard] : instances) {
+    for (const auto& [label, standard] : names) {
       if (binding.behavior != label || standard.empty()) continue;
       binding.written_as = binding.behavior;
       binding.behavior = standard;

@@ -24,8 +24,8 @@ std::optional<Behavior> ReadBehavior(const KeymapNode& node, const DefinitionTab
 // that is no firmware behaviour.
 std::optional<std::string> StandardInstanceOf(const KeymapNode& node, const DefinitionTable& definitions);
 
-// Every use of such an instance, by its label, is read as the standard behaviour it acts as; the
-// name written stays in `written_as`.
+// Every use of such an instance, by its label, is read as the standard behaviour it acts as, and so
+// is an older name of a standard behaviour ("&cp"); the name written stays in `written_as`.
 void UseStandardNames(Keymap* keymap, const std::vector<std::pair<std::string, std::string>>& instances);
 
 // Layer indicators from macros that hold a layer and press a key; hold-taps whose hold binding is

@@ -119,7 +119,7 @@ TEST(KeymapReader, TheFirmwaresOwnPiecesReadWithoutADiagnostic) {
       "  keymap {\n"
       "    compatible = \"zmk,keymap\";\n"
       "    base { label = \"Base\"; bindings = <&cw &skq LSHIFT &sll 1 &hi &one A &mkp LCLK &mmv MOVE_UP"
-      " &msc SCRL_DOWN &soft_off &kt LCTRL &kp KP_N7>; sensor-bindings = <&enc>; };\n"
+      " &msc SCRL_DOWN &soft_off &kt LCTRL &kp KP_N7 &cp C_VOL_UP>; sensor-bindings = <&enc>; };\n"
       "    l1 { label = \"old\"; display-name = \"Lower\"; bindings = <&trans>; };\n"
       "    l2 { bindings = <&trans>; };\n"
       "    l3 { bindings = <&trans>; };\n"
@@ -134,7 +134,9 @@ TEST(KeymapReader, TheFirmwaresOwnPiecesReadWithoutADiagnostic) {
   EXPECT_TRUE(keymap.layers[4].reserved);
   EXPECT_FALSE(keymap.layers[3].reserved);
   const std::vector<Binding>& base = keymap.layers[0].bindings;
-  ASSERT_EQ(base.size(), 11u);
+  ASSERT_EQ(base.size(), 12u);
+  EXPECT_EQ(base[11], (Binding{"kp", {"C_VOL_UP"}}));  // the older name of the consumer keys
+  EXPECT_EQ(base[11].written_as, "cp");
   EXPECT_EQ(base[0], (Binding{"caps_word", {}}));
   EXPECT_EQ(base[0].written_as, "cw");
   EXPECT_EQ(base[1], (Binding{"sk", {"LSHIFT"}}));
