@@ -108,6 +108,15 @@ struct Keymap {
 
 using Definitions = std::vector<std::pair<std::string, std::string>>;
 
+// "#define HRM(mod, key) &hrm mod key": a definition with parameters, expanded where it is called.
+struct MacroFunction {
+  std::string name;
+  std::vector<std::string> params;
+  std::string body;
+
+  bool operator==(const MacroFunction&) const = default;
+};
+
 // ZMK keeps the active layers in one 32-bit state; layers past that are not read.
 inline constexpr size_t kMaxLayers = 32;
 

@@ -241,6 +241,7 @@ class Lexer {
       return;
     }
     if (keyword == "define") return Define(argument, directive);
+    if (keyword == "undef") return Undefine(argument, directive);
     Diagnose("読めない前処理 " + std::string(directive));
   }
 
@@ -253,17 +254,30 @@ class Lexer {
 
   void Define(std::string_view rest, std::string_view directive) {
     size_t name_end = 0;
-    while (name_end < rest.size() && !IsKeymapSpace(rest[name_end])) ++name_end;
+    while (name_end < rest.size() && !IsKeymapSpace(rest[name_end]) && rest[name_end] != '(') ++name_end;
     const std::string_view name = rest.substr(0, name_end);
     if (name.empty()) {
       Diagnose("読めない前処理 " + std::string(directive));
       return;
     }
-    const size_t paren = name.find('(');
-    if (paren != std::string_view::npos) {
-      Diagnose("読めない #define（引数つき） " + std::string(name));
-      out_.macro_functions.emplace_back(name.substr(0, paren));
-      defined_.emplace(name.substr(0, paren), std::string());
+    if (name_end < rest.size() && rest[name_end] == '(') {
+      // Parameters follow the name at once; the body is the rest of the line.
+      const size_t close = rest.find(')', name_end);
+      if (close == std::string_view::npos) {
+        Diagnose("読めない #define（引数つき） " + std::string(rest));
+        return;
+      }
+      MacroFunction function{std::string(name), {}, std::string(TrimKeymapSpace(rest.substr(close + 1)))};
+      std::string_view params = rest.substr(name_end + 1, close - name_end - 1);
+      while (!TrimKeymapSpace(params).empty()) {
+        const size_t comma = params.find(',');
+        function.params.emplace_back(TrimKeymapSpace(params.substr(0, comma)));
+        if (comma == std::string_view::npos) break;
+        params = params.substr(comma + 1);
+      }
+      std::erase_if(out_.macro_functions, [&](const MacroFunction& f) { return f.name == name; });
+      out_.macro_functions.push_back(std::move(function));
+      defined_.insert_or_assign(std::string(name), std::string());
       return;
     }
     std::string value(TrimKeymapSpace(rest.substr(name_end)));
@@ -275,6 +289,16 @@ class Lexer {
       earlier->second = value;
     }
     out_.definitions.emplace_back(std::string(name), std::move(value));
+  }
+
+  void Undefine(std::string_view name, std::string_view directive) {
+    if (name.empty() || name.find_first_of(" \t(") != std::string_view::npos) {
+      Diagnose("読めない前処理 " + std::string(directive));
+      return;
+    }
+    defined_.erase(std::string(name));
+    std::erase_if(out_.definitions, [&](const auto& d) { return d.first == name; });
+    std::erase_if(out_.macro_functions, [&](const MacroFunction& f) { return f.name == name; });
   }
 
   // A block is kept only while every enclosing block is kept.

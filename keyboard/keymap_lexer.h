@@ -35,7 +35,7 @@ struct Token {
 struct LexedKeymap {
   std::vector<Token> tokens;
   Definitions definitions;                    // "#define NAME VALUE", in text order, outside skipped blocks
-  std::vector<std::string> macro_functions;   // names of "#define NAME(...)", which are not expanded
+  std::vector<MacroFunction> macro_functions;  // "#define NAME(...)", in text order
   // Included files that are not the firmware's own ("<locale/keys_de.h>", "\"mine.h\""), by line and
   // as written: whatever only they define is not known here.
   std::vector<std::pair<int, std::string>> unknown_includes;

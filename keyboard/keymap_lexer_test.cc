@@ -102,9 +102,8 @@ TEST(KeymapLexer, DirectivesGiveTheirDiagnostics) {
       {"#include <dt-bindings/zmk/.h>", {"1 行: 読めない #include <dt-bindings/zmk/.h>"}},  // 20 characters
       {"#include \"keys.h\"", {"1 行: 読めない #include \"keys.h\""}},
       {"#include <dt-bindings/zmk/keys.dtsi>", {"1 行: 読めない #include <dt-bindings/zmk/keys.dtsi>"}},
-      {"\n#define F(x) x", {"2 行: 読めない #define（引数つき） F(x)"}},
-      {"#define F(a, b) \\\n  a b\n#define G 1", {"1 行: 読めない #define（引数つき） F(a,"}},
-      {"#if 0\n#elif 1\n#else\n#endif\n#undef X", {"5 行: 読めない前処理 #undef X"}},
+      {"\n#define F(x x", {"2 行: 読めない #define（引数つき） F(x x"}},
+      {"#if 0\n#elif 1\n#else\n#endif\n#undef X Y", {"5 行: 読めない前処理 #undef X Y"}},
       {"#define", {"1 行: 読めない前処理 #define"}},
   };
   for (const auto& c : cases) {
@@ -112,10 +111,17 @@ TEST(KeymapLexer, DirectivesGiveTheirDiagnostics) {
   }
 }
 
-TEST(KeymapLexer, FunctionLikeDefinitionsAreNotRecordedButRemembered) {
-  const LexedKeymap lexed = LexKeymap("#define HRM(m,k) &hm m k\n#define X 1");
+// Definitions with parameters are kept apart from the others, over continued lines; #undef
+// forgets a name of either kind.
+TEST(KeymapLexer, FunctionLikeDefinitionsAndUndefine) {
+  const LexedKeymap lexed = LexKeymap(
+      "#define HRM(m,k) &hm m k\n#define X 1\n#define PAIR( a , b ) \\\n  a b\n#define GONE 2\n#define NONE() &none\n"
+      "#undef GONE\n#define KEEP(x) x\n#undef KEEP\n");
+  EXPECT_TRUE(lexed.diagnostics.empty()) << lexed.diagnostics.front();
   EXPECT_EQ(lexed.definitions, (Definitions{{"X", "1"}}));
-  EXPECT_EQ(lexed.macro_functions, (std::vector<std::string>{"HRM"}));
+  EXPECT_EQ(lexed.macro_functions, (std::vector<MacroFunction>{{"HRM", {"m", "k"}, "&hm m k"},
+                                                               {"PAIR", {"a", "b"}, "a b"},
+                                                               {"NONE", {}, "&none"}}));
 }
 
 // Blocks the preprocessor would leave out are left out: their definitions, layers and includes
@@ -132,8 +138,7 @@ TEST(KeymapLexer, ConditionalBlocksAreHonoured) {
       {"if 1 and parentheses", "#if (1)\na\n#else\nb\n#endif", {"w:a@2"}, {}},
       {"ifdef of a name defined above", "#define MAC\n#ifdef MAC\na\n#else\nb\n#endif", {"w:a@3"}, {}},
       {"ifndef of a name defined above", "#define MAC 1\n#ifndef MAC\na\n#else\nb\n#endif", {"w:b@5"}, {}},
-      {"function-like names count as defined", "#define F(x) x\n#ifdef F\na\n#endif",
-       {"w:a@3"}, {"1 行: 読めない #define（引数つき） F(x)"}},
+      {"function-like names count as defined", "#define F(x) x\n#ifdef F\na\n#endif", {"w:a@3"}, {}},
       {"nested blocks inside a skipped one", "#if 0\n#ifdef X\na\n#else\nb\n#endif\nc\n#else\nd\n#endif",
        {"w:d@9"}, {}},
       {"elif after a kept branch", "#if 1\na\n#elif defined(X)\nb\n#else\nc\n#endif", {"w:a@2"}, {}},

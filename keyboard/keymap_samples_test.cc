@@ -176,20 +176,14 @@ TEST(KeymapSamples, HeavyPreprocessorUse) {
   const std::string text = ReadSample("macros_heavy.keymap");
   const Keymap keymap = ParseKeymap(text);
   ASSERT_TRUE(keymap.ok);
-  // Each unexpanded macro call is reported on its own line, the row of the home-row keys.
-  const std::string home_row = LineOf(text, "&kp LCTRL HRM(LGUI, A)");
+  // Definitions with parameters, one of them over continued lines, are read; what depends on
+  // files and settings from outside the file is reported.
   EXPECT_EQ(keymap.diagnostics,
             (Texts{LineOf(text, "#include \"") + " 行: 読めない #include \"helpers/key_positions.h\"",
-                   LineOf(text, "#define HRM") + " 行: 読めない #define（引数つき） HRM(mod,key)",
-                   LineOf(text, "#define MAKE") + " 行: 読めない #define（引数つき） MAKE_HOLD_TAP(NAME,",
                    LineOf(text, "#ifdef") + " 行: 決められない条件 #ifdef CONFIG_ZMK_MOUSE" +
                        "（成り立たないものとして読んだので、違うかもしれない）",
                    LineOf(text, "#if defined") + " 行: 決められない条件 #if defined(HOST_MAC)" +
-                       "（成り立たないものとして読んだので、違うかもしれない）",
-                   home_row + " 行: 引数つき #define は読めない HRM(LGUI, A)",
-                   home_row + " 行: 引数つき #define は読めない HRM(LALT, S)",
-                   home_row + " 行: 引数つき #define は読めない HRM(LSHFT, D)",
-                   home_row + " 行: 引数つき #define は読めない HRM(LCTRL, F)"}));
+                       "（成り立たないものとして読んだので、違うかもしれない）"}));
   // The trailing comment of "#define ADJUST 3" is not part of its value. Blocks that depend on
   // names from outside the file are read as untrue: the #else branch, and no mouse layer.
   EXPECT_EQ(ParseNumber("ADJUST", keymap.definitions), 3);
@@ -198,14 +192,15 @@ TEST(KeymapSamples, HeavyPreprocessorUse) {
   for (const auto& [name, value] : keymap.definitions) EXPECT_EQ(name.find('('), std::string::npos) << name;
 
   ASSERT_EQ(keymap.layers.size(), 4u);
-  // The four home-row keys written through the unexpanded macro are missing and reported; no
-  // other key takes their parameters.
-  ExpectLayer(keymap, 0, "base_layer", "Base", 38);
+  // The home-row keys written through "HRM(mod, key)" are the hold-taps it stands for.
+  ExpectLayer(keymap, 0, "base_layer", "Base", 42);
   const auto& base = keymap.layers[0].bindings;
   EXPECT_EQ(base[11], B("kp", {"BSPC"}));
   EXPECT_EQ(base[12], B("kp", {"LCTRL"}));
-  EXPECT_EQ(base[13], B("kp", {"G"}));
-  EXPECT_EQ(base[33], B("mo", {"1"}));
+  EXPECT_EQ(base[13], B("hrm", {"LGUI", "A"}));
+  EXPECT_EQ(base[16], B("hrm", {"LCTRL", "F"}));
+  EXPECT_EQ(base[17], B("kp", {"G"}));
+  EXPECT_EQ(base[37], B("mo", {"1"}));
   ExpectLayer(keymap, 1, "lower_layer", "Lower", 42);
   ExpectLayer(keymap, 2, "raise_layer", "Raise", 42);
   ExpectLayer(keymap, 3, "adjust_layer", "Adjust", 42);

@@ -22,6 +22,12 @@ class BindingReader {
   void Read(std::string_view cells, int first_line) {
     for (CellWord& word : SplitCellWordsAt(cells, first_line)) {
       if (word.text[0] == '&') {
+        // The name after "&" may itself be a definition.
+        const std::string_view named = definitions_.ResolveBehavior(std::string_view(word.text).substr(1));
+        if (named != std::string_view(word.text).substr(1) && !named.empty() &&
+            named.find_first_of(" \t&") == std::string_view::npos) {
+          word.text = "&" + std::string(named);
+        }
         Add(std::move(word));
         continue;
       }
@@ -95,10 +101,79 @@ std::optional<int> ParseDigits(std::string_view text) {
 
 }  // namespace
 
-DefinitionTable::DefinitionTable(const Definitions& definitions,
-                                 const std::vector<std::string>& macro_functions) {
+DefinitionTable::DefinitionTable(const Definitions& definitions, const std::vector<MacroFunction>& macro_functions) {
   for (const auto& [name, value] : definitions) values_.insert_or_assign(name, value);  // keeps the last
-  for (const std::string& name : macro_functions) macro_functions_.insert(name);
+  for (const MacroFunction& function : macro_functions) macro_functions_.insert_or_assign(function.name, function);
+}
+
+namespace {
+
+bool IsIdentifierChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The arguments of "NAME(a, LS(b), c)": split at the commas outside inner parentheses; nothing
+// when the parentheses do not close at the end.
+std::optional<std::vector<std::string>> CallArguments(std::string_view word, size_t open) {
+  std::vector<std::string> arguments;
+  int depth = 0;
+  std::string current;
+  for (size_t i = open + 1; i < word.size(); ++i) {
+    const char c = word[i];
+    if (c == '(') ++depth;
+    if (c == ')' && depth-- == 0) {
+      if (i + 1 != word.size()) return std::nullopt;
+      arguments.emplace_back(TrimKeymapSpace(current));
+      if (arguments.size() == 1 && arguments[0].empty()) arguments.clear();
+      return arguments;
+    }
+    if (c == ',' && depth == 0) {
+      arguments.emplace_back(TrimKeymapSpace(current));
+      current.clear();
+      continue;
+    }
+    current += c;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> DefinitionTable::CallBody(std::string_view word) const {
+  const size_t open = word.find('(');
+  if (open == std::string_view::npos) return std::nullopt;
+  const auto function = macro_functions_.find(word.substr(0, open));
+  if (function == macro_functions_.end()) return std::nullopt;
+  const std::optional<std::vector<std::string>> arguments = CallArguments(word, open);
+  if (!arguments || arguments->size() != function->second.params.size()) return std::nullopt;
+  // Each parameter name in the body, as a whole identifier, becomes its argument.
+  const std::string& body = function->second.body;
+  std::string out;
+  for (size_t i = 0; i < body.size();) {
+    if (!IsIdentifierChar(body[i])) {
+      out += body[i++];
+      continue;
+    }
+    size_t end = i;
+    while (end < body.size() && IsIdentifierChar(body[end])) ++end;
+    const std::string_view identifier = std::string_view(body).substr(i, end - i);
+    const auto& params = function->second.params;
+    const auto param = std::find(params.begin(), params.end(), identifier);
+    if (param != params.end()) {
+      out += (*arguments)[static_cast<size_t>(param - params.begin())];
+    } else {
+      out += identifier;
+    }
+    i = end;
+  }
+  // "a ## b" joins the two into one word.
+  for (size_t join = out.find("##"); join != std::string::npos; join = out.find("##")) {
+    size_t left = join, right = join + 2;
+    while (left > 0 && IsKeymapSpace(out[left - 1])) --left;
+    while (right < out.size() && IsKeymapSpace(out[right])) ++right;
+    out.erase(left, right - left);
+  }
+  return out;
 }
 
 std::string_view DefinitionTable::Resolve(std::string_view word) const {
@@ -118,14 +193,24 @@ bool DefinitionTable::Expand(const CellWord& word, std::vector<CellWord>* out) c
 
 bool DefinitionTable::ExpandInto(const CellWord& word, int depth, std::vector<std::string_view>* active,
                                  std::vector<CellWord>* out) const {
-  const auto found = depth < kMaxDefinitionDepth ? values_.find(word.text) : values_.end();
-  if (found == values_.end() || std::find(active->begin(), active->end(), found->first) != active->end()) {
+  std::string_view name = word.text;
+  std::optional<std::string> call_body;
+  if (depth < kMaxDefinitionDepth) {
+    if (const size_t open = name.find('('); open != std::string_view::npos) {
+      call_body = CallBody(name);
+      if (call_body) name = name.substr(0, open);
+    }
+  }
+  const auto found = depth < kMaxDefinitionDepth && !call_body ? values_.find(name) : values_.end();
+  const bool defined = call_body || found != values_.end();
+  const std::string_view key = call_body ? macro_functions_.find(name)->first : defined ? found->first : name;
+  if (!defined || std::find(active->begin(), active->end(), key) != active->end()) {
     out->push_back(word);
     return true;
   }
-  active->push_back(found->first);
+  active->push_back(key);
   bool whole = true;
-  for (const CellWord& part : SplitCellWordsAt(found->second, word.line)) {
+  for (const CellWord& part : SplitCellWordsAt(call_body ? *call_body : found->second, word.line)) {
     if (out->size() > kMaxExpandedWords || !ExpandInto(CellWord{part.text, word.line}, depth + 1, active, out)) {
       whole = false;
       break;

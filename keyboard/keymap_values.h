@@ -6,7 +6,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,26 +26,32 @@ struct CellWord {
 // Definitions by name for lookups during one read: a name defined twice has its last value.
 class DefinitionTable {
  public:
-  explicit DefinitionTable(const Definitions& definitions,
-                           const std::vector<std::string>& macro_functions = {});
+  explicit DefinitionTable(const Definitions& definitions, const std::vector<MacroFunction>& macro_functions = {});
 
   // Follows definitions from the whole word, at most 8 replacements deep. The result refers to
   // the word or to this table.
   std::string_view Resolve(std::string_view word) const;
   // The words the preprocessor puts in the place of `word`: the values of object-like
-  // definitions, themselves expanded, except for a name inside its own expansion. A word without
-  // a definition stands for itself. False when the expansion grew past any sensible size; `out`
-  // then holds what was expanded so far.
+  // definitions and the bodies of called ones with their arguments in place ("##" joining what
+  // stands beside it), themselves expanded, except for a name inside its own expansion. A word
+  // without a definition stands for itself. False when the expansion grew past any sensible size;
+  // `out` then holds what was expanded so far.
   bool Expand(const CellWord& word, std::vector<CellWord>* out) const;
-  // "NAME(...)" where NAME was defined with arguments, which the reader does not expand.
+  // "NAME(...)" where NAME was defined with arguments but the call does not fit the definition.
   bool IsMacroCall(std::string_view word) const;
+  // A behaviour name after "&" that is itself a definition ("#define sc screenshot", "&sc").
+  std::string_view ResolveBehavior(std::string_view name) const { return Resolve(name); }
 
  private:
   bool ExpandInto(const CellWord& word, int depth, std::vector<std::string_view>* active,
                   std::vector<CellWord>* out) const;
 
   std::map<std::string, std::string, std::less<>> values_;
-  std::set<std::string, std::less<>> macro_functions_;
+  // The body of a call of a function-like definition with its arguments in place; nothing when
+  // the word is no such call or the number of arguments differs.
+  std::optional<std::string> CallBody(std::string_view word) const;
+
+  std::map<std::string, MacroFunction, std::less<>> macro_functions_;
 };
 
 std::optional<int> ParseNumber(std::string_view text, const DefinitionTable& definitions);

@@ -131,8 +131,11 @@ TEST(KeymapValues, ParseBindingsContinuesAcrossCellLists) {
 
 TEST(KeymapValues, ParseBindingsReportsWhatItCannotRead) {
   const Definitions definitions = {{"___", "&trans"}, {"CPY", "&kp LC(C)"}, {"KEY", "A"},
-                                   {"SELF", "&kp SELF"}, {"ROW", "&kp X &kp Y"}};
-  const DefinitionTable table(definitions, {"HRM"});
+                                   {"SELF", "&kp SELF"}, {"ROW", "&kp X &kp Y"}, {"mac_sc", "macos_screenshot"}};
+  const DefinitionTable table(definitions, {{"HRM", {"mod", "key"}, "&hrm mod key"},
+                                            {"TAP", {"name"}, "&kp name ## _KEY"},
+                                            {"LOOP", {"x"}, "LOOP(x)"},
+                                            {"SC", {}, "&kp LG(LS(S))"}});
   const struct {
     std::vector<std::string> cells;
     bool string_value;
@@ -143,8 +146,14 @@ TEST(KeymapValues, ParseBindingsReportsWhatItCannotRead) {
       {{"&kp A"}, true, {{"kp", {"A"}}}, {"8 行: bindings に文字列"}},
       // A lone "&" loses its own key, never the parameters of the key before it.
       {{"&kp A & B C &kp D"}, false, {{"kp", {"A"}}, {"kp", {"D"}}}, {"7 行: & の後に behavior が無い"}},
-      {{"&kp A HRM(LGUI, S) &kp D"}, false, {{"kp", {"A"}}, {"kp", {"D"}}},
-       {"7 行: 引数つき #define は読めない HRM(LGUI, S)"}},
+      // Calls of definitions with parameters expand with their arguments in place, "##" joining
+      // words; a call that does not fit its definition is reported and read as nothing.
+      {{"&kp A HRM(LGUI, S) TAP(F) SC() &kp D"}, false,
+       {{"kp", {"A"}}, {"hrm", {"LGUI", "S"}}, {"kp", {"F_KEY"}}, {"kp", {"LG(LS(S))"}}, {"kp", {"D"}}}, {}},
+      {{"&kp A HRM(LGUI) &kp D"}, false, {{"kp", {"A"}}, {"kp", {"D"}}}, {"7 行: 引数つき #define は読めない HRM(LGUI)"}},
+      {{"&kp A LOOP(B)"}, false, {{"kp", {"A"}}}, {"7 行: 引数つき #define は読めない LOOP(B)"}},
+      // The name after "&" may itself be a definition.
+      {{"&mac_sc &kp A"}, false, {{"macos_screenshot", {}}, {"kp", {"A"}}}, {}},
       // A word is reported on its own line, not on the line of "bindings".
       {{"&kp A", "&kp B\n\n  X &kp C"}, false, {{"kp", {"A"}}, {"kp", {"B", "X"}}, {"kp", {"C"}}}, {}},
       {{"\n\n  X &kp C"}, false, {{"kp", {"C"}}}, {"9 行: & の前に引数 X"}},
