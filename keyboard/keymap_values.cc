@@ -11,6 +11,8 @@ constexpr int kMaxNumber = 100000;
 // Definitions that double at every level could make a small file expand into millions of words;
 // no real keymap comes near this.
 constexpr size_t kMaxExpandedWords = 100000;
+// Nor in characters: a call's arguments may be long, and bodies that repeat them multiply them.
+constexpr size_t kMaxExpandedChars = size_t{4} << 20;
 
 // Appends the words of cell lists to the bindings, definitions expanded.
 class BindingReader {
@@ -188,10 +190,11 @@ std::string_view DefinitionTable::Resolve(std::string_view word) const {
 bool DefinitionTable::Expand(const CellWord& word, std::vector<CellWord>* out) const {
   std::vector<std::string_view> active;
   const size_t before = out->size();
-  return ExpandInto(word, 0, &active, out) && out->size() - before <= kMaxExpandedWords;
+  size_t chars = kMaxExpandedChars;
+  return ExpandInto(word, 0, &active, &chars, out) && out->size() - before <= kMaxExpandedWords;
 }
 
-bool DefinitionTable::ExpandInto(const CellWord& word, int depth, std::vector<std::string_view>* active,
+bool DefinitionTable::ExpandInto(const CellWord& word, int depth, std::vector<std::string_view>* active, size_t* chars,
                                  std::vector<CellWord>* out) const {
   std::string_view name = word.text;
   std::optional<std::string> call_body;
@@ -205,13 +208,16 @@ bool DefinitionTable::ExpandInto(const CellWord& word, int depth, std::vector<st
   const bool defined = call_body || found != values_.end();
   const std::string_view key = call_body ? macro_functions_.find(name)->first : defined ? found->first : name;
   if (!defined || std::find(active->begin(), active->end(), key) != active->end()) {
+    if (word.text.size() > *chars) return false;
+    *chars -= word.text.size();
     out->push_back(word);
     return true;
   }
+  if (call_body && call_body->size() > *chars) return false;
   active->push_back(key);
   bool whole = true;
   for (const CellWord& part : SplitCellWordsAt(call_body ? *call_body : found->second, word.line)) {
-    if (out->size() > kMaxExpandedWords || !ExpandInto(CellWord{part.text, word.line}, depth + 1, active, out)) {
+    if (out->size() > kMaxExpandedWords || !ExpandInto(CellWord{part.text, word.line}, depth + 1, active, chars, out)) {
       whole = false;
       break;
     }

@@ -43,7 +43,7 @@ class DefinitionTable {
   std::string_view ResolveBehavior(std::string_view name) const { return Resolve(name); }
 
  private:
-  bool ExpandInto(const CellWord& word, int depth, std::vector<std::string_view>* active,
+  bool ExpandInto(const CellWord& word, int depth, std::vector<std::string_view>* active, size_t* chars,
                   std::vector<CellWord>* out) const;
 
   std::map<std::string, std::string, std::less<>> values_;

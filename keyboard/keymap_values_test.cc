@@ -110,6 +110,19 @@ TEST(KeymapValues, ExpandReplacesNamesByTheirWords) {
   std::vector<CellWord> out;
   EXPECT_TRUE(big.Expand(CellWord{"W2", 1}, &out));
   EXPECT_EQ(out.size(), 4096u);
+  // So do calls whose bodies repeat a long argument: they stop on the characters produced.
+  std::vector<MacroFunction> repeating = {{"R0", {"x"}, "x x x x x x x x x x x x x x x x"}};
+  for (int i = 1; i < 5; ++i) {
+    std::string body;
+    for (int k = 0; k < 16; ++k) body += "R" + std::to_string(i - 1) + "(x) ";
+    repeating.push_back({"R" + std::to_string(i), {"x"}, body});
+  }
+  const DefinitionTable calls({}, repeating);
+  out.clear();
+  EXPECT_FALSE(calls.Expand(CellWord{"R4(" + std::string(2000, 'k') + ")", 1}, &out));
+  size_t produced = 0;
+  for (const CellWord& word : out) produced += word.text.size();
+  EXPECT_LE(produced, size_t{4} << 20);
   out.clear();
   EXPECT_FALSE(big.Expand(CellWord{"W4", 1}, &out));
   EXPECT_LE(out.size(), 100001u);
