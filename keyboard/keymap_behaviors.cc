@@ -114,10 +114,11 @@ std::optional<std::string> StandardInstanceOf(const KeymapNode& node, const Defi
 void UseStandardNames(Keymap* keymap, const std::vector<std::pair<std::string, std::string>>& instances) {
   // Older firmware named the consumer keys apart ("&cp C_VOL_UP"); keymaps written then still build.
   std::vector<std::pair<std::string, std::string>> names = instances;
-  for (const auto& [old_name, standard] : {std::pair<std::string, std::string>{"cp", "kp"}, {"inc_dec_cp", "inc_dec_kp"}}) {
-    const bool own = keymap->FindBehavior(old_name) != nullptr ||
-                     std::any_of(instances.begin(), instances.end(), [&](const auto& i) { return i.first == old_name; });
-    if (!own) names.emplace_back(old_name, standard);
+  for (const std::pair<std::string, std::string>& legacy :
+       {std::pair<std::string, std::string>{"cp", "kp"}, {"inc_dec_cp", "inc_dec_kp"}}) {
+    const bool own = keymap->FindBehavior(legacy.first) != nullptr ||
+                     std::any_of(instances.begin(), instances.end(), [&](const auto& i) { return i.first == legacy.first; });
+    if (!own) names.push_back(legacy);
   }
   const auto rename = [&](Binding& binding) {
     for (const auto& [label, standard] : names) {
