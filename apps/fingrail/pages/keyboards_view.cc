@@ -186,10 +186,14 @@ int KeyboardsView::StatusHere(HDC dc, int x, int y, std::initializer_list<Act> a
       std::find(acts.begin(), acts.end(), status_at_->first) == acts.end()) {
     return y;
   }
+  return DrawStatus(dc, x, y);
+}
+
+int KeyboardsView::DrawStatus(HDC dc, int x, int y, int above) {
   const std::optional<PageText> status = status_ ? status_ : model_.status();
-  if (!status) return y;
+  if (!status || status_drawn_) return y;
   status_drawn_ = true;
-  return Line(dc, Compose(*status), x, y, status->refusal ? palette::kRed : palette::kAccent);
+  return Line(dc, Compose(*status), x, y + above, status->refusal ? palette::kRed : palette::kAccent);
 }
 
 void KeyboardsView::OnKeystroke(DeviceHandle device) {
@@ -254,11 +258,7 @@ void KeyboardsView::Paint(HDC dc) {
   if (cards.empty()) y = Line(dc, Text(kTextNoneRegistered), x, y, palette::kSecondaryText);
   for (const KeyboardCard& card : cards) y = PaintCard(dc, card, x + Scale(12, dpi_), y + gap / 2);
   // A status whose button is gone with its card (a deleted keyboard) stays under the list.
-  const std::optional<PageText> status = status_ ? status_ : model_.status();
-  if (status && !status_drawn_ && (!status_at_ || !ActsOnRow(status_at_->first))) {
-    status_drawn_ = true;
-    y = Line(dc, Compose(*status), x, y + gap / 2, status->refusal ? palette::kRed : palette::kAccent);
-  }
+  if (!status_at_ || !ActsOnRow(status_at_->first)) y = DrawStatus(dc, x, y, gap / 2);
   y = PaintConfirmations(dc, x, y + gap);
 
   y = Line(dc, Text(kTextDevicesTitle), x, y + gap, palette::kPrimaryText);
@@ -271,7 +271,7 @@ void KeyboardsView::Paint(HDC dc) {
     y = Line(dc, Text(kTextPoweredNote), rx, y, palette::kSecondaryText);
     y = Line(dc, Text(kTextPoweredHowTo), rx, y, palette::kSecondaryText);
   }
-  if (status && !status_drawn_) y = Line(dc, Compose(*status), x, y + gap, status->refusal ? palette::kRed : palette::kAccent);
+  y = DrawStatus(dc, x, y, gap);
   content_height_ = y + scroll_ - top + Scale(24, dpi_);
   RestoreDC(dc, saved);
   if (!name_placed_ && name_field_) ShowWindow(name_field_, SW_HIDE);

@@ -82,6 +82,8 @@ class KeyboardsView : public PageView {
   void Run(const Hit& clicked);
   // The status line, when it belongs to one of `acts` on keyboard `id`; returns the new bottom.
   int StatusHere(HDC dc, int x, int y, std::initializer_list<Act> acts, int64_t id);
+  // The status line `above` below y unless it was drawn already this paint; the new bottom.
+  int DrawStatus(HDC dc, int x, int y, int above = 0);
   void ClearStatus();
   void PlaceField(HDC dc, HWND field, int x, int y, int width);
   void Changed();
