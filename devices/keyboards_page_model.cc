@@ -302,9 +302,9 @@ bool KeyboardsPageModel::SetHardwareOptions(int64_t keyboard_id, bool folded, st
   return ok;
 }
 
-std::optional<PageText> KeymapRefusal(std::string_view text, const std::string& name) {
+std::optional<PageText> KeymapRefusal(std::string_view text, const std::string& name, const KeymapFiles* files) {
   if (text.size() > kMaxKeymapFileBytes) return PageText{kTextKeymapTooLarge, {name}, true};
-  const Keymap keymap = ParseKeymap(std::string(text));
+  const Keymap keymap = ParseKeymap(text, files);
   if (!keymap.ok || keymap.layers.empty()) {
     if (keymap.diagnostics.empty()) return PageText{kTextKeymapRefused, {name}, true};
     return PageText{kTextKeymapUnreadable, {name, keymap.diagnostics.front()}, true};
@@ -326,7 +326,8 @@ bool KeyboardsPageModel::SetKeymap(int64_t keyboard_id, const std::string& path,
     return ok;
   }
   const std::string name = path.substr(path.find_last_of("/\\") + 1);
-  if (std::optional<PageText> refusal = KeymapRefusal(text, name)) {
+  const KeymapFiles files{path, ReadKeymapFile};
+  if (std::optional<PageText> refusal = KeymapRefusal(text, name, &files)) {
     status_ = std::move(*refusal);
     return false;
   }

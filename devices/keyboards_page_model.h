@@ -67,7 +67,8 @@ bool AcceptableKeymap(std::string_view text);
 // Why the file `name` holding `text` is no such keymap, as the page says it: the first layer
 // whose keys are not 42 and how many it has, the reader's first diagnostic, or the size. Nothing
 // for an acceptable file.
-std::optional<PageText> KeymapRefusal(std::string_view text, const std::string& name);
+std::optional<PageText> KeymapRefusal(std::string_view text, const std::string& name,
+                                      const KeymapFiles* files = nullptr);
 
 // Whether a keyboard connection's product is also seen over the other of USB and Bluetooth, neither
 // of the two reporting the right side (which never connects by itself): one left half, two links.

@@ -6,6 +6,7 @@
 
 #include "devices/testing/two_halves_scan.h"
 #include "platform/testing/scratch_folder.h"
+#include "platform/utf.h"
 #include "platform/testing/source_files.h"
 #include "storage/schema.h"
 
@@ -220,6 +221,24 @@ TEST_F(KeyboardsPage, OnlyAKeymapWith42KeysOnEveryLayerIsTaken) {
   EXPECT_EQ(LoadKeyboard(*db_, id)->keymap_path, std::optional<std::string>(kRecommendedKeymapPath));
   ASSERT_TRUE(model_->SetKeymap(id, "", ""));
   EXPECT_EQ(LoadKeyboard(*db_, id)->keymap_path, std::nullopt);
+}
+
+// Many users keep their layers in files of their own beside the keymap; those are read from the
+// keymap's folder before the keymap is judged.
+TEST_F(KeyboardsPage, AKeymapIsJudgedWithTheFilesItIncludes) {
+  fg::testing::ScratchFolder folder;
+  std::string layer = "base { bindings = <";
+  for (int i = 0; i < 42; ++i) layer += " &kp A";
+  layer += ">; };\n";
+  ASSERT_TRUE(fg::testing::WriteTestFile(folder.File(L"layers.dtsi"), layer));
+  const std::string keymap = "/ { keymap { compatible = \"zmk,keymap\";\n#include \"layers.dtsi\"\n }; };\n";
+  const int64_t id = CreateKeyboard(*db_, "メイン機", now_)->id;
+  keyboards_->Reload();
+  EXPECT_TRUE(model_->SetKeymap(id, WideToUtf8(folder.File(L"corne.keymap")), keymap));
+  // The same text elsewhere, without its file, has no layer.
+  fg::testing::ScratchFolder empty;
+  EXPECT_FALSE(model_->SetKeymap(id, WideToUtf8(empty.File(L"corne.keymap")), keymap));
+  EXPECT_EQ(LoadKeyboard(*db_, id)->keymap_path, WideToUtf8(folder.File(L"corne.keymap")));
 }
 
 }  // namespace

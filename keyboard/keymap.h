@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "keyboard/keymap_includes.h"
+
 namespace fg {
 
 // User behaviours may refer to each other; a chain of them deeper than this is a loop or nonsense.
@@ -93,6 +95,7 @@ struct Keymap {
   std::vector<ConditionalLayer> conditional_layers;
   std::vector<Combo> combos;
   std::vector<std::pair<std::string, std::string>> definitions;
+  std::vector<IncludedFile> included;  // the user's files read for #include "…", in the order first read
   bool intent_jis = false;
   std::vector<std::string> diagnostics;  // UTF-8
   bool ok = false;
@@ -121,8 +124,9 @@ struct MacroFunction {
 inline constexpr size_t kMaxLayers = 32;
 
 // Reads keymap source text (UTF-8). Never throws: everything it cannot read becomes a diagnostic.
-// Diagnostics are in line order; those without a line come last.
-Keymap ParseKeymap(std::string_view text);
+// Diagnostics are in line order, the keymap's own lines first, then each included file's (named);
+// those without a line come last. Without `files`, #include "…" is a header not read.
+Keymap ParseKeymap(std::string_view text, const KeymapFiles* files = nullptr);
 
 // A whole number 0..100000 after substituting definitions and stripping enclosing parentheses.
 std::optional<int> ParseNumber(std::string_view text, const Definitions& definitions);

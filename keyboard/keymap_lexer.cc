@@ -1,9 +1,11 @@
 #include "keyboard/keymap_lexer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace fg {
 namespace {
@@ -22,8 +24,8 @@ bool IsFirmwareHeader(std::string_view argument) {
          name == "behaviors/mouse_keys.dtsi" || under("dt-bindings/zmk/", ".h");
 }
 
-constexpr std::array<std::string_view, 7> kDirectives = {
-    "#include", "#define", "#if", "#endif", "#else", "#undef", "#elif",
+constexpr std::array<std::string_view, 8> kDirectives = {
+    "#include", "#define", "#if", "#endif", "#else", "#undef", "#elif", "#pragma",
 };
 
 constexpr std::string_view kPunctuation = "{};=:,";
@@ -64,21 +66,34 @@ size_t Utf8SequenceLength(std::string_view text) {
   return length;
 }
 
+// What the keymap's text and the files it includes build together: one stream of tokens, one set
+// of definitions.
+struct LexState {
+  LexedKeymap out;
+  std::map<std::string, std::string, std::less<>> defined;  // name -> last value, for #ifdef
+  IncludeResolver* includes = nullptr;
+  std::vector<std::string> missing;  // includes reported missing, each named once
+};
+
+// Reads one file; an included file is read by a lexer of its own, since its conditional blocks
+// must close within it, as with the C preprocessor.
 class Lexer {
  public:
-  explicit Lexer(std::string_view text) : text_(text) {}
+  Lexer(std::string_view text, LexState& state, int first_line)
+      : text_(text), line_(first_line), out_(state.out), defined_(state.defined), state_(state) {}
 
-  LexedKeymap Run() {
+  // The line where reading ended.
+  int Run() {
     // Editors on Windows like to start UTF-8 files with a byte-order mark; it carries no meaning.
     if (text_.starts_with("\xEF\xBB\xBF")) pos_ = 3;
     while (pos_ < text_.size()) {
       if (!(Skipping() ? StepSkipped() : Step())) break;
     }
-    out_.end_line = line_;
+    SayPendingGuard();
     for (const Conditional& open : conditionals_) {
       out_.diagnostics.push_back(AtLine(open.line, "閉じない条件 " + open.directive));
     }
-    return std::move(out_);
+    return line_;
   }
 
  private:
@@ -91,6 +106,7 @@ class Lexer {
   void Diagnose(std::string_view message) { out_.diagnostics.push_back(AtLine(line_, message)); }
 
   void Emit(TokenKind kind, std::string text, int line) {
+    SayPendingGuard();
     out_.tokens.push_back(Token{kind, std::move(text), line});
     at_line_start_ = false;
   }
@@ -230,19 +246,46 @@ class Lexer {
   void HandleDirective(std::string_view directive) {
     const std::string_view keyword = DirectiveKeyword(directive);
     const std::string_view argument = TrimKeymapSpace(directive.substr(1 + keyword.size()));
+    // "#ifndef NAME" then "#define NAME" guards a file against being read twice: nothing to say.
+    if (pending_guard_ && keyword == "define" &&
+        (argument.starts_with(pending_guard_->name + " ") || argument == pending_guard_->name)) {
+      pending_guard_.reset();
+    }
+    SayPendingGuard();
     if (keyword == "if" || keyword == "ifdef" || keyword == "ifndef") return OpenConditional(keyword, argument, directive);
     if (keyword == "elif" || keyword == "else" || keyword == "endif") return ContinueConditional(keyword, argument, directive);
     if (Skipping()) return;
-    if (keyword == "include") {
-      if (!IsFirmwareHeader(argument)) {
-        Diagnose("読めない #include " + std::string(argument));
-        out_.unknown_includes.emplace_back(line_, std::string(argument));
-      }
+    if (keyword == "include") return Include(argument);
+    if (keyword == "pragma" && argument == "once") {
+      if (state_.includes != nullptr) state_.includes->ReadOnce();
       return;
     }
     if (keyword == "define") return Define(argument, directive);
     if (keyword == "undef") return Undefine(argument, directive);
     Diagnose("読めない前処理 " + std::string(directive));
+  }
+
+  void Include(std::string_view argument) {
+    if (IsFirmwareHeader(argument)) return;
+    const bool quoted = argument.size() >= 2 && argument.front() == '"' && argument.back() == '"';
+    if (quoted && state_.includes != nullptr) {
+      const std::string_view name = argument.substr(1, argument.size() - 2);
+      const IncludeResolver::Opened opened = state_.includes->Open(name);
+      if (opened.file != nullptr) {
+        Lexer(opened.file->text, state_, opened.file->first_line).Run();
+        state_.includes->Close();
+        return;
+      }
+      if (opened.skipped) return;
+      if (!opened.missing) return Diagnose(opened.error);
+      // Whatever the missing file defines is unknown, as with a header that is not read.
+      if (std::find(state_.missing.begin(), state_.missing.end(), name) != state_.missing.end()) return;
+      state_.missing.emplace_back(name);
+      Diagnose(opened.error);
+    } else {
+      Diagnose("読めない #include " + std::string(argument));
+    }
+    out_.unknown_includes.emplace_back(line_, std::string(argument));
   }
 
   // The word after "#": "ifdef" of "#ifdef NAME", "include" of "#include<x.h>".
@@ -355,10 +398,22 @@ class Lexer {
       return keyword == "ifdef";
     }
     const bool taken = keyword == "ifndef" && argument.find_first_of(" \t(") == std::string_view::npos;
-    Diagnose("決められない条件 " + std::string(directive) +
-             (taken ? "（成り立つものとして読んだので、違うかもしれない）"
-                    : "（成り立たないものとして読んだので、違うかもしれない）"));
+    std::string message = AtLine(line_, "決められない条件 " + std::string(directive) +
+                                            (taken ? "（成り立つものとして読んだので、違うかもしれない）"
+                                                   : "（成り立たないものとして読んだので、違うかもしれない）"));
+    if (taken && !argument.empty()) {
+      pending_guard_ = PendingGuard{std::string(argument), std::move(message)};
+    } else {
+      out_.diagnostics.push_back(std::move(message));
+    }
     return taken;
+  }
+
+  // An undecidable "#ifndef NAME" is said once it is clear that it is no include guard.
+  void SayPendingGuard() {
+    if (!pending_guard_) return;
+    out_.diagnostics.push_back(std::move(pending_guard_->diagnostic));
+    pending_guard_.reset();
   }
 
   // Newlines inside strings are counted so that later line numbers stay right. A backslash
@@ -488,8 +543,14 @@ class Lexer {
   int line_ = 1;
   bool at_line_start_ = true;
   std::vector<Conditional> conditionals_;
-  std::map<std::string, std::string, std::less<>> defined_;  // name -> last value, for #ifdef
-  LexedKeymap out_;
+  struct PendingGuard {
+    std::string name;
+    std::string diagnostic;
+  };
+  std::optional<PendingGuard> pending_guard_;
+  LexedKeymap& out_;
+  std::map<std::string, std::string, std::less<>>& defined_;
+  LexState& state_;
 };
 
 }  // namespace
@@ -507,6 +568,11 @@ std::string_view TrimKeymapSpace(std::string_view text) {
   return text;
 }
 
-LexedKeymap LexKeymap(std::string_view text) { return Lexer(text).Run(); }
+LexedKeymap LexKeymap(std::string_view text, IncludeResolver* includes) {
+  LexState state;
+  state.includes = includes;
+  state.out.end_line = Lexer(text, state, 1).Run();
+  return std::move(state.out);
+}
 
 }  // namespace fg

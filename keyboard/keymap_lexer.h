@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "keyboard/keymap.h"
+#include "keyboard/keymap_includes.h"
 
 namespace fg {
 
@@ -43,7 +44,9 @@ struct LexedKeymap {
   int end_line = 1;  // the line where reading ended: the last line, or where an unclosed item began
 };
 
-LexedKeymap LexKeymap(std::string_view text);
+// With `includes`, #include "…" reads the user's file there, and the lines of included files are
+// numbered after the keymap's own (see IncludedFile); without, it is a header not read.
+LexedKeymap LexKeymap(std::string_view text, IncludeResolver* includes = nullptr);
 
 // "12 行: message": how every line-numbered diagnostic of the reader is written.
 std::string AtLine(int line, std::string_view message);

@@ -173,10 +173,11 @@ bool Interpret(const KeymapNode& root, const DefinitionTable& definitions, Keyma
   return found;
 }
 
-Keymap Parse(std::string_view text) {
+// The keymap as read, its diagnostics numbered by the one sequence of lines of all its files.
+Keymap Parse(std::string_view text, IncludeResolver* includes) {
   Keymap keymap;
   keymap.intent_jis = text.find(kJisMarker) != std::string_view::npos;
-  LexedKeymap lexed = LexKeymap(text);
+  LexedKeymap lexed = LexKeymap(text, includes);
   keymap.definitions = std::move(lexed.definitions);
   keymap.diagnostics = std::move(lexed.diagnostics);
 
@@ -208,9 +209,14 @@ Keymap Parse(std::string_view text) {
 
 }  // namespace
 
-Keymap ParseKeymap(std::string_view text) {
+Keymap ParseKeymap(std::string_view text, const KeymapFiles* files) {
   try {
-    return Parse(text);
+    if (files == nullptr) return Parse(text, nullptr);
+    IncludeResolver includes(*files, static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1);
+    Keymap keymap = Parse(text, &includes);
+    NameIncludedFiles(includes.files(), &keymap.diagnostics);
+    keymap.included.assign(includes.files().begin(), includes.files().end());
+    return keymap;
   } catch (const std::exception&) {
     // Only running out of memory can get here; the caller still gets a value it can show.
     Keymap failed;

@@ -52,6 +52,15 @@ std::optional<KeymapVersion> FindVersion(Database& db, std::string_view keyboard
 
 std::string KeymapHash(std::string_view text) { return Sha256Hex(text).value_or(std::string()); }
 
+std::string KeymapWithIncludedFiles(std::string_view text, const std::vector<IncludedFile>& included) {
+  std::string whole(text);
+  for (const IncludedFile& file : included) {
+    whole += "\n// ---- #include \"" + file.name + "\" ----\n";
+    whole += file.text;
+  }
+  return whole;
+}
+
 std::optional<std::string> ReadKeymapFile(const std::string& path) {
   FileBytes file = ReadWholeFile(Utf8ToWide(path), kMaxKeymapFileBytes);
   if (file.status != ReadStatus::kOk) return std::nullopt;

@@ -8,6 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "keyboard/keymap_includes.h"
 
 #include "storage/database.h"
 
@@ -18,6 +21,11 @@ inline constexpr uint64_t kMaxKeymapFileBytes = 1048576;
 
 // SHA-256 of the text's bytes exactly as read, 64 lower-case hex digits; empty when hashing failed.
 std::string KeymapHash(std::string_view text);
+
+// What a keymap version holds and its hash is taken of: the keymap's own text and after it each
+// file it included, so that a changed included file makes a new version. Just the text when it
+// includes none.
+std::string KeymapWithIncludedFiles(std::string_view text, const std::vector<IncludedFile>& included);
 
 // What the current keyboard says about its keymap.
 struct KeymapChoice {

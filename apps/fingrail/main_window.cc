@@ -542,6 +542,11 @@ void MainWindow::ReloadKeymap() {
     }
   };
   const std::string keyboard = selected ? selected->logical_keyboard_id : std::string();
+  // A keymap file's own files are read beside it, and a change in them is a change of the keymap.
+  KeymapFiles files;
+  if (selection && selection->source == "keymap_file" && selection->path) files = {*selection->path, ReadKeymapFile};
+  Keymap keymap = ParseKeymap(text, files.read ? &files : nullptr);
+  text = KeymapWithIncludedFiles(text, keymap.included);
   // A new JIS confirmation changes the fingerprint, not what the keymap page shows.
   const bool keymap_changed =
       !keymap_loaded_ || text != keymap_text_ || !(config == layout_config_) || keyboard != keymap_keyboard_;
@@ -558,7 +563,7 @@ void MainWindow::ReloadKeymap() {
   keymap_loaded_ = true;
   keymap_text_ = std::move(text);
   jis_version_ = jis_version;
-  keymap_ = ParseKeymap(keymap_text_);
+  keymap_ = std::move(keymap);
   keymap_hash_ = KeymapHash(keymap_text_);
   keyboard_diagnostics_ = layout_diagnostics_;
   for (const std::string& diagnostic : keymap_.diagnostics) keyboard_diagnostics_.push_back(".keymap " + diagnostic);
