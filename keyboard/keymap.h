@@ -116,6 +116,9 @@ struct MacroFunction {
   std::string name;
   std::vector<std::string> params;
   std::string body;
+  // Arguments left out of a call are empty instead of making the call no call: the helper
+  // definitions the reader brings itself take optional trailing arguments that way.
+  bool lenient = false;
 
   bool operator==(const MacroFunction&) const = default;
 };

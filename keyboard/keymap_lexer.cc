@@ -1,5 +1,8 @@
 #include "keyboard/keymap_lexer.h"
 
+#include "keyboard/keymap_helpers.h"
+#include "keyboard/keymap_macros.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -29,6 +32,11 @@ constexpr std::array<std::string_view, 8> kDirectives = {
 };
 
 constexpr std::string_view kPunctuation = "{};=:,";
+
+// Calls outside cell lists nest a few deep (a helper calls a helper); together they never need
+// more text than this.
+constexpr size_t kMaxCallDepth = 16;
+constexpr size_t kMaxCallExpansionChars = 4 * 1024 * 1024;
 
 bool IsAsciiAlnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -73,14 +81,24 @@ struct LexState {
   std::map<std::string, std::string, std::less<>> defined;  // name -> last value, for #ifdef
   IncludeResolver* includes = nullptr;
   std::vector<std::string> missing;  // includes reported missing, each named once
+  std::vector<std::string> calls;    // the definitions being expanded, outermost first
+  size_t expansion_budget = kMaxCallExpansionChars;
+  bool builtins = false;  // the reader's own definitions are being read
 };
 
 // Reads one file; an included file is read by a lexer of its own, since its conditional blocks
 // must close within it, as with the C preprocessor.
 class Lexer {
  public:
-  Lexer(std::string_view text, LexState& state, int first_line)
-      : text_(text), line_(first_line), out_(state.out), defined_(state.defined), state_(state) {}
+  // An expansion is one line of words: no directives, nothing after it to continue.
+  Lexer(std::string_view text, LexState& state, int first_line, bool expansion = false)
+      : text_(text),
+        line_(first_line),
+        at_line_start_(!expansion),
+        expansion_(expansion),
+        out_(state.out),
+        defined_(state.defined),
+        state_(state) {}
 
   // The line where reading ended.
   int Run() {
@@ -268,6 +286,7 @@ class Lexer {
   void Include(std::string_view argument) {
     if (IsFirmwareHeader(argument)) return;
     const bool quoted = argument.size() >= 2 && argument.front() == '"' && argument.back() == '"';
+    std::string missing;
     if (quoted && state_.includes != nullptr) {
       const std::string_view name = argument.substr(1, argument.size() - 2);
       const IncludeResolver::Opened opened = state_.includes->Open(name);
@@ -278,14 +297,26 @@ class Lexer {
       }
       if (opened.skipped) return;
       if (!opened.missing) return Diagnose(opened.error);
-      // Whatever the missing file defines is unknown, as with a header that is not read.
-      if (std::find(state_.missing.begin(), state_.missing.end(), name) != state_.missing.end()) return;
-      state_.missing.emplace_back(name);
-      Diagnose(opened.error);
-    } else {
+      missing = opened.error;
+    }
+    // The helper module lives outside the keymap's folder; what it defines is known here.
+    if (IsHelperMacroHeader(argument)) return ReadBuiltIn(HelperMacroDefinitions());
+    if (IsKeyLabelHeader(argument)) return ReadBuiltIn(KeyLabelDefinitions());
+    if (missing.empty()) {
       Diagnose("読めない #include " + std::string(argument));
+    } else {
+      // Whatever the missing file defines is unknown, as with a header that is not read.
+      if (std::find(state_.missing.begin(), state_.missing.end(), argument) != state_.missing.end()) return;
+      state_.missing.emplace_back(argument);
+      Diagnose(missing);
     }
     out_.unknown_includes.emplace_back(line_, std::string(argument));
+  }
+
+  void ReadBuiltIn(std::string_view definitions) {
+    state_.builtins = true;
+    Lexer(definitions, state_, line_).Run();
+    state_.builtins = false;
   }
 
   // The word after "#": "ifdef" of "#ifdef NAME", "include" of "#include<x.h>".
@@ -310,7 +341,8 @@ class Lexer {
         Diagnose("読めない #define（引数つき） " + std::string(rest));
         return;
       }
-      MacroFunction function{std::string(name), {}, std::string(TrimKeymapSpace(rest.substr(close + 1)))};
+      MacroFunction function{std::string(name), {}, std::string(TrimKeymapSpace(rest.substr(close + 1))),
+                             state_.builtins};
       std::string_view params = rest.substr(name_end + 1, close - name_end - 1);
       while (!TrimKeymapSpace(params).empty()) {
         const size_t comma = params.find(',');
@@ -495,8 +527,96 @@ class Lexer {
       word.remove_suffix(1);
       ++commas;
     }
+    if (commas == 0 && CallMacro(word)) return;
     if (!word.empty()) Emit(TokenKind::kWord, std::string(word), line_);
     for (size_t i = 0; i < commas; ++i) Emit(TokenKind::kPunctuation, ",", line_);
+  }
+
+  const MacroFunction* FindMacroFunction(std::string_view name) const {
+    for (auto f = out_.macro_functions.rbegin(); f != out_.macro_functions.rend(); ++f) {
+      if (f->name == name) return &*f;
+    }
+    return nullptr;
+  }
+
+  // A call of a definition with parameters outside cell lists (the helper macros build whole
+  // nodes that way): its expansion is read in its place, on the call's line. False when `name`
+  // is no such call.
+  bool CallMacro(std::string_view name) {
+    const MacroFunction* function = FindMacroFunction(name);
+    if (function == nullptr) return false;
+    size_t open = pos_;
+    while (open < text_.size() && IsKeymapSpace(text_[open])) ++open;
+    // An expansion that ends in a name: its arguments may follow the expansion, as in "PICK(…)(…)".
+    if (open == text_.size() && expansion_) {
+      dangling_ = std::string(name);
+      return true;
+    }
+    if (At(open) != '(') return false;
+    const int line = line_;
+    std::string inside;
+    int depth = 0, lines = 0;
+    bool quoted = false;
+    size_t i = open + 1;
+    for (; i < text_.size(); ++i) {
+      const char c = text_[i];
+      if (c == '\n') {
+        ++lines;
+        inside += ' ';
+        continue;
+      }
+      if (quoted) {
+        if (c == '\\' && i + 1 < text_.size() && text_[i + 1] != '\n') inside += text_[i++];
+        else if (c == '"') quoted = false;
+        inside += text_[i];
+        continue;
+      }
+      if (c == '/' && At(i + 1) == '/') {
+        while (i + 1 < text_.size() && text_[i + 1] != '\n') ++i;
+        inside += ' ';
+        continue;
+      }
+      if (c == '/' && At(i + 1) == '*') {
+        const size_t close = text_.find("*/", i + 2);
+        if (close == std::string_view::npos) break;
+        lines += static_cast<int>(std::count(text_.begin() + i, text_.begin() + close, '\n'));
+        i = close + 1;
+        inside += ' ';
+        continue;
+      }
+      if (c == '"') quoted = true;
+      if (c == '(') ++depth;
+      if (c == ')' && depth-- == 0) break;
+      inside += c;
+    }
+    if (i >= text_.size()) {
+      out_.diagnostics.push_back(AtLine(line, "閉じない ( " + std::string(name)));
+      pos_ = text_.size();
+      return true;
+    }
+    pos_ = i + 1;
+    line_ += lines;
+    Expand(*function, inside, line);
+    return true;
+  }
+
+  void Expand(const MacroFunction& function, std::string_view inside, int line) {
+    const std::string name = function.name;
+    const auto say = [&](std::string_view message) { out_.diagnostics.push_back(AtLine(line, std::string(message) + name)); };
+    if (state_.calls.size() >= kMaxCallDepth) return say("#define の展開が深すぎる ");
+    if (std::find(state_.calls.begin(), state_.calls.end(), name) != state_.calls.end()) {
+      return say("#define が自分の展開の中で呼ばれている ");
+    }
+    std::optional<std::string> body = SubstituteCall(function, SplitCallArguments(inside));
+    if (!body) return say("引数の数が合わない ");
+    if (body->size() > state_.expansion_budget) return say("#define の展開が大きすぎる ");
+    state_.expansion_budget -= body->size();
+    std::replace(body->begin(), body->end(), '\n', ' ');
+    state_.calls.push_back(name);
+    Lexer nested(*body, state_, line, true);
+    nested.Run();
+    state_.calls.pop_back();
+    if (!nested.dangling_.empty() && !CallMacro(nested.dangling_)) Emit(TokenKind::kWord, nested.dangling_, line);
   }
 
   // Printable characters are shown as they are; control bytes and broken UTF-8 as hexadecimal,
@@ -542,6 +662,8 @@ class Lexer {
   int unreadable_reports_ = 0;
   int line_ = 1;
   bool at_line_start_ = true;
+  const bool expansion_ = false;
+  std::string dangling_;  // an expansion's last word, a definition whose arguments follow it
   std::vector<Conditional> conditionals_;
   struct PendingGuard {
     std::string name;

@@ -246,21 +246,62 @@ TEST(KeymapSamples, UserConfigWithNamedPositions) {
   EXPECT_EQ(keymap.FindBehavior("hmr")->hold_trigger_key_positions.size(), 25u);
 }
 
-// Behaviours and layers made by helper macros cannot be read at all: nothing is invented.
-TEST(KeymapSamples, HelperMacroStyleIsReportedNotGuessed) {
-  const std::string text = ReadSample("zmk_helpers.keymap");
-  const Keymap keymap = ParseKeymap(text);
-  EXPECT_FALSE(keymap.ok);
-  EXPECT_TRUE(keymap.layers.empty());
-  EXPECT_TRUE(keymap.behaviors.empty());
-  const std::string hold_tap = LineOf(text, "ZMK_HOLD_TAP(");
-  const std::string layer = LineOf(text, "ZMK_LAYER(");
-  EXPECT_EQ(keymap.diagnostics,
-            (Texts{LineOf(text, "#include \"") + " 行: 読めない #include \"zmk-helpers/helper.h\"",
-                   hold_tap + " 行: 読めない字 (", hold_tap + " 行: 一番上に読めない物 ZMK_HOLD_TAP",
-                   LineOf(text, ")\n\nZMK_LAYER") + " 行: 読めない字 )", layer + " 行: 読めない字 (",
-                   std::to_string(std::stoi(layer) + 2) + " 行: 読めない字 )"}));
-  EXPECT_EQ(keymap.definitions, (Definitions{{"DEF", "0"}, {"NAV", "1"}}));
+// The helper library's macros build the nodes they are documented to build, also where the
+// library itself lies outside the keymap's folder.
+TEST(KeymapSamples, HelperMacrosReadAsTheNodesTheyBuild) {
+  const Keymap keymap = ParseKeymap(ReadSample("zmk_helpers.keymap"));
+  ASSERT_TRUE(keymap.ok);
+  EXPECT_EQ(keymap.diagnostics, Texts{});
+  ASSERT_EQ(keymap.layers.size(), 4u);
+  EXPECT_EQ(keymap.layers[0].name, "layer_base");
+  EXPECT_EQ(keymap.layers[0].display_name, "base");
+  EXPECT_EQ(keymap.layers[0].bindings,
+            (std::vector<Binding>{B("kp", {"Q"}), B("hml", {"LSHFT", "A"}), B("td_esc", {}), B("git_status", {})}));
+  const Behavior* hml = keymap.FindBehavior("hml");
+  ASSERT_NE(hml, nullptr);
+  EXPECT_EQ(hml->kind, BehaviorKind::kHoldTap);
+  EXPECT_EQ(hml->tapping_term_ms, 280);
+  EXPECT_EQ(hml->hold_trigger_key_positions, (std::vector<int>{6, 7, 8, 9, 10, 11, 18, 19, 20, 21, 22, 23}));
+  ASSERT_NE(keymap.FindBehavior("td_esc"), nullptr);
+  EXPECT_EQ(keymap.FindBehavior("td_esc")->kind, BehaviorKind::kTapDance);
+  ASSERT_NE(keymap.FindBehavior("git_status"), nullptr);
+  EXPECT_EQ(keymap.FindBehavior("git_status")->kind, BehaviorKind::kMacro);
+  EXPECT_EQ(keymap.FindBehavior("git_status")->bindings.size(), 12u);
+
+  ASSERT_EQ(keymap.combos.size(), 3u);
+  EXPECT_EQ(keymap.combos[0].key_positions, (std::vector<int>{4, 3}));
+  EXPECT_TRUE(keymap.combos[0].layers.empty());  // every layer
+  EXPECT_EQ(keymap.combos[0].timeout_ms, 50);
+  EXPECT_EQ(keymap.combos[1].binding, B("kp", {"UNDER"}));
+  EXPECT_EQ(keymap.combos[1].layers, (std::vector<int>{2}));
+  EXPECT_EQ(keymap.combos[2].key_positions, (std::vector<int>{38, 39}));
+  EXPECT_EQ(keymap.combos[2].layers, (std::vector<int>{0, 1}));
+  EXPECT_EQ(keymap.combos[2].timeout_ms, 30);
+  ASSERT_EQ(keymap.conditional_layers.size(), 2u);
+  for (const ConditionalLayer& conditional : keymap.conditional_layers) {
+    EXPECT_EQ(conditional.then_layer, 3);
+    EXPECT_EQ(conditional.if_layers.size(), 2u);
+  }
+}
+
+// A user's own definitions that write nodes are expanded where they are called, as the
+// preprocessor does; a call that does not fit its definition is said, not guessed.
+TEST(KeymapSamples, OwnDefinitionsWriteNodes) {
+  const Keymap keymap = ParseKeymap(
+      "#define COMBO(name, keypress, keypos) combo_##name { timeout-ms = <30>; bindings = <keypress>; "
+      "key-positions = <keypos>; };\n"
+      "#define LAYER(name, ...) name { display-name = #name; bindings = <__VA_ARGS__>; };\n"
+      "/ {\n  combos {\n    compatible = \"zmk,combos\";\n    COMBO(tab, &kp TAB, 0 1)\n"
+      "    COMBO(bad, &kp X)\n  };\n"
+      "  keymap {\n    compatible = \"zmk,keymap\";\n    LAYER(Base, &kp A &kp LS(B))\n  };\n};\n");
+  ASSERT_TRUE(keymap.ok);
+  ASSERT_EQ(keymap.combos.size(), 1u);
+  EXPECT_EQ(keymap.combos[0].name, "combo_tab");
+  EXPECT_EQ(keymap.combos[0].timeout_ms, 30);
+  ASSERT_EQ(keymap.layers.size(), 1u);
+  EXPECT_EQ(keymap.layers[0].display_name, "Base");
+  EXPECT_EQ(keymap.layers[0].bindings, (std::vector<Binding>{B("kp", {"A"}), B("kp", {"LS(B)"})}));
+  EXPECT_EQ(keymap.diagnostics, (Texts{"7 行: 引数の数が合わない COMBO"}));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "keyboard/keymap_values.h"
 
+#include "keyboard/keymap_macros.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -110,31 +112,16 @@ DefinitionTable::DefinitionTable(const Definitions& definitions, const std::vect
 
 namespace {
 
-bool IsIdentifierChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-// The arguments of "NAME(a, LS(b), c)": split at the commas outside inner parentheses; nothing
-// when the parentheses do not close at the end.
-std::optional<std::vector<std::string>> CallArguments(std::string_view word, size_t open) {
-  std::vector<std::string> arguments;
+// The text between the parentheses of "NAME(a, LS(b), c)"; nothing when they do not close at
+// the end.
+std::optional<std::string_view> CallInside(std::string_view word, size_t open) {
   int depth = 0;
-  std::string current;
   for (size_t i = open + 1; i < word.size(); ++i) {
-    const char c = word[i];
-    if (c == '(') ++depth;
-    if (c == ')' && depth-- == 0) {
+    if (word[i] == '(') ++depth;
+    if (word[i] == ')' && depth-- == 0) {
       if (i + 1 != word.size()) return std::nullopt;
-      arguments.emplace_back(TrimKeymapSpace(current));
-      if (arguments.size() == 1 && arguments[0].empty()) arguments.clear();
-      return arguments;
+      return word.substr(open + 1, i - open - 1);
     }
-    if (c == ',' && depth == 0) {
-      arguments.emplace_back(TrimKeymapSpace(current));
-      current.clear();
-      continue;
-    }
-    current += c;
   }
   return std::nullopt;
 }
@@ -146,36 +133,9 @@ std::optional<std::string> DefinitionTable::CallBody(std::string_view word) cons
   if (open == std::string_view::npos) return std::nullopt;
   const auto function = macro_functions_.find(word.substr(0, open));
   if (function == macro_functions_.end()) return std::nullopt;
-  const std::optional<std::vector<std::string>> arguments = CallArguments(word, open);
-  if (!arguments || arguments->size() != function->second.params.size()) return std::nullopt;
-  // Each parameter name in the body, as a whole identifier, becomes its argument.
-  const std::string& body = function->second.body;
-  std::string out;
-  for (size_t i = 0; i < body.size();) {
-    if (!IsIdentifierChar(body[i])) {
-      out += body[i++];
-      continue;
-    }
-    size_t end = i;
-    while (end < body.size() && IsIdentifierChar(body[end])) ++end;
-    const std::string_view identifier = std::string_view(body).substr(i, end - i);
-    const auto& params = function->second.params;
-    const auto param = std::find(params.begin(), params.end(), identifier);
-    if (param != params.end()) {
-      out += (*arguments)[static_cast<size_t>(param - params.begin())];
-    } else {
-      out += identifier;
-    }
-    i = end;
-  }
-  // "a ## b" joins the two into one word.
-  for (size_t join = out.find("##"); join != std::string::npos; join = out.find("##")) {
-    size_t left = join, right = join + 2;
-    while (left > 0 && IsKeymapSpace(out[left - 1])) --left;
-    while (right < out.size() && IsKeymapSpace(out[right])) ++right;
-    out.erase(left, right - left);
-  }
-  return out;
+  const std::optional<std::string_view> inside = CallInside(word, open);
+  if (!inside) return std::nullopt;
+  return SubstituteCall(function->second, SplitCallArguments(*inside));
 }
 
 std::string_view DefinitionTable::Resolve(std::string_view word) const {
