@@ -1,9 +1,12 @@
 // Reading a keymap and finding the routes of every printable ASCII character, as the program does
-// when a keymap is loaded. Budgets: 1 ms for the recommended keymap, 10 ms for a keymap of the 32
-// layers ZMK allows, 200 ms for the largest keymap file the program accepts.
+// when a keymap is loaded. Budgets: 1 ms for the recommended keymap, 5 ms for a user's keymap spread
+// over files with combos and macros, 10 ms for a keymap of the 32 layers ZMK allows, 200 ms for
+// the largest keymap file the program accepts.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -118,6 +121,80 @@ void BM_ReadAndRouteLargestKeymapFile(benchmark::State& state) {
   ReadAndRouteAllAscii(state, text);
 }
 BENCHMARK(BM_ReadAndRouteLargestKeymapFile)->Unit(benchmark::kMillisecond);
+
+// A keymap as many users keep it: spread over files of their own, layers, behaviours, macros
+// and combos written with the helper library's macros and definitions with parameters; its combos
+// type symbols. Budget: 5 ms.
+void BM_ReadAndRouteUserStyleKeymap(benchmark::State& state) {
+  static const std::map<std::string, std::string> files = [] {
+    std::map<std::string, std::string> made;
+    made["/cfg/defs.h"] =
+        "#pragma once\n#define DEF 0\n#define NAV 1\n#define SYM 2\n#define NUM 3\n#define FUN 4\n#define ADJ 5\n"
+        "#define HRL(a, b, c, d) &hml LGUI a &hml LALT b &hml LCTRL c &hml LSHFT d\n"
+        "#define HRR(a, b, c, d) &hmr RSHFT a &hmr RCTRL b &hmr RALT c &hmr RGUI d\n"
+        "#define THUMBS(l, r) &kp TAB &lt l SPACE &kp ESC &kp RET &lt r BSPC &kp DEL\n";
+    made["/cfg/behaviors.dtsi"] =
+        "#include \"defs.h\"\n"
+        "ZMK_HOLD_TAP(hml, flavor = \"balanced\"; tapping-term-ms = <280>; bindings = <&kp>, <&kp>;\n"
+        "  hold-trigger-key-positions = <RT0 RT1 RT2 RT3 RT4 RT5 RM0 RM1 RM2 RM3 RM4 RM5 RH0 RH1 RH2>;)\n"
+        "ZMK_HOLD_TAP(hmr, flavor = \"balanced\"; tapping-term-ms = <280>; bindings = <&kp>, <&kp>;\n"
+        "  hold-trigger-key-positions = <LT0 LT1 LT2 LT3 LT4 LT5 LM0 LM1 LM2 LM3 LM4 LM5 LH0 LH1 LH2>;)\n"
+        "ZMK_MOD_MORPH(dot_colon, bindings = <&kp DOT>, <&kp COLON>; mods = <(MOD_LSFT|MOD_RSFT)>;)\n";
+    std::string macros;
+    for (int i = 0; i < 10; ++i) {
+      macros += "ZMK_MACRO(m" + std::to_string(i) +
+                ", wait-ms = <0>; bindings = <&macro_tap &kp G &kp I &kp T &kp SPACE &kp N" + std::to_string(i) + ">;)\n";
+    }
+    made["/cfg/macros.dtsi"] = macros;
+    static const char* const kSymbols[] = {"EXCL", "AT", "HASH", "DLLR", "PRCNT", "CARET", "AMPS", "STAR", "LPAR",
+                                           "RPAR", "MINUS", "EQUAL", "LBKT", "RBKT", "SEMI", "SQT", "GRAVE", "TILDE",
+                                           "PIPE", "BSLH", "UNDER", "PLUS", "LBRC", "RBRC", "COLON", "DQT", "LT",
+                                           "GT", "QMARK", "SLASH"};
+    std::string combos = "#include \"defs.h\"\n";
+    for (int i = 0; i < 30; ++i) {
+      const int row = i / 10, column = i % 5;
+      const std::string side = i % 10 < 5 ? "L" : "R", rows = "TMB";
+      combos += "ZMK_COMBO(c" + std::to_string(i) + ", &kp " + kSymbols[i] + ", " + side + rows[row] +
+                std::to_string(column) + " " + side + rows[row] + std::to_string(column + 1) + ", DEF NAV)\n";
+    }
+    made["/cfg/combos.dtsi"] = combos;
+    return made;
+  }();
+  static const std::string text = [] {
+    std::string made =
+        "#include <behaviors.dtsi>\n#include <dt-bindings/zmk/keys.h>\n#include \"zmk-helpers/helper.h\"\n"
+        "#include \"zmk-helpers/key-labels/42.h\"\n#include \"defs.h\"\n#include \"behaviors.dtsi\"\n"
+        "#include \"macros.dtsi\"\n#include \"combos.dtsi\"\n";
+    static const char* const kNames[] = {"base", "nav", "sym", "num", "fun", "adj"};
+    for (int layer = 0; layer < 6; ++layer) {
+      made += std::string("ZMK_LAYER(") + kNames[layer] + ",\n";
+      made += " &kp Q &kp W &kp E &kp R &kp T &kp Y &kp U &kp I &kp O &kp P &kp LBKT &kp RBKT\n";
+      made += " &kp ESC HRL(A, S, D, F) &kp G &kp H HRR(J, K, L, SEMI) &kp SQT\n";
+      made += " &kp LSHFT &kp Z &kp X &kp C &kp V &kp B &kp N &kp M &kp COMMA &dot_colon &kp SLASH &m" +
+              std::to_string(layer) + "\n";
+      made += " THUMBS(" + std::to_string((layer + 1) % 6) + ", " + std::to_string((layer + 2) % 6) + ")\n)\n";
+    }
+    return made;
+  }();
+  const KeymapFiles source{"/cfg/corne.keymap", [](const std::string& path) -> std::optional<std::string> {
+                             const auto found = files.find(path);
+                             if (found == files.end()) return std::nullopt;
+                             return found->second;
+                           }};
+  size_t routes = 0;
+  for (auto _ : state) {
+    const Keymap keymap = ParseKeymap(text, &source);
+    const CharRouteFinder finder(keymap, Layout(), HostKind::kJis);
+    for (wchar_t ch = 0x20; ch <= 0x7E; ++ch) routes += finder.Find(ch).size();
+  }
+  benchmark::DoNotOptimize(routes);
+  const Keymap keymap = ParseKeymap(text, &source);
+  state.counters["layers"] = static_cast<double>(keymap.layers.size());
+  state.counters["combos"] = static_cast<double>(keymap.combos.size());
+  state.counters["behaviors"] = static_cast<double>(keymap.behaviors.size());
+  state.counters["diagnostics"] = static_cast<double>(keymap.diagnostics.size());
+}
+BENCHMARK(BM_ReadAndRouteUserStyleKeymap)->Unit(benchmark::kMicrosecond);
 
 // What the keymap page adds: the characters no route reaches, and which of them a latching
 // behaviour would reach, for a keymap that leaves many characters out.

@@ -1,7 +1,7 @@
 // Reads the keymaps of a folder of users' configurations and says how many read cleanly, how many
 // with diagnostics and how many were refused, with the diagnostics met most often: a measure of
 // how well the reader knows what people really write. The keymaps are named in the folder's
-// MANIFEST.tsv (folder, commit, path per line).
+// MANIFEST.tsv (folder, commit, path per line); the files they include are read beside them.
 //
 //   keymap_survey FOLDER
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,8 +58,16 @@ int main(int argc, char** argv) {
     if (fields.size() < 3) continue;
     const std::string path = folder + "/" + fields[0] + "/" + fields[2];
     const std::string text = ReadAll(path);
+    // The files it includes are read beside it, as the program reads them.
+    const fg::KeymapFiles files{path, [](const std::string& included) -> std::optional<std::string> {
+                                  std::ifstream in(included, std::ios::binary);
+                                  if (!in) return std::nullopt;
+                                  std::ostringstream out;
+                                  out << in.rdbuf();
+                                  return out.str();
+                                }};
     const auto start = std::chrono::steady_clock::now();
-    const fg::Keymap keymap = fg::ParseKeymap(text);
+    const fg::Keymap keymap = fg::ParseKeymap(text, &files);
     slowest_ms = std::max(slowest_ms, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     const char* verdict = !keymap.ok ? "refused" : keymap.diagnostics.empty() ? "clean" : "diagnostics";
     (!keymap.ok ? refused : keymap.diagnostics.empty() ? clean : noted)++;
