@@ -1,5 +1,7 @@
 #include "keyboard/jis_plan.h"
 
+#include <algorithm>
+
 #include "keyboard/key_labels.h"
 #include "keyboard/keycode_names.h"
 
@@ -83,6 +85,21 @@ std::string RowKey(int layer, unsigned position, bool variant) {
   return std::to_string(layer) + ":" + std::to_string(position) + (variant ? ":shift" : ":tap");
 }
 
+std::string ComboRowKey(std::string_view combo, bool variant) {
+  return "combo:" + std::string(combo) + (variant ? ":shift" : ":tap");
+}
+
+std::string RowKey(const JisPlanRow& row) {
+  return row.combo.empty() ? RowKey(row.layer, row.position, row.variant) : ComboRowKey(row.combo, row.variant);
+}
+
+std::wstring RowPlace(const JisPlanRow& row) {
+  if (row.combo.empty()) return std::to_wstring(row.position);
+  std::wstring place;
+  for (const unsigned position : row.combo_positions) place += (place.empty() ? L"" : L"+") + std::to_wstring(position);
+  return place;
+}
+
 std::optional<SentKey> SentKeycode(const Keymap& keymap, const Binding& binding, bool variant) {
   return Follow(keymap, binding, variant, 0);
 }
@@ -115,38 +132,66 @@ std::optional<std::string> JisCandidate(std::wstring_view ch) {
   return std::nullopt;
 }
 
+namespace {
+
+// The rows of one binding: its tap and, for a mod-morph, its Shift variant, each where it is meant
+// to type a symbol or a digit. `row` carries where the binding sits.
+void AddBindingRows(const Keymap& keymap, const Binding& binding, const JisPlanRow& where,
+                    std::vector<JisPlanRow>* rows) {
+  const bool variants = HasShiftVariant(keymap, binding);
+  for (const bool variant : {false, true}) {
+    if (variant && !variants) break;
+    const std::optional<SentKey> sent = SentKeycode(keymap, binding, variant);
+    if (!sent || (sent->value & 0x00FFFFFFu) == kGrave) continue;
+    std::wstring intended = HostChar(sent->value, HostKind::kUs).value_or(std::wstring());
+    if (keymap.intent_jis) {
+      // A keymap marked as written for JIS means what JIS types wherever that is a symbol.
+      const std::optional<std::wstring> jis = JisChar(sent->value);
+      if (jis && IsSymbolOrDigit(*jis)) intended = *jis;
+    }
+    if (!IsSymbolOrDigit(intended)) continue;
+    JisPlanRow row = where;
+    row.variant = variant;
+    row.keycode = sent->text;
+    row.actual = HostChar(sent->value, HostKind::kJis).value_or(std::wstring());
+    row.ok = row.actual == intended;
+    row.intended = std::move(intended);
+    if (!row.ok) row.candidate = JisCandidate(row.intended).value_or(std::string());
+    rows->push_back(std::move(row));
+  }
+}
+
+}  // namespace
+
 std::vector<JisPlanRow> BuildJisPlan(const Keymap& keymap, const PhysicalLayout& layout) {
   std::vector<JisPlanRow> rows;
+  const auto visible = [&](int position) {
+    return position >= 0 && static_cast<size_t>(position) < layout.keys.size() && !layout.keys[position].hidden;
+  };
   for (size_t layer = 0; layer < keymap.layers.size(); ++layer) {
     const std::vector<Binding>& bindings = keymap.layers[layer].bindings;
     for (size_t position = 0; position < layout.keys.size() && position < bindings.size(); ++position) {
-      if (layout.keys[position].hidden) continue;
-      const Binding& binding = bindings[position];
-      if (binding.behavior == "trans") continue;
-      const bool variants = HasShiftVariant(keymap, binding);
-      for (const bool variant : {false, true}) {
-        if (variant && !variants) break;
-        const std::optional<SentKey> sent = SentKeycode(keymap, binding, variant);
-        if (!sent || (sent->value & 0x00FFFFFFu) == kGrave) continue;
-        std::wstring intended = HostChar(sent->value, HostKind::kUs).value_or(std::wstring());
-        if (keymap.intent_jis) {
-          // A keymap marked as written for JIS means what JIS types wherever that is a symbol.
-          const std::optional<std::wstring> jis = JisChar(sent->value);
-          if (jis && IsSymbolOrDigit(*jis)) intended = *jis;
-        }
-        if (!IsSymbolOrDigit(intended)) continue;
-        JisPlanRow row;
-        row.layer = static_cast<int>(layer);
-        row.position = static_cast<unsigned>(position);
-        row.variant = variant;
-        row.keycode = sent->text;
-        row.actual = HostChar(sent->value, HostKind::kJis).value_or(std::wstring());
-        row.ok = row.actual == intended;
-        row.intended = std::move(intended);
-        if (!row.ok) row.candidate = JisCandidate(row.intended).value_or(std::string());
-        rows.push_back(std::move(row));
-      }
+      if (!visible(static_cast<int>(position)) || bindings[position].behavior == "trans") continue;
+      JisPlanRow where;
+      where.layer = static_cast<int>(layer);
+      where.position = static_cast<unsigned>(position);
+      AddBindingRows(keymap, bindings[position], where, &rows);
     }
+  }
+  // A combo types on the host like any key; the same name twice is one decision.
+  std::vector<std::string_view> seen;
+  for (const Combo& combo : keymap.combos) {
+    if (combo.key_positions.empty() || !std::all_of(combo.key_positions.begin(), combo.key_positions.end(), visible) ||
+        std::find(seen.begin(), seen.end(), combo.name) != seen.end()) {
+      continue;
+    }
+    seen.push_back(combo.name);
+    JisPlanRow where;
+    where.layer = combo.layers.empty() ? 0 : combo.layers.front();
+    where.position = static_cast<unsigned>(combo.key_positions.front());
+    where.combo = combo.name;
+    where.combo_positions.assign(combo.key_positions.begin(), combo.key_positions.end());
+    AddBindingRows(keymap, combo.binding, where, &rows);
   }
   return rows;
 }

@@ -27,8 +27,8 @@ bool IsSymbolOrDigit(std::wstring_view text);
 bool IsOneCharacter(std::wstring_view text);
 
 struct JisPlanRow {
-  int layer = 0;
-  unsigned position = 0;
+  int layer = 0;             // a combo's: the first layer it works on, 0 when on every layer
+  unsigned position = 0;     // a combo's: its first key
   bool variant = false;      // true: the Shift variant of a mod-morph key; false: the plain tap
   std::string keycode;       // the keycode parameter as written, e.g. "LS(N2)"
   std::wstring intended;     // one character
@@ -38,11 +38,18 @@ struct JisPlanRow {
   bool intent_edited = false;
   bool override = false;     // the user placed `intended` on purpose
   std::wstring override_reason;
+  // A combo's row: its node name and every key pressed together; empty for a key's row.
+  std::string combo;
+  std::vector<unsigned> combo_positions;
 };
 
-// "1:13:shift": layer, position, then "tap" or "shift". Decisions of a profile are keyed by it.
+// "1:13:shift": layer, position, then "tap" or "shift"; "combo:esc_combo:tap" for a combo's row.
+// Decisions of a profile are keyed by it.
 std::string RowKey(int layer, unsigned position, bool variant);
-inline std::string RowKey(const JisPlanRow& row) { return RowKey(row.layer, row.position, row.variant); }
+std::string ComboRowKey(std::string_view combo, bool variant);
+std::string RowKey(const JisPlanRow& row);
+// Where the row's key is: "13", or "12+13" for the keys of a combo.
+std::wstring RowPlace(const JisPlanRow& row);
 
 struct SentKey {
   std::string text;
@@ -62,7 +69,8 @@ std::string_view ShortestKeycodeName(Keycode value);
 std::optional<std::string> JisCandidate(std::wstring_view ch);
 
 // Every visible key of every layer whose own binding (transparent keys give none) is meant to type
-// a symbol or a digit, in layer, position, variant order.
+// a symbol or a digit, in layer, position, variant order; then every combo of visible keys that
+// is, in the keymap's order.
 std::vector<JisPlanRow> BuildJisPlan(const Keymap& keymap, const PhysicalLayout& layout);
 
 }  // namespace fg

@@ -167,6 +167,30 @@ TEST(JisPlan, AKeymapWithoutSomeSymbolsFailsTheTypingConditions) {
   EXPECT_EQ(lines[3].argument, L"1");
 }
 
+// A combo types on the host as a key does: its symbols are rows of the plan, told by the keys
+// pressed together, and its decisions are kept by its name, whatever keys it moves to.
+TEST(JisPlan, CombosThatTypeSymbolsAreRowsOfThePlan) {
+  std::string text = "/ {\n combos {\n  compatible = \"zmk,combos\";\n"
+                     "  c_quote { key-positions = <1 2>; bindings = <&kp SQT>; layers = <1>; };\n"
+                     "  c_letter { key-positions = <3 4>; bindings = <&kp A>; };\n"
+                     "  c_hidden { key-positions = <0 12>; bindings = <&kp LBKT>; };\n"
+                     " };\n keymap {\n  compatible = \"zmk,keymap\";\n  base { bindings = <";
+  for (int i = 0; i < 42; ++i) text += " &kp A";
+  text += ">; };\n  two { bindings = <";
+  for (int i = 0; i < 42; ++i) text += " &trans";
+  text += ">; };\n };\n};\n";
+  const Keymap keymap = ParseKeymap(text);
+  ASSERT_TRUE(keymap.ok);
+  PhysicalLayout folded = OstravalLayout();
+  ApplyKeyboardConfig(folded, {true, "none", "{}"});  // the outer columns, keys 0 and 12, are gone
+  const std::vector<JisPlanRow> rows = BuildJisPlan(keymap, folded);
+  EXPECT_EQ(Describe(rows, false), (std::vector<std::string>{"combo:c_quote:tap SQT '>: LS(N7)"}));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].layer, 1);
+  EXPECT_EQ(RowPlace(rows[0]), L"1+2");
+  EXPECT_EQ(BuildJisPlan(keymap, OstravalLayout()).size(), 2u);  // with the outer columns, the bracket too
+}
+
 TEST(JisPlan, HiddenKeysAndTransparentKeysMakeNoRows) {
   PhysicalLayout folded = OstravalLayout();
   ApplyKeyboardConfig(folded, {true, "none", "{}"});

@@ -143,7 +143,14 @@ class ProfileReader {
       if (!OptionalText(item, "override_reason", &reason, /*null_allowed=*/true)) {
         return FailAt("positions", i, "override_reason が文字列でも null でもない");
       }
-      const std::string key = RowKey(static_cast<int>(*layer), static_cast<unsigned>(*position), shift);
+      std::string combo;
+      if (yyjson_val* value = yyjson_obj_get(item, "combo")) {
+        const std::optional<std::string_view> text = JsonString(value);
+        if (!text || text->empty()) return FailAt("positions", i, "combo が空でない文字列ではない");
+        combo = std::string(*text);
+      }
+      const std::string key = combo.empty() ? RowKey(static_cast<int>(*layer), static_cast<unsigned>(*position), shift)
+                                            : ComboRowKey(combo, shift);
       if (status == "override" || intent_edited) {
         if (!IsOneCharacter(intended)) return FailAt("positions", i, "intended が1字ではない");
         if (profile->overrides.contains(key) || profile->intent_edits.contains(key)) {
@@ -205,6 +212,11 @@ std::optional<std::string> WriteJisProfile(const JisProfile& profile, const std:
         .Add("actual", Utf8(row.actual))
         .Add("status", Status(row))
         .Add("intent_edited", row.intent_edited);
+    if (!row.combo.empty()) {
+      item.Add("combo", row.combo);
+      JsonArray together = item.AddArray("key_positions");
+      for (const unsigned position : row.combo_positions) together.Add(int64_t{position});
+    }
     if (row.candidate.empty()) {
       item.AddNull("candidate");
     } else {

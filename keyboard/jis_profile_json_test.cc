@@ -65,6 +65,32 @@ TEST(JisProfileJson, WritesTheProfileIndentedWithEveryRowAndReadsTheDecisionsBac
   EXPECT_EQ(*read, profile);
 }
 
+// A decision on a combo is kept by the combo's name, in the file as in the profile.
+TEST(JisProfileJson, DecisionsOnCombosRoundTrip) {
+  const Keymap keymap = ParseKeymap(
+      "/ { combos { compatible = \"zmk,combos\"; quote { key-positions = <14 15>; bindings = <&kp SQT>; }; };\n"
+      "keymap { compatible = \"zmk,keymap\"; base { bindings = <&kp A>; }; }; };\n");
+  JisProfile profile;
+  profile.version = 1;
+  profile.keymap_hash = kHash;
+  profile.overrides = {{"combo:quote:tap", {L":", L"コロンのまま"}}};
+  profile.decided_on = {{"combo:quote:tap", "SQT"}};
+  const std::vector<JisPlanRow> rows = ApplyJisProfile(BuildJisPlan(keymap, OstravalLayout()), profile);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_TRUE(rows[0].override);
+  const std::string text = WriteJisProfile(profile, rows, keymap).value_or("");
+  EXPECT_NE(text.find("\"combo\": \"quote\",\n      \"key_positions\": [\n        14,\n        15\n      ],"),
+            std::string::npos)
+      << text;
+  std::string error;
+  const std::optional<JisProfile> read = ReadJisProfile(text, &error);
+  ASSERT_TRUE(read) << error;
+  EXPECT_EQ(*read, profile);
+  const std::string empty_name = text.substr(0, text.find("\"quote\"")) + "\"\"" +
+                                 text.substr(text.find("\"quote\"") + 7);
+  EXPECT_FALSE(ReadJisProfile(empty_name, &error));
+}
+
 TEST(JisProfileJson, AnUnconfirmedProfileWithoutDecisionsRoundTrips) {
   const Keymap& keymap = testing::RecommendedKeymap();
   JisProfile profile;

@@ -223,7 +223,7 @@ int JisPlanView::PaintTable(HDC dc, int x, int y) {
     const JisPlanRow& row = session_.rows()[index];
     std::wstring values[6];
     values[0] = context_.keymap ? LayerLabel(*context_.keymap, row.layer) : std::to_wstring(row.layer);
-    values[1] = std::to_wstring(row.position) + (row.variant ? Text(kTextWithShift) : L"");
+    values[1] = RowPlace(row) + (row.variant ? Text(kTextWithShift) : L"");
     values[2] = Utf8ToWide(row.keycode);
     values[3] = row.intended;
     values[4] = row.actual.empty() ? Text(kTextNothingTyped) : row.actual;
@@ -246,7 +246,7 @@ int JisPlanView::PaintEditor(HDC dc, int x, int y) {
   if (selected_ && *selected_ < session_.rows().size()) {
     const JisPlanRow& row = session_.rows()[*selected_];
     const std::wstring where = (context_.keymap ? LayerLabel(*context_.keymap, row.layer) : std::to_wstring(row.layer)) +
-                               L" " + std::to_wstring(row.position) + (row.variant ? Text(kTextWithShift) : L"");
+                               L" " + RowPlace(row) + (row.variant ? Text(kTextWithShift) : L"");
     y = Line(dc, Text(kTextSelected, where, Utf8ToWide(row.keycode), row.intended), x, y, palette::kSecondaryText);
   } else {
     y = Line(dc, Text(kTextChooseRow), x, y, palette::kSecondaryText);
