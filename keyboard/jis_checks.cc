@@ -20,8 +20,9 @@ std::wstring Spaced(const std::wstring& chars) {
 JisChecks ComputeJisChecks(const std::vector<JisPlanRow>& rows, const Keymap& keymap, const PhysicalLayout& layout,
                            const JisProfile& profile) {
   JisChecks checks;
-  // One finder answers all 42 characters: the layer reaches are worked out once.
-  const CharRouteFinder finder(keymap, layout, HostKind::kJis);
+  // One finder answers all 42 characters: the layer reaches are worked out once. A character
+  // reached only by tapping into its layer (&to, &tog, &sl) is typed all the same.
+  const CharRouteFinder finder = CharRouteFinder::WithLatches(keymap, layout, HostKind::kJis);
   for (const wchar_t digit : kRequiredNumbers) {
     if (finder.Find(digit).empty()) checks.missing_numbers += digit;
   }

@@ -167,6 +167,28 @@ TEST(JisPlan, AKeymapWithoutSomeSymbolsFailsTheTypingConditions) {
   EXPECT_EQ(lines[3].argument, L"1");
 }
 
+// Digits on a layer entered only by tapping into it are typed all the same; without that key
+// they are not.
+TEST(JisPlan, DigitsReachedByMovingToTheirLayerAreTyped) {
+  const auto keymap_with = [](const std::string& way_in) {
+    std::string text = "/ { keymap { compatible = \"zmk,keymap\";\n base { bindings = <";
+    for (int i = 0; i < 42; ++i) text += i == 36 ? " " + way_in : " &kp A";
+    text += ">; };\n num { bindings = <&kp N1 &kp N2 &kp N3 &kp N4 &kp N5 &kp N6 &kp N7 &kp N8 &kp N9 &kp N0";
+    for (int i = 10; i < 42; ++i) text += i == 36 ? " &to 0" : " &trans";
+    return ParseKeymap(text + ">; };\n}; };\n");
+  };
+  for (const std::string way_in : {"&to 1", "&tog 1", "&sl 1"}) {
+    const Keymap keymap = keymap_with(way_in);
+    ASSERT_TRUE(keymap.ok);
+    EXPECT_EQ(ComputeJisChecks(BuildJisPlan(keymap, OstravalLayout()), keymap, OstravalLayout(), {}).missing_numbers,
+              L"")
+        << way_in;
+  }
+  const Keymap none = keymap_with("&none");
+  EXPECT_EQ(ComputeJisChecks(BuildJisPlan(none, OstravalLayout()), none, OstravalLayout(), {}).missing_numbers,
+            L"0123456789");
+}
+
 // A combo types on the host as a key does: its symbols are rows of the plan, told by the keys
 // pressed together, and its decisions are kept by its name, whatever keys it moves to.
 TEST(JisPlan, CombosThatTypeSymbolsAreRowsOfThePlan) {

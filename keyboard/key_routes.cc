@@ -41,6 +41,11 @@ bool RouteBefore(const KeyRoute& a, const KeyRoute& b) {
 
 void SortRoutes(std::vector<KeyRoute>& routes) { std::sort(routes.begin(), routes.end(), RouteBefore); }
 
+KeyRoute Latched(KeyRoute route, const LayerReach& reach) {
+  route.latched = reach.latched;
+  return route;
+}
+
 uint8_t FoldSides(uint8_t mods) { return static_cast<uint8_t>((mods | (mods >> 4)) & 0x0F); }
 
 // The one character of a tap, or 0 when it types nothing or more than one.
@@ -197,23 +202,27 @@ void CharRouteFinder::FindReaches() {
         if (from.source[p] < 0 || !Visible(layout_, p) || Contains(from.held, p)) continue;
         const Key& key = keys_[from.source[p]][p];
         const int step_cost = 10 + FingerCost(layout_, p);
-        const auto add = [&](LayerMask active, bool held, const std::string& via) {
+        const auto add = [&](LayerMask active, bool held, const std::string& via, int undo_cost) {
           active = WithConditionals(active);
           if (active == from.active) return;
           LayerReach next;
           next.active = active;
           next.held = from.held;
-          if (held) next.held.push_back(p);
-          next.cost = from.cost + step_cost;
+          next.latched = from.latched;
+          (held ? next.held : next.latched).push_back(p);
+          next.cost = from.cost + step_cost + undo_cost;
           next.via = from.via.empty() ? via : from.via;
           candidates.push_back(std::move(next));
         };
-        if (key.momentary >= 0) add(from.active | Bit(key.momentary), true, "");
+        if (key.momentary >= 0) add(from.active | Bit(key.momentary), true, "", 0);
+        // A move or a toggle stays until it is undone: that second tap is part of its cost.
         for (const auto& [step, name] : key.latches) {
           if (step.kind == AccessKind::kTo) {
-            add(1 | Bit(step.target), false, name);
+            add(1 | Bit(step.target), false, name, step_cost);
+          } else if (step.kind == AccessKind::kToggle) {
+            add(from.active | Bit(step.target), false, name, step_cost);
           } else {
-            add(from.active | Bit(step.target), step.kind == AccessKind::kTapDance, name);
+            add(from.active | Bit(step.target), step.kind == AccessKind::kTapDance, name, 0);
           }
         }
       }
@@ -242,14 +251,19 @@ void CharRouteFinder::FindReaches() {
   }
 }
 
+// Keys tapped to latch a layer count as keys pressed on the way, as held ones do.
 void CharRouteFinder::LinkFewerHeld() {
   for (LayerReach& reach : reaches_) {
     for (size_t i = 0; i < reaches_.size(); ++i) {
       const LayerReach& other = reaches_[i];
-      if (other.held.size() >= reach.held.size() || (!other.via.empty() && other.via != reach.via)) continue;
-      const bool subset = std::all_of(other.held.begin(), other.held.end(),
-                                      [&](unsigned p) { return Contains(reach.held, p); });
-      if (subset) reach.fewer_held.push_back(i);
+      if (other.held.size() + other.latched.size() >= reach.held.size() + reach.latched.size() ||
+          (!other.via.empty() && other.via != reach.via)) {
+        continue;
+      }
+      const auto within = [](const std::vector<unsigned>& part, const std::vector<unsigned>& whole) {
+        return std::all_of(part.begin(), part.end(), [&](unsigned p) { return Contains(whole, p); });
+      };
+      if (within(other.held, reach.held) && within(other.latched, reach.latched)) reach.fewer_held.push_back(i);
     }
   }
 }
@@ -275,7 +289,8 @@ void CharRouteFinder::Collect(wchar_t ch, Add add) const {
       const Key& key = keys_[reach.source[h]][h];
       if (key.plain == ch) {
         if (!MetWithFewerHeld(reach, {h})) {
-          add(KeyRoute{reach.layer, h, reach.held, false, reach.cost + base + FingerCost(layout_, h)}, reach.via);
+          add(Latched(KeyRoute{reach.layer, h, reach.held, false, reach.cost + base + FingerCost(layout_, h)}, reach),
+              reach.via);
         }
         continue;
       }
@@ -291,7 +306,7 @@ void CharRouteFinder::Collect(wchar_t ch, Add add) const {
         std::vector<unsigned> held = reach.held;
         held.push_back(j);
         const int cost = reach.cost + 10 + FingerCost(layout_, j) + base + 2 + FingerCost(layout_, h);
-        add(KeyRoute{reach.layer, h, std::move(held), true, cost},
+        add(Latched(KeyRoute{reach.layer, h, std::move(held), true, cost}, reach),
             held_shift || !reach.via.empty() ? reach.via : std::string("sk"));
       }
     }
@@ -323,7 +338,7 @@ void CharRouteFinder::CollectCombos(wchar_t ch, Add add) const {
       for (const unsigned p : combo.positions) cost += FingerCost(layout_, p);
       const std::vector<unsigned> others(combo.positions.begin() + 1, combo.positions.end());
       if (combo.plain == ch) {
-        add(KeyRoute{reach.layer, combo.positions[0], reach.held, false, cost, others}, reach.via);
+        add(Latched(KeyRoute{reach.layer, combo.positions[0], reach.held, false, cost, others}, reach), reach.via);
         continue;
       }
       for (const unsigned j : reach.shifts) {
@@ -332,7 +347,8 @@ void CharRouteFinder::CollectCombos(wchar_t ch, Add add) const {
         if (!shift.shift.found || !shift.shift.trigger_positions.empty()) continue;
         std::vector<unsigned> held = reach.held;
         held.push_back(j);
-        add(KeyRoute{reach.layer, combo.positions[0], std::move(held), true, cost + 12 + FingerCost(layout_, j), others},
+        add(Latched(KeyRoute{reach.layer, combo.positions[0], std::move(held), true, cost + 12 + FingerCost(layout_, j), others},
+                    reach),
             reach.via);
         break;
       }
@@ -342,7 +358,10 @@ void CharRouteFinder::CollectCombos(wchar_t ch, Add add) const {
 
 std::vector<KeyRoute> CharRouteFinder::Find(wchar_t ch) const {
   std::vector<KeyRoute> routes;
-  Collect(ch, [&](KeyRoute route, const std::string&) { routes.push_back(std::move(route)); });
+  Collect(ch, [&](KeyRoute route, const std::string& via) {
+    route.latch = via;
+    routes.push_back(std::move(route));
+  });
   SortRoutes(routes);
   return routes;
 }
@@ -361,6 +380,11 @@ std::optional<std::string> CharRouteFinder::LatchFor(wchar_t ch) const {
 
 std::vector<KeyRoute> CharRoutes(const Keymap& keymap, const PhysicalLayout& layout, wchar_t ch, HostKind host) {
   return CharRouteFinder(keymap, layout, host).Find(ch);
+}
+
+std::vector<KeyRoute> CharRoutesWithLatches(const Keymap& keymap, const PhysicalLayout& layout, wchar_t ch,
+                                            HostKind host) {
+  return CharRouteFinder::WithLatches(keymap, layout, host).Find(ch);
 }
 
 // Keys without a character are looked for on the base layer and on layers one key away.

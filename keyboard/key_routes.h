@@ -36,6 +36,11 @@ struct KeyRoute {
   int cost = 0;
   // A combo: the other keys pressed at the same moment as `position`.
   std::vector<unsigned> together;
+  // Only from a finder with latches: the keys tapped (pressed and let go) before the others to
+  // enter the layer, and the latching behaviour the route needs ("to", "tog", "sl", "sk", a
+  // tap-dance's name); empty when it needs none.
+  std::vector<unsigned> latched;
+  std::string latch;
 
   bool operator==(const KeyRoute&) const = default;
 };
@@ -54,10 +59,11 @@ struct LayerReach {
   LayerMask active = 1;          // layer 0 is always on
   int cost = 0;                  // what holding `held` costs
   std::string via;               // the latching behaviour the way needs ("tog", "sl"), or empty
+  std::vector<unsigned> latched;  // the keys tapped on the way, in order
   std::vector<int> source;       // per position, the layer whose binding a press meets, or -1
   std::vector<unsigned> shifts;  // positions that hold Shift here, not held already
-  // Reaches whose held keys are some of these (fewer) and that need no other latch: a key met
-  // the same way there is the same route with less held.
+  // Reaches whose held and latched keys are some of these (fewer) and that need no other latch:
+  // a key met the same way there is the same route with less pressed.
   std::vector<size_t> fewer_held;
 };
 
@@ -71,8 +77,10 @@ class CharRouteFinder {
   // The same answers as UsageRoutes, from what was worked out once.
   std::vector<KeyRoute> FindUsage(uint16_t usage) const;
 
-  // Routes may also tap toggles, moves and sticky layers and use sticky Shift keys; only to tell
-  // a character that needs them from one that cannot be typed at all.
+  // Routes may also tap toggles, moves and sticky layers and use sticky Shift keys, each at a
+  // cost above holding a key (a toggle or a move must be undone afterwards); routes that need
+  // them say so. For the keymap's own questions (what can be typed, and how), not for guiding
+  // practice, which shows keys to hold.
   static CharRouteFinder WithLatches(const Keymap& keymap, const PhysicalLayout& layout, HostKind host);
   // The latching behaviour the cheapest route to `ch` needs ("" when it needs none); nothing
   // when there is no route.
@@ -120,6 +128,9 @@ class CharRouteFinder {
 
 // `ch` is one UTF-16 unit.
 std::vector<KeyRoute> CharRoutes(const Keymap& keymap, const PhysicalLayout& layout, wchar_t ch, HostKind host);
+// The same with latching routes too, cheapest first: every way the keymap has.
+std::vector<KeyRoute> CharRoutesWithLatches(const Keymap& keymap, const PhysicalLayout& layout, wchar_t ch,
+                                            HostKind host);
 // Keys without a character (Enter, Tab, arrows) by their keyboard-page usage id.
 std::vector<KeyRoute> UsageRoutes(const Keymap& keymap, const PhysicalLayout& layout, uint16_t usage);
 // A character typed with Ctrl, Alt or GUI held (`mods` as in a keycode's modifier byte).

@@ -222,6 +222,25 @@ TEST(KeyRoutes, CharactersOnlyALatchReachesAreToldApart) {
   ASSERT_EQ(diagnostics.size(), 5u);
   EXPECT_EQ(diagnostics[0], ".keymap: &sk でしか打てない字 A B X（打ち方の案内には出さない）");
   EXPECT_EQ(diagnostics[4], ".keymap: &td でしか打てない字 F f（打ち方の案内には出さない）");
+
+  // Asked for every way, the keymap tells how: tap the latching key first. A toggle or a move
+  // must be undone afterwards, which costs a second tap; a sticky layer lets go by itself.
+  const auto step = [&](unsigned p) { return 10 + FingerCost(layout, p); };
+  KeyRoute toggle(1, 6, {}, false, 2 * step(1) + 13 + FingerCost(layout, 6));
+  toggle.latched = {1};
+  toggle.latch = "tog";
+  EXPECT_EQ(CharRoutesWithLatches(km, layout, L'c', HostKind::kJis).front(), toggle);
+  KeyRoute sticky(2, 7, {}, false, step(2) + 13 + FingerCost(layout, 7));
+  sticky.latched = {2};
+  sticky.latch = "sl";
+  EXPECT_EQ(CharRoutesWithLatches(km, layout, L'd', HostKind::kJis).front(), sticky);
+  const std::vector<KeyRoute> moved = CharRoutesWithLatches(km, layout, L'e', HostKind::kJis);
+  ASSERT_FALSE(moved.empty());
+  EXPECT_EQ(moved.front().latched, Held{3});
+  EXPECT_EQ(moved.front().latch, "to");
+  EXPECT_EQ(moved.front().cost, 2 * step(3) + 13 + FingerCost(layout, 8));
+  // What needs no latch says so, from either finder.
+  EXPECT_EQ(CharRoutesWithLatches(km, layout, L'a', HostKind::kJis), CharRoutes(km, layout, L'a', HostKind::kJis));
 }
 
 // ZMK holds at most 32 layers; a keymap of that many, every layer holding 23 others, still

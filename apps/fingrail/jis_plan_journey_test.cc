@@ -221,11 +221,14 @@ TEST_F(JisPlanJourney, CombosAndMacrosAreShownOnTheirLayer) {
       " bindings = <&macro_tap &kp G &kp I &kp T &kp SPACE &kp S &kp ENTER>; };\n  };\n"
       "  combos {\n    compatible = \"zmk,combos\";\n"
       "    esc { key-positions = <1 2>; bindings = <&kp ESC>; layers = <0>; };\n"
-      "    tab { timeout-ms = <30>; key-positions = <13 14 15>; bindings = <&kp TAB>; };\n  };\n"
+      "    tab { timeout-ms = <30>; key-positions = <13 14 15>; bindings = <&kp TAB>; };\n"
+      "    dash { key-positions = <25 26>; bindings = <&kp MINUS>; };\n  };\n"
       "  keymap {\n    compatible = \"zmk,keymap\";\n    base { bindings = <&gs";
-  for (int key = 1; key < 42; ++key) keymap += std::string(" &kp ") + static_cast<char>('A' + key % 26);
-  keymap += ">; };\n    other { bindings = <";
-  for (int key = 0; key < 42; ++key) keymap += " &trans";
+  for (int key = 1; key < 42; ++key) {
+    keymap += key == 40 ? std::string(" &to 1") : std::string(" &kp ") + static_cast<char>('A' + key % 26);
+  }
+  keymap += ">; };\n    other { bindings = <&kp N5";
+  for (int key = 1; key < 42; ++key) keymap += " &trans";
   options_.initial_keymap = keymap + ">; };\n  };\n};\n";
   ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), options_));
   window_.SwitchPage(3);
@@ -241,6 +244,21 @@ TEST_F(JisPlanJourney, CombosAndMacrosAreShownOnTheirLayer) {
   EXPECT_TRUE(drew(L"N + O + P → Tab（30ミリ秒以内）"));
   EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"keymap-combos"));
   EXPECT_TRUE(fg::testing::SaveAtSmallestSize(window_, L"keymap-combos"));
+  // A character only a combo types is pressed with all its keys; one on a layer that a key moves
+  // to is typed after tapping that key.
+  const auto drew_part = [&](const std::wstring& part) {
+    fg::testing::Render(window_, 1280, 800);
+    const std::vector<std::wstring>& drawn = page.drawn_texts();
+    return std::any_of(drawn.begin(), drawn.end(), [&](const std::wstring& t) { return t.find(part) != t.npos; });
+  };
+  SetWindowTextW(page.lookup_field(), L"-");
+  EXPECT_TRUE(drew(L"「-」の打ち方 Z（位置25） + A（位置26）を同時に押す"));
+  SetWindowTextW(page.lookup_field(), L"5");
+  ASSERT_FALSE(page.routes().empty());
+  EXPECT_EQ(page.routes()[0].latched, std::vector<unsigned>{40});
+  EXPECT_TRUE(drew_part(L"を押して離し → 5（位置0）"));
+  EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"keymap-lookup-latched"));
+  SetWindowTextW(page.lookup_field(), L"");
   // The other layer has only the combo that works everywhere.
   page.ShowLayer(1);
   EXPECT_FALSE(drew(L"B + C → Esc（50ミリ秒以内）"));

@@ -37,6 +37,8 @@ constexpr int kTextCannotType = 2725;
 constexpr int kTextOtherWays = 2726;
 constexpr int kTextHoldThen = 2727;
 constexpr int kTextTapKey = 2728;
+constexpr int kTextTapFirst = 2748;
+constexpr int kTextPressTogether = 2749;
 constexpr int kTextPlanTab = 2729;
 constexpr int kTextShiftPressed = 2744;
 constexpr int kTextCombos = 2746;
@@ -214,7 +216,8 @@ void KeymapView::OnLookupChanged() {
     lookup_char_ = text[0];
   }
   if (lookup_char_ && context_.keymap && context_.keymap->ok && context_.layout) {
-    routes_ = CharRoutes(*context_.keymap, *context_.layout, lookup_char_, HostKind::kJis);
+    // Every way the keymap has, also through keys that move to a layer or latch it.
+    routes_ = CharRoutesWithLatches(*context_.keymap, *context_.layout, lookup_char_, HostKind::kJis);
     if (!routes_.empty()) {
       current_layer_ = routes_.front().layer;
       selected_.reset();
@@ -233,11 +236,18 @@ KeyVisual KeymapView::VisualFor(unsigned position) const {
   v.muted = b.transparent || b.unknown;
   v.dim = b.none;
   if (!routes_.empty() && routes_.front().layer == current_layer_) {
+    // Numbered in the order they are pressed: latching keys, held keys, then the key (and the
+    // keys pressed together with it).
     const KeyRoute& r = routes_.front();
-    for (size_t i = 0; i < r.hold_positions.size(); ++i) {
-      if (r.hold_positions[i] == position) v.badge = static_cast<int>(i + 1);
+    std::vector<unsigned> order = r.latched;
+    order.insert(order.end(), r.hold_positions.begin(), r.hold_positions.end());
+    order.push_back(r.position);
+    for (size_t i = 0; i < order.size(); ++i) {
+      if (order[i] == position) v.badge = static_cast<int>(i + 1);
     }
-    if (r.position == position) v.badge = static_cast<int>(r.hold_positions.size() + 1);
+    if (std::find(r.together.begin(), r.together.end(), position) != r.together.end()) {
+      v.badge = static_cast<int>(order.size());
+    }
   }
   v.selected = (selected_ && *selected_ == position) || v.badge > 0;
   return v;
@@ -247,11 +257,17 @@ std::wstring KeymapView::RouteText(const KeyRoute& route) const {
   const TextLookup lookup = RawTextLookup(instance_);
   std::wstring text;
   // Layer keys are named as the base layer has them; the Shift key as the route's layer has it.
+  for (const unsigned position : route.latched) {
+    text += Text(kTextTapFirst, HeldKeyName(*context_.keymap, 0, position, lookup));
+  }
   for (size_t i = 0; i < route.hold_positions.size(); ++i) {
     const bool shift_key = route.shift && i + 1 == route.hold_positions.size();
     text += Text(kTextHoldThen, HeldKeyName(*context_.keymap, shift_key ? route.layer : 0, route.hold_positions[i], lookup));
   }
-  return text + Text(kTextTapKey, KeyName(*context_.keymap, route.layer, route.position, lookup));
+  if (route.together.empty()) return text + Text(kTextTapKey, KeyName(*context_.keymap, route.layer, route.position, lookup));
+  std::wstring keys = KeyName(*context_.keymap, route.layer, route.position, lookup);
+  for (const unsigned position : route.together) keys += L" + " + KeyName(*context_.keymap, route.layer, position, lookup);
+  return text + Text(kTextPressTogether, keys);
 }
 
 int KeymapView::Line(HDC dc, const std::wstring& text, int x, int y, int right, COLORREF colour) {
