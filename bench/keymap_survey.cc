@@ -3,7 +3,7 @@
 // how well the reader knows what people really write. The keymaps are named in the folder's
 // MANIFEST.tsv (folder, commit, path per line); the files they include are read beside them.
 //
-//   keymap_survey FOLDER
+//   keymap_survey FOLDER [-v]     (-v: the first diagnostics of each keymap too)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -37,8 +37,9 @@ std::string KindOf(const std::string& diagnostic) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: keymap_survey FOLDER\n");
+  const bool verbose = argc == 3 && std::string(argv[2]) == "-v";
+  if (argc != 2 && !verbose) {
+    std::fprintf(stderr, "usage: keymap_survey FOLDER [-v]\n");
     return 2;
   }
   const std::string folder = argv[1];
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> fields;
     std::istringstream split(line);
     for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
-    if (fields.size() < 3) continue;
+    if (fields.size() < 3 || fields[0] == "folder") continue;  // the heading line
     const std::string path = folder + "/" + fields[0] + "/" + fields[2];
     const std::string text = ReadAll(path);
     // The files it includes are read beside it, as the program reads them.
@@ -73,6 +74,9 @@ int main(int argc, char** argv) {
     (!keymap.ok ? refused : keymap.diagnostics.empty() ? clean : noted)++;
     std::printf("%-12s %3zu  %s\n", verdict, keymap.diagnostics.size(), fields[0].c_str());
     for (const std::string& diagnostic : keymap.diagnostics) ++kinds[KindOf(diagnostic)];
+    if (verbose) {
+      for (size_t i = 0; i < keymap.diagnostics.size() && i < (verbose ? 40u : 0u); ++i) std::printf("    %s\n", keymap.diagnostics[i].c_str());
+    }
   }
   std::printf("\n%d clean, %d with diagnostics, %d refused; slowest %.1f ms\n", clean, noted, refused, slowest_ms);
   std::vector<std::pair<int, std::string>> common;

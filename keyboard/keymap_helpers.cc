@@ -53,6 +53,7 @@ std::string_view HelperMacroDefinitions() {
         {"macro_one_param", "ZMK_MACRO_ONE_PARAM", "macros", "macro-one-param", 1},
         {"macro_two_param", "ZMK_MACRO_TWO_PARAM", "macros", "macro-two-param", 2},
     };
+    // The kinds' definitions are named after kHelperKindPrefix, which the lexer knows.
     std::string out = "#define ZMK_BEHAVIOR(fg_name, fg_type, ...) FG_HELPER_ ## fg_type(fg_name, __VA_ARGS__)\n";
     for (const Kind& kind : kKinds) {
       out += BehaviorDefinition(kind.type, kind.section, kind.compatible, kind.cells);
@@ -72,7 +73,11 @@ std::string_view HelperMacroDefinitions() {
         "#define FG_HELPER_PICK(fg_a, fg_b, fg_c, fg_chosen, ...) fg_chosen\n"
         "#define FG_HELPER_CONDITIONAL(fg_name, fg_if, fg_then) / { conditional_layers { "
         "compatible = \"zmk,conditional-layers\"; fg_name { if-layers = <fg_if>; then-layer = <fg_then>; }; }; };\n"
-        "#define FG_HELPER_CONDITIONAL_UNNAMED(fg_if, fg_then) FG_HELPER_CONDITIONAL(conditional, fg_if, fg_then)\n";
+        "#define FG_HELPER_CONDITIONAL_UNNAMED(fg_if, fg_then) FG_HELPER_CONDITIONAL(conditional, fg_if, fg_then)\n"
+        // Characters typed through the host's Unicode input: a macro whose text is not known here.
+        "#define ZMK_UNICODE_SINGLE(fg_name, ...) / { macros { fg_name: fg_name { "
+        "compatible = \"zmk,behavior-macro\"; #binding-cells = <0>; }; }; };\n"
+        "#define ZMK_UNICODE_PAIR(fg_name, ...) ZMK_UNICODE_SINGLE(fg_name)\n";
     return out;
   }();
   return text;

@@ -37,6 +37,7 @@ constexpr std::string_view kPunctuation = "{};=:,";
 // more text than this.
 constexpr size_t kMaxCallDepth = 16;
 constexpr size_t kMaxCallExpansionChars = 4 * 1024 * 1024;
+constexpr std::string_view kHelperKindPrefix = "FG_HELPER_";
 
 bool IsAsciiAlnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -417,6 +418,13 @@ class Lexer {
   // preprocessor would. Anything else may depend on headers or on the build, so it is read as if
   // untrue (or, for "#ifndef", as if the name were not defined) and the user is told.
   bool Decide(std::string_view keyword, std::string_view argument, std::string_view directive) {
+    // "#if defined(NAME)" and "#if !defined NAME" ask what "#ifdef" and "#ifndef" ask.
+    if (keyword == "if") {
+      if (const std::optional<std::pair<bool, std::string_view>> asked = DefinedQuestion(argument)) {
+        keyword = asked->first ? "ifdef" : "ifndef";
+        argument = asked->second;
+      }
+    }
     if (keyword == "if") {
       std::string_view number = argument;
       while (number.size() >= 2 && number.front() == '(' && number.back() == ')') {
@@ -439,6 +447,23 @@ class Lexer {
       out_.diagnostics.push_back(std::move(message));
     }
     return taken;
+  }
+
+  // "defined NAME", "defined(NAME)", "!defined NAME": whether it asks for the name to be defined,
+  // and the name; nothing for any other expression.
+  static std::optional<std::pair<bool, std::string_view>> DefinedQuestion(std::string_view expression) {
+    bool negated = false;
+    if (expression.starts_with('!')) {
+      negated = true;
+      expression = TrimKeymapSpace(expression.substr(1));
+    }
+    if (!expression.starts_with("defined")) return std::nullopt;
+    expression = TrimKeymapSpace(expression.substr(7));
+    if (expression.starts_with('(') && expression.ends_with(')')) {
+      expression = TrimKeymapSpace(expression.substr(1, expression.size() - 2));
+    }
+    if (expression.empty() || expression.find_first_of(" \t()!&|") != std::string_view::npos) return std::nullopt;
+    return std::make_pair(!negated, expression);
   }
 
   // An undecidable "#ifndef NAME" is said once it is clear that it is no include guard.
@@ -544,11 +569,14 @@ class Lexer {
   // is no such call.
   bool CallMacro(std::string_view name) {
     const MacroFunction* function = FindMacroFunction(name);
-    if (function == nullptr) return false;
+    // The helper definitions name one definition per kind of behaviour; another kind is said as
+    // the user wrote it, not as the definition it would have been.
+    const bool unknown_kind = function == nullptr && name.starts_with(kHelperKindPrefix);
+    if (function == nullptr && !unknown_kind) return false;
     size_t open = pos_;
     while (open < text_.size() && IsKeymapSpace(text_[open])) ++open;
     // An expansion that ends in a name: its arguments may follow the expansion, as in "PICK(…)(…)".
-    if (open == text_.size() && expansion_) {
+    if (open == text_.size() && expansion_ && !unknown_kind) {
       dangling_ = std::string(name);
       return true;
     }
@@ -596,6 +624,10 @@ class Lexer {
     }
     pos_ = i + 1;
     line_ += lines;
+    if (unknown_kind) {
+      out_.diagnostics.push_back(AtLine(line, "ZMK_BEHAVIOR の知らない種類 " + std::string(name.substr(kHelperKindPrefix.size()))));
+      return true;
+    }
     Expand(*function, inside, line);
     return true;
   }

@@ -150,6 +150,10 @@ TEST(KeymapLexer, ConditionalBlocksAreHonoured) {
       {"an include guard", "#ifndef KEYS_H\n#define KEYS_H 1\na\n#endif\n#ifndef KEYS_H2\n#define OTHER\n#endif\n",
        {"w:a@3"},
        {"5 行: 決められない条件 #ifndef KEYS_H2（成り立つものとして読んだので、違うかもしれない）"}},
+      {"defined questions", "#define MAC\n#if defined(MAC)\na\n#endif\n#if !defined MAC\nb\n#endif\n"
+       "#if !defined TERM\n#define TERM 30\n#endif\n#if defined HOST\nc\n#endif\n",
+       {"w:a@3"},
+       {"11 行: 決められない条件 #if defined HOST（成り立たないものとして読んだので、違うかもしれない）"}},
       {"pragmas", "#pragma once\n#pragma pack(1)\na", {"w:a@3"}, {"2 行: 読めない前処理 #pragma pack(1)"}},
       {"expressions", "#if defined(MAC) && 1\na\n#elif X > 2\nb\n#else\nc\n#endif",
        {"w:c@6"},

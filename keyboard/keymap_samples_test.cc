@@ -264,6 +264,8 @@ TEST(KeymapSamples, HelperMacrosReadAsTheNodesTheyBuild) {
   EXPECT_EQ(hml->hold_trigger_key_positions, (std::vector<int>{6, 7, 8, 9, 10, 11, 18, 19, 20, 21, 22, 23}));
   ASSERT_NE(keymap.FindBehavior("td_esc"), nullptr);
   EXPECT_EQ(keymap.FindBehavior("td_esc")->kind, BehaviorKind::kTapDance);
+  ASSERT_NE(keymap.FindBehavior("ae"), nullptr);  // a Unicode character, typed through the host
+  EXPECT_EQ(keymap.layers[3].bindings[0], B("ae", {}));
   ASSERT_NE(keymap.FindBehavior("git_status"), nullptr);
   EXPECT_EQ(keymap.FindBehavior("git_status")->kind, BehaviorKind::kMacro);
   EXPECT_EQ(keymap.FindBehavior("git_status")->bindings.size(), 12u);
@@ -302,6 +304,10 @@ TEST(KeymapSamples, OwnDefinitionsWriteNodes) {
   EXPECT_EQ(keymap.layers[0].display_name, "Base");
   EXPECT_EQ(keymap.layers[0].bindings, (std::vector<Binding>{B("kp", {"A"}), B("kp", {"LS(B)"})}));
   EXPECT_EQ(keymap.diagnostics, (Texts{"7 行: 引数の数が合わない COMBO"}));
+
+  // A kind of behaviour the helper library does not have is named as the user wrote it.
+  const Keymap unknown = ParseKeymap("#include <zmk-helpers/helper.h>\nZMK_BEHAVIOR(rse, mod_morpth, mods = <1>;)\n");
+  EXPECT_EQ(unknown.diagnostics.front(), "2 行: ZMK_BEHAVIOR の知らない種類 mod_morpth");
 }
 
 }  // namespace

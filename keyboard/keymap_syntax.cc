@@ -1,5 +1,7 @@
 #include "keyboard/keymap_syntax.h"
 
+#include <algorithm>
+
 #include <optional>
 #include <utility>
 
@@ -32,6 +34,11 @@ class Parser {
       const bool is_root = token.kind == TokenKind::kWord && token.text == "/";
       const bool is_reference =
           token.kind == TokenKind::kWord && token.text.size() >= 2 && token.text[0] == '&';
+      if (token.text == "/delete-node/" && token.kind == TokenKind::kWord) {
+        ++index_;
+        if (!ParseDeletion(root, token)) return false;
+        continue;
+      }
       if (!is_root && !is_reference) return Fail("一番上に読めない物 " + token.text);
       ++index_;
       if (!Take('{')) return Fail("{ が無い");
@@ -77,8 +84,34 @@ class Parser {
     }
   }
 
+  // "/delete-property/ name;" and "/delete-node/ name;" take back what was written before.
+  bool ParseDeletion(KeymapNode* node, const Token& keyword) {
+    const Token* name = Current();
+    if (name == nullptr || name->kind != TokenKind::kWord) return Fail("消す物の名前が無い " + keyword.text);
+    ++index_;
+    if (!Take(';')) return Fail("; が無い");
+    if (keyword.text == "/delete-property/") {
+      std::erase_if(node->properties, [&](const NodeProperty& p) { return p.name == name->text; });
+    } else if (name->text.starts_with('&')) {
+      EraseLabelled(node, std::string_view(name->text).substr(1));
+    } else {
+      std::erase_if(node->children, [&](const KeymapNode& child) { return child.name == name->text; });
+    }
+    return true;
+  }
+
+  static void EraseLabelled(KeymapNode* node, std::string_view label) {
+    std::erase_if(node->children, [&](const KeymapNode& child) { return child.label == label; });
+    for (KeymapNode& child : node->children) EraseLabelled(&child, label);
+  }
+
+  static bool IsDeletion(const Token& token) {
+    return token.kind == TokenKind::kWord && (token.text == "/delete-property/" || token.text == "/delete-node/");
+  }
+
   bool ParseItem(KeymapNode* node, int depth) {
     const Token& first = tokens_[index_++];
+    if (IsDeletion(first)) return ParseDeletion(node, first);
     std::string label;
     const Token* name = &first;
     if (Take(':')) {
@@ -94,6 +127,14 @@ class Parser {
       if (depth >= kMaxNodeDepth) {
         diagnostics_->push_back(AtLine(name->line, "節が深すぎる"));
         return false;
+      }
+      // A node written again is the same node, as the helper macros write "keymap" once per layer:
+      // what is written later adds to it and replaces its properties.
+      auto same = std::find_if(node->children.begin(), node->children.end(),
+                               [&](const KeymapNode& child) { return child.name == name->text; });
+      if (same != node->children.end()) {
+        if (!label.empty()) same->label = std::move(label);
+        return ParseBody(&*same, depth + 1);
       }
       KeymapNode child;
       child.name = name->text;
@@ -116,6 +157,7 @@ class Parser {
       } while (Take(','));
     }
     if (!Take(';')) return Fail("; が無い");
+    std::erase_if(node->properties, [&](const NodeProperty& p) { return p.name == property.name; });
     node->properties.push_back(std::move(property));
     return true;
   }

@@ -1,5 +1,7 @@
 #include "keyboard/keymap_syntax.h"
 
+#include "keyboard/keymap.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -144,6 +146,24 @@ TEST(KeymapSyntax, NodeNestingIsCapped) {
   EXPECT_EQ(deep.diagnostics, (std::vector<std::string>{std::to_string(kMaxNodeDepth + 1) + " 行: 節が深すぎる"}));
   // Far deeper than any stack would allow without the cap.
   EXPECT_FALSE(Parse(Nested(200000)).ok);
+}
+
+// What a later "/delete-property/" or "/delete-node/" takes back is not there.
+TEST(KeymapSyntax, DeletionsTakeBackWhatWasWritten) {
+  const Keymap keymap = ParseKeymap(
+      "/ {\n  combos { compatible = \"zmk,combos\";\n"
+      "    a: one { key-positions = <0 1>; bindings = <&kp X>; };\n"
+      "    two { key-positions = <1 2>; bindings = <&kp Y>; };\n"
+      "    three { key-positions = <2 3>; bindings = <&kp Z>; timeout-ms = <20>; };\n  };\n"
+      "  keymap { compatible = \"zmk,keymap\"; base { bindings = <&kp A>; }; };\n};\n"
+      "/ { combos { /delete-node/ two; three { /delete-property/ timeout-ms; }; }; };\n"
+      "/delete-node/ &a;\n"
+      "&soft_off { /delete-property/ split-peripheral-off-on-press; };\n");
+  ASSERT_TRUE(keymap.ok);
+  EXPECT_TRUE(keymap.diagnostics.empty()) << keymap.diagnostics.front();
+  ASSERT_EQ(keymap.combos.size(), 1u);
+  EXPECT_EQ(keymap.combos[0].name, "three");
+  EXPECT_EQ(keymap.combos[0].timeout_ms, 50);
 }
 
 }  // namespace
