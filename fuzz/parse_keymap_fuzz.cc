@@ -71,8 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     previous = line;
   }
   Check(keymap.layers.size() <= fg::kMaxLayers);
-  // ok needs a keymap node, whose compatible must be written somewhere; a failed read says why.
-  if (keymap.ok) Check(text.find("\"zmk,keymap\"") != std::string_view::npos);
+  // ok needs a keymap node, whose compatible must be written somewhere, or brought by a definition
+  // (the helper library's ZMK_LAYER, or the user's own); a failed read says why.
+  if (keymap.ok) {
+    Check(text.find("\"zmk,keymap\"") != std::string_view::npos || text.find("#define") != std::string_view::npos ||
+          text.find("helper.h") != std::string_view::npos);
+  }
   if (!keymap.ok) Check(!keymap.diagnostics.empty());
   if (!keymap.layers.empty()) Check(keymap.ok);
   Check(keymap.intent_jis == (text.find("fingrail: intent=jis") != std::string_view::npos));

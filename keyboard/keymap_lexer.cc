@@ -314,10 +314,18 @@ class Lexer {
     out_.unknown_includes.emplace_back(line_, std::string(argument));
   }
 
+  // What the reader's own definitions have to say (one replacing the user's) is said at the
+  // #include that brought them.
   void ReadBuiltIn(std::string_view definitions) {
+    const size_t before = out_.diagnostics.size();
     state_.builtins = true;
     Lexer(definitions, state_, line_).Run();
     state_.builtins = false;
+    for (size_t i = before; i < out_.diagnostics.size(); ++i) {
+      std::string& diagnostic = out_.diagnostics[i];
+      const size_t mark = diagnostic.find(" 行: ");
+      if (mark != std::string::npos) diagnostic = AtLine(line_, diagnostic.substr(mark + std::string_view(" 行: ").size()));
+    }
   }
 
   // The word after "#": "ifdef" of "#ifdef NAME", "include" of "#include<x.h>".
