@@ -128,16 +128,6 @@ std::optional<std::string_view> CallInside(std::string_view word, size_t open) {
 
 }  // namespace
 
-std::optional<std::string> DefinitionTable::CallBody(std::string_view word) const {
-  const size_t open = word.find('(');
-  if (open == std::string_view::npos) return std::nullopt;
-  const auto function = macro_functions_.find(word.substr(0, open));
-  if (function == macro_functions_.end()) return std::nullopt;
-  const std::optional<std::string_view> inside = CallInside(word, open);
-  if (!inside) return std::nullopt;
-  return SubstituteCall(function->second, SplitCallArguments(*inside));
-}
-
 std::string_view DefinitionTable::Resolve(std::string_view word) const {
   for (int depth = 0; depth < kMaxDefinitionDepth; ++depth) {
     const auto found = values_.find(word);
@@ -158,16 +148,32 @@ bool DefinitionTable::ExpandInto(const CellWord& word, int depth, std::vector<st
                                  std::vector<CellWord>* out) const {
   std::string_view name = word.text;
   std::optional<std::string> call_body;
+  const auto is_active = [&](std::string_view key) { return std::find(active->begin(), active->end(), key) != active->end(); };
   if (depth < kMaxDefinitionDepth) {
-    if (const size_t open = name.find('('); open != std::string_view::npos) {
-      call_body = CallBody(name);
+    const size_t open = name.find('(');
+    const auto function = open == std::string_view::npos ? macro_functions_.end() : macro_functions_.find(name.substr(0, open));
+    const std::optional<std::string_view> inside =
+        function == macro_functions_.end() || is_active(function->first) ? std::nullopt : CallInside(name, open);
+    if (inside) {
+      // Arguments are expanded before they are put in place, as the preprocessor does, so that
+      // F(F(x)) expands both calls.
+      std::vector<std::string> arguments = SplitCallArguments(*inside);
+      for (std::string& argument : arguments) {
+        std::vector<CellWord> expanded;
+        for (const CellWord& part : SplitCellWordsAt(argument, word.line)) {
+          if (!ExpandInto(part, depth + 1, active, chars, &expanded)) return false;
+        }
+        argument.clear();
+        for (const CellWord& part : expanded) argument += (argument.empty() ? "" : " ") + part.text;
+      }
+      call_body = SubstituteCall(function->second, arguments);
       if (call_body) name = name.substr(0, open);
     }
   }
   const auto found = depth < kMaxDefinitionDepth && !call_body ? values_.find(name) : values_.end();
   const bool defined = call_body || found != values_.end();
   const std::string_view key = call_body ? macro_functions_.find(name)->first : defined ? found->first : name;
-  if (!defined || std::find(active->begin(), active->end(), key) != active->end()) {
+  if (!defined || is_active(key)) {
     if (word.text.size() > *chars) return false;
     *chars -= word.text.size();
     out->push_back(word);

@@ -47,9 +47,6 @@ class DefinitionTable {
                   std::vector<CellWord>* out) const;
 
   std::map<std::string, std::string, std::less<>> values_;
-  // The body of a call of a function-like definition with its arguments in place; nothing when
-  // the word is no such call or the number of arguments differs.
-  std::optional<std::string> CallBody(std::string_view word) const;
 
   std::map<std::string, MacroFunction, std::less<>> macro_functions_;
 };

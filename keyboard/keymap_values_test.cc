@@ -99,6 +99,16 @@ TEST(KeymapValues, ExpandReplacesNamesByTheirWords) {
   EXPECT_EQ(expand("EMPTY"), Texts{});
   EXPECT_EQ(expand("other"), (Texts{"other"}));
 
+  // A call's arguments are expanded before they are put in place, so a call inside a call of the
+  // same definition is expanded too.
+  const DefinitionTable nested({{"KEY", "A"}}, {{"W", {"k"}, "(k)"}, {"HRM", {"k"}, "&hm LSHFT k"}});
+  std::vector<CellWord> words;
+  ASSERT_TRUE(nested.Expand(CellWord{"W(W(KEY))", 1}, &words));
+  EXPECT_EQ(words, (std::vector<CellWord>{{"((A))", 1}}));
+  words.clear();
+  ASSERT_TRUE(nested.Expand(CellWord{"HRM(W(KEY))", 1}, &words));
+  EXPECT_EQ(words, (std::vector<CellWord>{{"&hm", 1}, {"LSHFT", 1}, {"(A)", 1}}));
+
   // Definitions that multiply at every level stop growing instead of exhausting memory.
   Definitions wide = {{"W0", "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1"}};
   for (int i = 1; i < 5; ++i) {
