@@ -14,10 +14,6 @@ constexpr Keycode kGrave = MakeKeycode(0, kPageKeyboard, 0x35);
 constexpr uint16_t kJisFirstUsage = 0x04;
 constexpr uint16_t kJisLastUsage = 0x89;
 
-const std::string* Param(const Binding& binding, size_t index) {
-  return index < binding.params.size() ? &binding.params[index] : nullptr;
-}
-
 std::optional<SentKey> Sent(const std::string* param, bool variant) {
   if (param == nullptr) return std::nullopt;
   std::optional<Keycode> value = ParseKeycode(*param);
@@ -29,15 +25,15 @@ std::optional<SentKey> Sent(const std::string* param, bool variant) {
 std::optional<SentKey> Follow(const Keymap& keymap, const Binding& binding, bool variant, int depth) {
   if (depth > kMaxBehaviorDepth) return std::nullopt;
   const std::string& b = binding.behavior;
-  if (b == "kp") return Sent(Param(binding, 0), variant);
-  if (b == "lt" || b == "mt") return Sent(Param(binding, 1), variant);
+  if (b == "kp") return Sent(binding.Param(0), variant);
+  if (b == "lt" || b == "mt") return Sent(binding.Param(1), variant);
   const Behavior* behavior = keymap.FindBehavior(b);
   if (behavior == nullptr || behavior->bindings.empty()) return std::nullopt;
   switch (behavior->kind) {
     case BehaviorKind::kHoldTap: {
       if (behavior->bindings.size() != 2) return std::nullopt;
       Binding tap{behavior->bindings[1].behavior, {}};
-      if (const std::string* p = Param(binding, 1)) tap.params.push_back(*p);
+      if (const std::string* p = binding.Param(1)) tap.params.push_back(*p);
       return Follow(keymap, tap, variant, depth + 1);
     }
     case BehaviorKind::kModMorph:

@@ -7,10 +7,6 @@
 namespace fg {
 namespace {
 
-const std::string* Param(const Binding& binding, size_t index) {
-  return index < binding.params.size() ? &binding.params[index] : nullptr;
-}
-
 std::optional<std::wstring> CharOf(const std::string* param, bool shift, HostKind host) {
   if (param == nullptr) return std::nullopt;
   std::optional<Keycode> code = ParseKeycode(*param);
@@ -23,7 +19,7 @@ std::optional<std::wstring> CharOf(const std::string* param, bool shift, HostKin
 
 Binding Inner(const Binding& inner, const Binding& outer, size_t index) {
   Binding b{inner.behavior, {}};
-  if (const std::string* p = Param(outer, index)) b.params.push_back(*p);
+  if (const std::string* p = outer.Param(index)) b.params.push_back(*p);
   return b;
 }
 
@@ -31,8 +27,8 @@ std::optional<std::wstring> Tap(const Keymap& keymap, const Binding& binding, bo
                                 int depth) {
   if (depth > kMaxBehaviorDepth) return std::nullopt;
   const std::string& b = binding.behavior;
-  if (b == "kp") return CharOf(Param(binding, 0), shift, host);
-  if (b == "lt" || b == "mt") return CharOf(Param(binding, 1), shift, host);
+  if (b == "kp") return CharOf(binding.Param(0), shift, host);
+  if (b == "lt" || b == "mt") return CharOf(binding.Param(1), shift, host);
   const Behavior* behavior = keymap.FindBehavior(b);
   if (behavior == nullptr || behavior->bindings.empty()) return std::nullopt;
   switch (behavior->kind) {
@@ -55,7 +51,7 @@ std::optional<std::wstring> Tap(const Keymap& keymap, const Binding& binding, bo
 }
 
 std::optional<Keycode> ParamKeycode(const Binding& binding, size_t index) {
-  const std::string* p = Param(binding, index);
+  const std::string* p = binding.Param(index);
   return p ? ParseKeycode(*p) : std::nullopt;
 }
 
@@ -150,7 +146,7 @@ uint8_t HoldModifiersAt(const Keymap& keymap, int layer, unsigned position) {
 
 ShiftKey FindShiftKey(const Keymap& keymap, const Binding& binding) {
   ShiftKey result;
-  const std::string* first = Param(binding, 0);
+  const std::string* first = binding.Param(0);
   if (first == nullptr || !IsShiftName(*first)) return result;
   if (binding.behavior == "kp" || binding.behavior == "mt") {
     result.found = true;

@@ -32,6 +32,9 @@ struct Binding {
   // `behavior` then names by its standard name ("sk"); empty otherwise.
   std::string written_as;
 
+  // The parameter at `index`, or null when there are fewer.
+  const std::string* Param(size_t index) const { return index < params.size() ? &params[index] : nullptr; }
+
   // Two bindings are the same action wherever they were written.
   bool operator==(const Binding& other) const { return behavior == other.behavior && params == other.params; }
 };

@@ -45,29 +45,25 @@ class Checker {
  private:
   void Diagnose(int line, std::string_view message) { diagnostics_->push_back(AtLine(line, message)); }
 
-  const std::string* Param(const Binding& binding, size_t index) {
-    return index < binding.params.size() ? &binding.params[index] : nullptr;
-  }
-
   // Inner bindings of a user behaviour are checked where the behaviour is defined; here only the
   // parameters the outer binding hands to them are.
   void Check(const Binding& binding, int line, int depth) {
     if (depth > kMaxBehaviorDepth) return;
     const std::string& name = binding.behavior;
     if (name == "kp" || name == "sk" || name == "kt") {
-      CheckKey(Param(binding, 0), line);
+      CheckKey(binding.Param(0), line);
     } else if (name == "mt") {
-      CheckKey(Param(binding, 0), line);
-      CheckKey(Param(binding, 1), line);
+      CheckKey(binding.Param(0), line);
+      CheckKey(binding.Param(1), line);
     } else if (name == "lt") {
-      CheckLayer(Param(binding, 0), line);
-      CheckKey(Param(binding, 1), line);
+      CheckLayer(binding.Param(0), line);
+      CheckKey(binding.Param(1), line);
     } else if (name == "mo" || name == "to" || name == "tog" || name == "sl") {
-      CheckLayer(Param(binding, 0), line);
+      CheckLayer(binding.Param(0), line);
     } else if (const Behavior* behavior = keymap_.FindBehavior(name)) {
       if (behavior->kind != BehaviorKind::kHoldTap || behavior->bindings.size() != 2) return;
       for (size_t i = 0; i < 2; ++i) {
-        const std::string* param = Param(binding, i);
+        const std::string* param = binding.Param(i);
         if (param == nullptr) continue;
         Check(Binding{behavior->bindings[i].behavior, {*param}}, line, depth + 1);
       }

@@ -1,5 +1,6 @@
 #include "keyboard/keymap_lexer.h"
 
+#include "keyboard/keymap_conditions.h"
 #include "keyboard/keymap_helpers.h"
 #include "keyboard/keymap_macros.h"
 
@@ -434,13 +435,11 @@ class Lexer {
       }
     }
     if (keyword == "if") {
-      std::string_view number = argument;
-      while (number.size() >= 2 && number.front() == '(' && number.back() == ')') {
-        number = TrimKeymapSpace(number.substr(1, number.size() - 2));
-      }
-      if (!number.empty() && number.size() <= 9 && number.find_first_not_of("0123456789") == std::string_view::npos) {
-        return number.find_first_not_of('0') != std::string_view::npos;
-      }
+      const std::optional<long long> value = EvaluateCondition(argument, [&](std::string_view name) {
+        const auto found = defined_.find(name);
+        return found == defined_.end() ? std::nullopt : std::optional<std::string>(found->second);
+      });
+      if (value) return *value != 0;
     } else if (!argument.empty() && argument.find_first_of(" \t(") == std::string_view::npos &&
                defined_.count(argument) != 0) {
       return keyword == "ifdef";
