@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "keyboard/keymap.h"
+#include "keyboard/keymap_source.h"
 
 namespace fg {
 namespace {
@@ -71,6 +72,19 @@ TEST(KeymapIncludes, AKeymapMayLiveInItsIncludedFiles) {
   EXPECT_EQ(keymap.included[0].name, "os/macos/keymap.dtsi");
   EXPECT_EQ(keymap.included[1].name, "os/layers.h");
   EXPECT_EQ(keymap.included[1].text, "#define LOWER 1\n");
+}
+
+// A keymap's version is its text and the files it included: a changed included file is a new
+// version, and a keymap that includes nothing keeps the hash it always had.
+TEST(KeymapIncludes, TheVersionOfAKeymapHoldsItsIncludedFiles) {
+  EXPECT_EQ(KeymapWithIncludedFiles("keymap", {}), "keymap");
+  IncludedFile file;
+  file.name = "os/layers.dtsi";
+  file.text = "base { };";
+  const std::string first = KeymapWithIncludedFiles("keymap", {file});
+  EXPECT_EQ(first, "keymap\n// ---- #include \"os/layers.dtsi\" ----\nbase { };");
+  file.text = "base { bindings = <&kp A>; };";
+  EXPECT_NE(KeymapHash(KeymapWithIncludedFiles("keymap", {file})), KeymapHash(first));
 }
 
 TEST(KeymapIncludes, WithoutFilesAnIncludeIsAHeaderNotRead) {
