@@ -45,29 +45,20 @@ class Evaluator {
     return true;
   }
 
-  std::optional<long long> Or() {
-    std::optional<long long> left = And();
-    while (Take("||")) {
-      const std::optional<long long> right = And();
-      if ((left && *left != 0) || (right && *right != 0)) {
-        left = 1;
-      } else if (left && right) {
-        left = 0;
-      } else {
-        left.reset();
-      }
-    }
-    return left;
-  }
+  std::optional<long long> Or() { return Logical("||", 1, [this] { return And(); }); }
+  std::optional<long long> And() { return Logical("&&", 0, [this] { return Compare(); }); }
 
-  std::optional<long long> And() {
-    std::optional<long long> left = Compare();
-    while (Take("&&")) {
-      const std::optional<long long> right = Compare();
-      if ((left && *left == 0) || (right && *right == 0)) {
-        left = 0;
+  // A side that decides the result ("1 ||", "0 &&") decides it even when the other is unknown.
+  template <typename Operand>
+  std::optional<long long> Logical(std::string_view op, long long decisive, Operand operand) {
+    std::optional<long long> left = operand();
+    while (Take(op)) {
+      const std::optional<long long> right = operand();
+      const auto decides = [&](const std::optional<long long>& side) { return side && (*side != 0) == (decisive != 0); };
+      if (decides(left) || decides(right)) {
+        left = decisive;
       } else if (left && right) {
-        left = 1;
+        left = 1 - decisive;
       } else {
         left.reset();
       }
