@@ -15,7 +15,7 @@ std::string LengthModeOf(int64_t timed_ms) {
 
 JapanesePractice::JapanesePractice(const TextCorpus* corpus, const Keymap* keymap, const PhysicalLayout* layout,
                                    PracticeHooks hooks)
-    : corpus_(corpus), keymap_(keymap), layout_(layout), hooks_(std::move(hooks)), judge_(keymap, layout) {}
+    : corpus_(corpus), layout_(layout), hooks_(std::move(hooks)), judge_(keymap, layout) {}
 
 bool JapanesePractice::Start(PracticeFilter filter, int32_t stage, uint32_t seed, int64_t timed_ms, int64_t now,
                              int64_t wall_ms) {

@@ -85,7 +85,6 @@ class JapanesePractice {
   void Finish(int64_t now, int64_t wall_ms, bool completed);
 
   const TextCorpus* corpus_;
-  const Keymap* keymap_;
   const PhysicalLayout* layout_;
   PracticeHooks hooks_;
   StrokeJudge judge_;
