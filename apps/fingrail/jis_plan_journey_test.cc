@@ -222,7 +222,8 @@ TEST_F(JisPlanJourney, CombosAndMacrosAreShownOnTheirLayer) {
       "  combos {\n    compatible = \"zmk,combos\";\n"
       "    esc { key-positions = <1 2>; bindings = <&kp ESC>; layers = <0>; };\n"
       "    tab { timeout-ms = <30>; key-positions = <13 14 15>; bindings = <&kp TAB>; };\n"
-      "    dash { key-positions = <25 26>; bindings = <&kp MINUS>; };\n  };\n"
+      "    dash { key-positions = <25 26>; bindings = <&kp MINUS>; };\n"
+      "    quote { key-positions = <3 4>; bindings = <&kp SQT>; };\n  };\n"
       "  keymap {\n    compatible = \"zmk,keymap\";\n    base { bindings = <&gs";
   for (int key = 1; key < 42; ++key) {
     keymap += key == 40 ? std::string(" &to 1") : std::string(" &kp ") + static_cast<char>('A' + key % 26);
@@ -263,6 +264,12 @@ TEST_F(JisPlanJourney, CombosAndMacrosAreShownOnTheirLayer) {
   page.ShowLayer(1);
   EXPECT_FALSE(drew(L"B + C → Esc（50ミリ秒以内）"));
   EXPECT_TRUE(drew(L"N + O + P → Tab（30ミリ秒以内）"));
+  // A combo that types a symbol is a row of the JIS plan, told by its keys pressed together.
+  page.ShowPlan();
+  EXPECT_TRUE(Shows(L"3+4"));
+  ClickAt(plan().RowRect(plan().session().AttentionRows().at(0)));
+  EXPECT_TRUE(Shows(L"選んだ所: base 3+4（SQT）"));
+  EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"jis-plan-combos"));
 }
 
 // Nine layers with long names, held from the thumbs: every tab stays on the page, wrapped onto
