@@ -372,15 +372,11 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         RefreshStatusBand();
       }
       return 0;
-    case kMessageSnapshot: {
-      std::unique_ptr<DeviceSnapshot> snapshot;
-      {
-        std::lock_guard<std::mutex> lock(scan_slot_->mutex);
-        snapshot = std::move(scan_slot_->result);
+    case kMessageSnapshot:
+      if (scan_worker_) {
+        if (std::unique_ptr<DeviceSnapshot> snapshot = scan_worker_->Take()) ReceiveSnapshot(std::move(snapshot));
       }
-      if (snapshot) ReceiveSnapshot(std::move(snapshot));
       return 0;
-    }
     case kMessageWriteDone:
       if (flash_) {
         flash_->OnWriterFinished();
@@ -639,26 +635,9 @@ void MainWindow::StartDeviceScan() {
     ReceiveSnapshot(std::make_unique<DeviceSnapshot>(options_.scan_devices(names)));
     return;
   }
-  bool idle = false;
-  if (!scan_running_.compare_exchange_strong(idle, true)) return;
-  if (scan_thread_.joinable()) scan_thread_.join();
-  scan_started_at_ = options_.now_ms();
-  scan_thread_ = std::thread([scan = options_.scan_devices, names, hwnd = hwnd_, running = &scan_running_,
-                               slot = scan_slot_] {
-    try {
-      auto snapshot = std::make_unique<DeviceSnapshot>(scan(names));
-      {
-        std::lock_guard<std::mutex> lock(slot->mutex);
-        slot->result = std::move(snapshot);
-      }
-      if (PostMessageW(hwnd, kMessageSnapshot, 0, 0)) return;
-      std::lock_guard<std::mutex> lock(slot->mutex);
-      slot->result.reset();
-    } catch (...) {
-    }
-    // Nobody will receive a result: the next tick must be able to scan again.
-    running->store(false);
-  });
+  if (!scan_worker_) scan_worker_ = std::make_unique<DeviceScanWorker>(options_.scan_devices, hwnd_, kMessageSnapshot);
+  const int64_t started_at = options_.now_ms();
+  if (scan_worker_->Start(names)) scan_started_at_ = started_at;
 }
 
 void MainWindow::LogUnknownDevices(const DeviceSnapshot& snapshot) {
@@ -669,7 +648,6 @@ void MainWindow::LogUnknownDevices(const DeviceSnapshot& snapshot) {
 }
 
 void MainWindow::ReceiveSnapshot(std::unique_ptr<DeviceSnapshot> snapshot) {
-  scan_running_.store(false);
   ++snapshots_received_;
   LogUnknownDevices(*snapshot);
   if (keyboards_->OnSnapshot(*snapshot, scan_started_at_)) InvalidateRect(hwnd_, nullptr, FALSE);
@@ -718,17 +696,7 @@ void MainWindow::AfterFlashStep() {
 }
 
 void MainWindow::StopScanWorker() {
-  if (scan_thread_.joinable()) scan_thread_.join();
-  if (hwnd_ != nullptr) {
-    MSG message;
-    while (PeekMessageW(&message, hwnd_, kMessageSnapshot, kMessageSnapshot, PM_REMOVE)) {
-    }
-  }
-  {
-    std::lock_guard<std::mutex> lock(scan_slot_->mutex);
-    scan_slot_->result.reset();
-  }
-  scan_running_.store(false);
+  if (scan_worker_) scan_worker_->Stop();
 }
 
 void MainWindow::EnterPracticeInput(bool entering) {

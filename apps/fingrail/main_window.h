@@ -6,17 +6,15 @@
 #include <windows.h>
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "apps/fingrail/device_scan_worker.h"
 #include "apps/fingrail/page_view.h"
 #include "apps/fingrail/pages/analysis_view.h"
 #include "apps/fingrail/pages/data_view.h"
@@ -144,7 +142,7 @@ class MainWindow {
 
   // Scans for devices on a worker (or inline when asked); a request while one runs is dropped.
   void StartDeviceScan();
-  bool scan_running() const { return scan_running_.load(); }
+  bool scan_running() const { return scan_worker_ && scan_worker_->running(); }
   int snapshots_received() const { return snapshots_received_; }
   // Bits kPresenceWired and kPresenceBluetooth for the current keyboard's connections
   // (kPresenceOverride when a test's stand-in answers); 0 without a current keyboard.
@@ -289,15 +287,7 @@ class MainWindow {
   bool timer2_ = false;
   bool ime_detached_ = false;
   HIMC saved_input_context_ = nullptr;
-  std::atomic<bool> scan_running_{false};
-  std::thread scan_thread_;
-  // Where the worker leaves its result. The message that announces it carries no pointer, so a
-  // message posted by another program can never make the window free memory it names.
-  struct ScanSlot {
-    std::mutex mutex;
-    std::unique_ptr<DeviceSnapshot> result;
-  };
-  std::shared_ptr<ScanSlot> scan_slot_ = std::make_shared<ScanSlot>();
+  std::unique_ptr<DeviceScanWorker> scan_worker_;  // made with the first scan, once the window exists
   int snapshots_received_ = 0;
   std::unique_ptr<DeviceSnapshot> last_snapshot_;  // what the last scan saw
   int64_t last_snapshot_started_at_ = 0;
