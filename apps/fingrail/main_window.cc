@@ -40,11 +40,8 @@ constexpr int kFirmwarePage = 4;
 constexpr int kSettingsPage = 5;
 constexpr UINT_PTR kScanTimer = 1;
 constexpr UINT_PTR kPracticeTimer = 2;
-constexpr int kTextTitle = 2000;
-constexpr int kTextQuit = 2301;
 constexpr int kTextUnknownDevice = 2828;
 constexpr int kTextVersionedSource = 3601;
-constexpr int kTextMoveAndStart = 2401;
 constexpr int kTextOtherKeyboard = 3306;
 constexpr int kTextUnregisteredOstraval = 3307;
 constexpr int kTextNotOstraval = 3308;
@@ -89,12 +86,14 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
   for (int i = 0; i < 5; ++i) sub_page_names_[i] = LoadText(instance_, kSubPageTexts[i]);
   translator_ = KeyTranslator(WindowsHostKeyboard(options_.live_modifier_state));
   keyboards_ = std::make_unique<ConnectedKeyboards>(options_.database, options_.describe_raw_device, options_.now_ms);
-  if (!options_.problem) {
+  if (options_.problem) {
+    problem_screen_ = std::make_unique<DatabaseProblemScreen>(*options_.problem, instance_);
+  } else {
     LoadKeyboard();
   }
 
   const int system_dpi = static_cast<int>(GetDpiForSystem());
-  const std::wstring title = LoadText(instance_, kTextTitle) + L" " + ProgramVersion();
+  const std::wstring title = LoadText(instance_, kTextProgramName) + L" " + ProgramVersion();
   HWND hwnd = CreateWindowExW(WS_EX_LEFT, kMainWindowClass, title.c_str(),
                               WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                               Scale(1280, system_dpi), Scale(800, system_dpi), nullptr, nullptr, instance_, this);
@@ -838,15 +837,10 @@ int MainWindow::TabAt(POINT p) const {
 }
 
 void MainWindow::OnClick(POINT p) {
-  if (options_.problem) {
-    if (options_.problem->move_aside && Inside(move_button_, p)) {
-      if (options_.problem->move_aside()) {
-        retry_requested_ = true;
-        DestroyWindow(hwnd_);
-        return;
-      }
-      move_failed_ = true;
-    } else if (Inside(quit_button_, p)) {
+  if (problem_screen_) {
+    const DatabaseProblemScreen::Outcome outcome = problem_screen_->OnClick(p);
+    if (outcome != DatabaseProblemScreen::Outcome::kStay) {
+      retry_requested_ = outcome == DatabaseProblemScreen::Outcome::kRetry;
       DestroyWindow(hwnd_);
       return;
     }
@@ -944,32 +938,12 @@ void MainWindow::LayoutPages(const RECT& client) {
 void MainWindow::Render(HDC dc, const RECT& client) {
   HGDIOBJ old_font = SelectObject(dc, font_.get());
   SetBkMode(dc, TRANSPARENT);
-  if (options_.problem) {
-    PaintProblem(dc, client);
+  if (problem_screen_) {
+    problem_screen_->Paint(dc, client, dpi_);
   } else {
     PaintPages(dc, client);
   }
   SelectObject(dc, old_font);
-}
-
-void MainWindow::PaintProblem(HDC dc, const RECT& client) {
-  FillSolid(dc, client, palette::kPageBackground);
-  const int left = Scale(24, dpi_);
-  const int right = std::min<int>(left + Scale(760, dpi_), client.right - Scale(24, dpi_));
-  int y = Scale(24, dpi_);
-  y = DrawWrapped(dc, LoadText(instance_, kTextTitle), left, y, right, palette::kPrimaryText);
-  y = DrawWrapped(dc, options_.problem->message, left, y + Scale(20, dpi_), right, palette::kRed);
-  if (move_failed_) {
-    y = DrawWrapped(dc, options_.problem->move_failed_message, left, y + Scale(12, dpi_), right, palette::kRed);
-  }
-  y += Scale(20, dpi_);
-  int x = left;
-  move_button_ = {};
-  if (options_.problem->move_aside) {
-    move_button_ = DrawButton(dc, LoadText(instance_, kTextMoveAndStart), x, y, palette::kAccent, dpi_);
-    x = move_button_.right + Scale(8, dpi_);
-  }
-  quit_button_ = DrawButton(dc, LoadText(instance_, kTextQuit), x, y, palette::kKeyOutline, dpi_);
 }
 
 RECT MainWindow::PageArea(const RECT& client) const {

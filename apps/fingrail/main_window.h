@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/fingrail/database_problem_screen.h"
 #include "apps/fingrail/device_scan_worker.h"
 #include "apps/fingrail/page_view.h"
 #include "apps/fingrail/pages/analysis_view.h"
@@ -43,13 +44,6 @@
 namespace fg {
 
 inline constexpr wchar_t kMainWindowClass[] = L"FingrailMainWindow";
-
-// What the main window shows when the database could not be opened.
-struct DatabaseProblem {
-  std::wstring message;
-  std::function<bool()> move_aside;  // present only when the file may be moved aside
-  std::wstring move_failed_message;
-};
 
 struct MainWindowOptions {
   Database* database = nullptr;  // borrowed; null only together with `problem`
@@ -115,7 +109,7 @@ class MainWindow {
   bool timer_running(int id) const { return id == 1 ? timer1_ : timer2_; }
   bool input_context_detached() const { return ime_detached_; }
   bool retry_requested() const { return retry_requested_; }
-  bool move_failed_shown() const { return move_failed_; }
+  bool move_failed_shown() const { return problem_screen_ && problem_screen_->move_failed(); }
   // Whether the built-in layout and keymap were read without error at creation.
   bool layout_and_keymap_parsed() const { return layout_.ok && keymap_.ok; }
   const PhysicalLayout& layout() const { return layout_; }
@@ -132,8 +126,8 @@ class MainWindow {
   void Render(HDC dc, const RECT& client);
 
   // Hit areas of the problem screen's buttons, valid after a paint (empty when not shown).
-  RECT move_button() const { return move_button_; }
-  RECT quit_button() const { return quit_button_; }
+  RECT move_button() const { return problem_screen_ ? problem_screen_->move_button() : RECT{}; }
+  RECT quit_button() const { return problem_screen_ ? problem_screen_->quit_button() : RECT{}; }
   RECT sub_page_tab(int i) const { return sub_tabs_[i]; }
 
   // A raw keystroke of a device as WM_INPUT delivers it; the translated key goes to the page in
@@ -203,7 +197,6 @@ class MainWindow {
   void Paint();
   void PaintRegion(HDC target, const RECT& client, HRGN region);
   void LayoutPages(const RECT& client);
-  void PaintProblem(HDC dc, const RECT& client);
   void PaintPages(HDC dc, const RECT& client);
   void PaintSideBar(HDC dc, const RECT& client);
   void PaintSubPageTabs(HDC dc, const RECT& area);
@@ -223,7 +216,7 @@ class MainWindow {
   std::array<std::wstring, 6> tab_names_;
   StatusBandTexts status_band_;
   bool retry_requested_ = false;
-  bool move_failed_ = false;
+  std::unique_ptr<DatabaseProblemScreen> problem_screen_;  // instead of the pages, when the database did not open
   PhysicalLayout base_layout_;  // as read, before the selected keyboard's configuration
   KeyboardConfig layout_config_;
   PhysicalLayout layout_;
@@ -240,8 +233,6 @@ class MainWindow {
   int64_t jis_version_ = 0;
   std::string keymap_keyboard_;  // the keyboard the keymap in force was read for
   int64_t keymap_version_ = 0;
-  RECT move_button_ = {};
-  RECT quit_button_ = {};
   std::array<RECT, 5> sub_tabs_ = {};
   std::array<std::wstring, 5> sub_page_names_;
   int sub_page_ = 0;

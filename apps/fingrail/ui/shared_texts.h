@@ -4,6 +4,7 @@
 
 namespace fg {
 
+inline constexpr int kTextProgramName = 2000;
 inline constexpr int kTextToRegistration = 2157;
 inline constexpr int kTextUsb = 2530;
 inline constexpr int kTextBluetooth = 2531;
