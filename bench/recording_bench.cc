@@ -241,7 +241,7 @@ void BM_StartupUpkeepOneYear(benchmark::State& state) {
     std::unique_ptr<Database> db = Database::Open(copy, SchemaSteps()).database;
     if (!db) return state.SkipWithError("open failed");
     state.ResumeTiming();
-    const UpkeepReport report = RunStartupUpkeep(*db, kNow);
+    const UpkeepReport report = RunStartupUpkeep(*db, {}, kNow);
     state.PauseTiming();
     purged = report.purged_events.value_or(-1);
     filled = report.xp_filled;
@@ -263,9 +263,9 @@ void BM_StartupUpkeepSteadyState(benchmark::State& state) {
   std::filesystem::copy_file(WideToUtf8(year), WideToUtf8(copy), std::filesystem::copy_options::overwrite_existing);
   std::unique_ptr<Database> db = Database::Open(copy, SchemaSteps()).database;
   if (!db) return state.SkipWithError("open failed");
-  RunStartupUpkeep(*db, kNow);
+  RunStartupUpkeep(*db, {}, kNow);
   for (auto _ : state) {
-    const UpkeepReport report = RunStartupUpkeep(*db, kNow);
+    const UpkeepReport report = RunStartupUpkeep(*db, {}, kNow);
     if (report.purged_events != 0 || report.xp_filled != 0) state.SkipWithError("not steady");
   }
   db.reset();

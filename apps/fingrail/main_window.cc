@@ -219,10 +219,6 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
     if (options_.database) {
       if (options_.firmware_folder.empty()) options_.firmware_folder = ProgramFolder() + L"firmware";
       if (options_.logs_folder.empty()) options_.logs_folder = ProgramFolder() + L"logs";
-      PruneLogs(options_.logs_folder, options_.now_ms());
-      // A program that ended in the middle of writing a file leaves its temporary file behind.
-      RemoveStaleTemporaryFiles(options_.logs_folder);
-      RemoveStaleTemporaryFiles(options_.firmware_folder);
       FlashFlowOptions flow;
       flow.db = options_.database;
       flow.firmware_folder = options_.firmware_folder;

@@ -86,9 +86,11 @@ int RunApp(HINSTANCE instance, const LaunchOptions& options) {
     if (!RunProblemLoop(instance, path, startup, &exit_code)) return exit_code;
   }
 
-  RunStartupUpkeep(*startup.database, WallClockMs());
-
+  const UpkeepFolders folders = ProgramUpkeepFolders();
+  RunStartupUpkeep(*startup.database, folders, WallClockMs());
   MainWindowOptions window_options;
+  window_options.logs_folder = folders.logs;
+  window_options.firmware_folder = folders.firmware;
   window_options.database = startup.database.get();
   window_options.list_raw_keyboards = &ListRawKeyboards;
   if (options.demo && !options.smoke) {

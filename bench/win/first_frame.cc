@@ -17,7 +17,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     RegisterMainWindowClass(instance);
     StartupDatabase startup = OpenForStartup(instance, path);
     if (startup.database) {
-      RunStartupUpkeep(*startup.database, WallClockMs());
+      RunStartupUpkeep(*startup.database, ProgramUpkeepFolders(), WallClockMs());
       MainWindowOptions options;
       options.database = startup.database.get();
       MainWindow window;
