@@ -6,6 +6,7 @@
 
 #include "apps/fingrail/host_keyboard.h"
 #include "apps/fingrail/ime_name.h"
+#include "apps/fingrail/keystroke_router.h"
 #include "apps/fingrail/resource_text.h"
 #include "apps/fingrail/text_table.h"
 #include "apps/fingrail/ui/palette.h"
@@ -32,12 +33,12 @@ constexpr DWORD kDwmDarkModeBefore20H1 = 19;
 
 constexpr int kTabTexts[6] = {2105, 2100, 2101, 2102, 2103, 2104};
 constexpr int kSubPageTexts[5] = {2900, 2901, 2902, 2903, 3900};
-constexpr int kTodayPage = 0;
-constexpr int kPracticePage = 1;
-constexpr int kAnalysisPage = 2;
-constexpr int kKeymapPage = 3;
-constexpr int kFirmwarePage = 4;
-constexpr int kSettingsPage = 5;
+constexpr int kTodayPage = static_cast<int>(AppPage::kToday);
+constexpr int kPracticePage = static_cast<int>(AppPage::kPractice);
+constexpr int kAnalysisPage = static_cast<int>(AppPage::kAnalysis);
+constexpr int kKeymapPage = static_cast<int>(AppPage::kKeymap);
+constexpr int kFirmwarePage = static_cast<int>(AppPage::kFirmware);
+constexpr int kSettingsPage = static_cast<int>(AppPage::kSettings);
 constexpr UINT_PTR kScanTimer = 1;
 constexpr UINT_PTR kPracticeTimer = 2;
 constexpr int kTextUnknownDevice = 2828;
@@ -748,15 +749,20 @@ void MainWindow::OnRawInput(HRAWINPUT input) {
 }
 
 void MainWindow::OnRawKeystroke(DeviceHandle device, const RawKeystroke& keystroke) {
-  if (current_page_ != kSettingsPage && current_page_ != kPracticePage && flash_ && flash_->wants_timer()) {
-    const std::optional<KeyEvent> event = translator_.Translate(device, keystroke);
-    if (!keystroke.key_up) FlashKeystroke(device, event);
-    return;
-  }
-  if (current_page_ == kSettingsPage) {
-    ConfirmationKeystroke(device, keystroke);
-  } else if (current_page_ == kPracticePage) {
-    CountKeystroke(device, keystroke);
+  switch (RouteKeystroke(static_cast<AppPage>(current_page_), flash_ && flash_->wants_timer())) {
+    case KeystrokeDestination::kFirmwareWait: {
+      const std::optional<KeyEvent> event = translator_.Translate(device, keystroke);
+      if (!keystroke.key_up) FlashKeystroke(device, event);
+      break;
+    }
+    case KeystrokeDestination::kConfirmation:
+      ConfirmationKeystroke(device, keystroke);
+      break;
+    case KeystrokeDestination::kPractice:
+      CountKeystroke(device, keystroke);
+      break;
+    case KeystrokeDestination::kNowhere:
+      break;
   }
 }
 
