@@ -13,13 +13,10 @@
 #include "apps/fingrail/ui/tab_icons.h"
 #include "apps/fingrail/ui/shared_texts.h"
 #include "firmware/win32/drive_access.h"
-#include "keyboard/keymap_source.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/log_files.h"
 #include "platform/utf.h"
-#include "practice/progress/compat_fingerprint.h"
-#include "practice/progress/practice_profile.h"
 
 namespace fg {
 namespace {
@@ -101,12 +98,12 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
   if (hwnd == nullptr) return false;
   if (!options_.problem) {
     PracticeContext context;
-    context.keymap = &keymap_;
-    context.layout = &layout_;
+    context.keymap = &in_force_.keymap();
+    context.layout = &in_force_.layout();
     context.corpus = options_.corpus ? options_.corpus : &TextCorpus::Get();
     context.renderer = &renderer_;
-    context.keymap_hash = keymap_hash_;
-    context.compat_fingerprint = compat_fingerprint_;
+    context.keymap_hash = in_force_.keymap_hash();
+    context.compat_fingerprint = in_force_.compat_fingerprint();
     context.selected_keyboard = [this] { return keyboards_->selected(); };
     context.monotonic_ms = options_.monotonic_ms;
     context.keyboard_connected = [this] { return KeyboardPresence() != 0; };
@@ -125,9 +122,9 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
     pages_[kPracticePage] = std::move(practice);
     auto today = std::make_unique<TodayView>(instance_, options_.database, options_.now_ms,
                                              [this]() -> std::optional<InsightKeyboard> {
-                                               if (!keyboards_->selected() || !layout_.ok) return std::nullopt;
+                                               if (!keyboards_->selected() || !in_force_.layout().ok) return std::nullopt;
                                                return InsightKeyboard{keyboards_->selected()->logical_keyboard_id,
-                                                                      compat_fingerprint_, &keymap_, &layout_};
+                                                                      in_force_.compat_fingerprint(), &in_force_.keymap(), &in_force_.layout()};
                                              });
     today->set_owner(hwnd_);
     today->open_registration = [this] {
@@ -140,8 +137,8 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
     };
     AnalysisContext analysis_context;
     analysis_context.keyboard = [this]() -> std::optional<InsightKeyboard> {
-      if (!keyboards_->selected() || !layout_.ok) return std::nullopt;
-      return InsightKeyboard{keyboards_->selected()->logical_keyboard_id, compat_fingerprint_, &keymap_, &layout_};
+      if (!keyboards_->selected() || !in_force_.layout().ok) return std::nullopt;
+      return InsightKeyboard{keyboards_->selected()->logical_keyboard_id, in_force_.compat_fingerprint(), &in_force_.keymap(), &in_force_.layout()};
     };
     analysis_context.keyboard_label = [this] {
       return keyboards_->selected() ? keyboards_->selected()->user_label : std::string();
@@ -157,14 +154,14 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
     analysis_ = analysis.get();
     pages_[kAnalysisPage] = std::move(analysis);
     JisPlanContext jis;
-    jis.keymap = &keymap_;
-    jis.layout = &layout_;
+    jis.keymap = &in_force_.keymap();
+    jis.layout = &in_force_.layout();
     jis.target = [this] {
       JisPlanTarget target;
       target.db = options_.database;
       if (keyboards_->selected()) target.keyboard_id = keyboards_->selected()->logical_keyboard_id;
-      target.keymap_hash = keymap_hash_;
-      target.own_keymap_read = keymap_.ok;
+      target.keymap_hash = in_force_.keymap_hash();
+      target.own_keymap_read = in_force_.keymap().ok;
       return target;
     };
     jis.choose_file = options_.choose_profile_file ? options_.choose_profile_file : ChooseProfileFileWithDialog;
@@ -174,9 +171,9 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
     jis_plan_ = plan.get();
     jis_plan_page_ = std::move(plan);
     KeymapPageContext keymap_context;
-    keymap_context.keymap = &keymap_;
-    keymap_context.layout = &layout_;
-    keymap_context.diagnostics = &keyboard_diagnostics_;
+    keymap_context.keymap = &in_force_.keymap();
+    keymap_context.layout = &in_force_.layout();
+    keymap_context.diagnostics = &in_force_.diagnostics();
     keymap_context.source_label = &keymap_source_label_;
     keymap_context.notice = &keymap_notice_;
     keymap_context.renderer = &renderer_;
@@ -198,10 +195,10 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
     prefs_page_ = prefs_page.get();
     sub_pages_[1] = std::move(prefs_page);
     FingersPageContext fingers_context;
-    fingers_context.layout = &layout_;
-    fingers_context.keymap = &keymap_;
+    fingers_context.layout = &in_force_.layout();
+    fingers_context.keymap = &in_force_.keymap();
     fingers_context.renderer = &renderer_;
-    fingers_context.keymap_hash = &keymap_hash_;
+    fingers_context.keymap_hash = &in_force_.keymap_hash();
     fingers_context.selected_keyboard = [this] { return keyboards_->selected(); };
     auto fingers_page = std::make_unique<FingersView>(instance_, options_.database, options_.now_ms, fingers_context);
     fingers_page->fingers_changed = [this] { RegistrationsChanged(); };
@@ -305,8 +302,8 @@ void MainWindow::RefreshStatusBand() {
   in.keyboard_text = KeyboardBandText(keyboards_->selected(), keyboards_->keyboards().size(), text);
   in.has_keyboard = keyboards_->selected().has_value();
   in.presence = KeyboardPresence();
-  in.keymap_version = keymap_version_;
-  in.jis_confirmed = jis_version_ > 0;
+  in.keymap_version = in_force_.keymap_version();
+  in.jis_confirmed = in_force_.jis_version() > 0;
   const StatusBandTexts band = ComposeStatusBand(in, text);
   if (band == status_band_) return;
   status_band_ = band;
@@ -485,103 +482,39 @@ void MainWindow::LoadKeyboard() {
   const auto text_or_resource = [&](const std::string& text, int id) {
     return text.empty() ? LoadResourceText(instance_, id) : text;
   };
+  KeyboardInForce::Sources sources;
   std::string error;
-  base_layout_ = ReadLayoutJson(text_or_resource(options_.layout_json, kResourceLayout), &error);
-  if (!base_layout_.ok) layout_diagnostics_.push_back("ostraval.json: " + error);
-  if (options_.outline_json != "-" && base_layout_.ok &&
-      !ReadOutlineJson(base_layout_, text_or_resource(options_.outline_json, kResourceOutline), &error)) {
-    layout_diagnostics_.push_back("ostraval-outline.json: " + error);
+  sources.base_layout = ReadLayoutJson(text_or_resource(options_.layout_json, kResourceLayout), &error);
+  if (!sources.base_layout.ok) sources.layout_diagnostics.push_back("ostraval.json: " + error);
+  if (options_.outline_json != "-" && sources.base_layout.ok &&
+      !ReadOutlineJson(sources.base_layout, text_or_resource(options_.outline_json, kResourceOutline), &error)) {
+    sources.layout_diagnostics.push_back("ostraval-outline.json: " + error);
   }
-  layout_ = base_layout_;
-  ApplyKeyboardConfig(layout_, layout_config_);
-  recommended_keymap_ = text_or_resource(options_.recommended_keymap, kResourceRecommendedKeymap);
+  sources.recommended_keymap = text_or_resource(options_.recommended_keymap, kResourceRecommendedKeymap);
+  sources.fixed_keymap = options_.initial_keymap;
+  sources.db = options_.database;
+  sources.now_ms = options_.now_ms;
+  in_force_.Load(std::move(sources));
   ReloadKeymap();
 }
 
 void MainWindow::ReloadKeymap() {
-  // The selected keyboard's own keymap file when it has one and it reads, else the recommended one.
-  std::string text;
-  std::optional<KeymapSelection> selection;
-  const std::optional<LogicalKeyboard> selected = keyboards_ ? keyboards_->selected() : std::nullopt;
-  if (!options_.initial_keymap.empty()) {
-    text = options_.initial_keymap;
-    keymap_source_label_.clear();
-    keymap_notice_ = 0;
-  } else {
-    KeymapChoice choice;
-    choice.keyboard_registered = selected.has_value();
-    if (choice.keyboard_registered) choice.keymap_path = selected->keymap_path;
-    selection = SelectKeymapText(choice, recommended_keymap_, ReadKeymapFile);
-    text = selection->text;
-    keymap_source_label_ = selection->label_text != 0
-                               ? LoadText(instance_, selection->label_text, Utf8ToWide(selection->label_argument))
-                               : Utf8ToWide(selection->label_argument);
-    keymap_notice_ = selection->notice_text;
+  const KeyboardInForce::Change change = in_force_.Reload(keyboards_ ? keyboards_->selected() : std::nullopt);
+  const std::wstring argument = Utf8ToWide(in_force_.source_label_argument());
+  keymap_source_label_ =
+      in_force_.source_label_text() != 0 ? LoadText(instance_, in_force_.source_label_text(), argument) : argument;
+  if (in_force_.keymap_version() > 0) {
+    keymap_source_label_ =
+        LoadText(instance_, kTextVersionedSource, keymap_source_label_, std::to_wstring(in_force_.keymap_version()));
   }
-  const int64_t jis_version =
-      options_.database && selected ? ConfirmedJisVersion(*options_.database, selected->logical_keyboard_id) : 0;
-  // The selected keyboard's folded columns, encoder and fingers shape the drawn and judged layout.
-  KeyboardConfig config;
-  if (selected) {
-    config.folded_outer_columns = selected->folded_outer_columns;
-    config.encoder = selected->encoder;
-    config.fingers = selected->fingers;
-  }
-  const auto name_version = [&] {
-    if (keymap_version_ > 0) {
-      keymap_source_label_ =
-          LoadText(instance_, kTextVersionedSource, keymap_source_label_, std::to_wstring(keymap_version_));
-    }
-  };
-  const std::string keyboard = selected ? selected->logical_keyboard_id : std::string();
-  // A keymap file's own files are read beside it, and a change in them is a change of the keymap.
-  KeymapFiles files;
-  if (selection && selection->source == "keymap_file" && selection->path) files = {*selection->path, ReadKeymapFile};
-  Keymap keymap = ParseKeymap(text, files.read ? &files : nullptr);
-  text = KeymapWithIncludedFiles(text, keymap.included);
-  // A new JIS confirmation changes the fingerprint, not what the keymap page shows.
-  const bool keymap_changed =
-      !keymap_loaded_ || text != keymap_text_ || !(config == layout_config_) || keyboard != keymap_keyboard_;
-  if (!keymap_changed && jis_version == jis_version_) {
-    name_version();
-    return;
-  }
-  keymap_keyboard_ = keyboard;
-  if (!(config == layout_config_)) {
-    layout_config_ = config;
-    layout_ = base_layout_;
-    ApplyKeyboardConfig(layout_, layout_config_);
-  }
-  keymap_loaded_ = true;
-  keymap_text_ = std::move(text);
-  jis_version_ = jis_version;
-  keymap_ = std::move(keymap);
-  keymap_hash_ = KeymapHash(keymap_text_);
-  keyboard_diagnostics_ = layout_diagnostics_;
-  for (const std::string& diagnostic : keymap_.diagnostics) keyboard_diagnostics_.push_back(".keymap " + diagnostic);
-  if (layout_.ok && keymap_.ok) {
-    for (std::string& diagnostic : KeyCountDiagnostics(keymap_, layout_)) {
-      keyboard_diagnostics_.push_back(std::move(diagnostic));
-    }
-  }
-  // Every keymap a keyboard is used with becomes one of its numbered versions, once.
-  keymap_version_ = 0;
-  if (options_.database && selected && selection && keymap_.ok) {
-    if (const std::optional<KeymapVersion> version =
-            RecordKeymapVersion(*options_.database, selected->logical_keyboard_id, selection->source, selection->path,
-                                keymap_text_, options_.now_ms())) {
-      keymap_version_ = version->number;
-    }
-  }
-  name_version();
-  compat_fingerprint_ = CompatFingerprint(&keymap_, &layout_, jis_version_);
-  if (layout_.ok) route_finder_ = std::make_unique<CharRouteFinder>(keymap_, layout_, HostKind::kJis);
+  keymap_notice_ = in_force_.notice_text();
+  if (!change.any) return;
   // Pages that hold on to the keymap's identity or show it start over with the new one.
   if (practice_) {
-    practice_->SetKeymapIdentity(keymap_hash_, compat_fingerprint_);
+    practice_->SetKeymapIdentity(in_force_.keymap_hash(), in_force_.compat_fingerprint());
     if (practice_->active()) practice_->Reload();
   }
-  if (keymap_page_ && keymap_changed) keymap_page_->Reset();
+  if (keymap_page_ && change.keymap) keymap_page_->Reset();
 }
 
 void MainWindow::UpdateDpi(int dpi) {
@@ -666,7 +599,8 @@ void MainWindow::FlashKeystroke(DeviceHandle device, const std::optional<KeyEven
   // A right half that was written confirms its return by a key through its left half.
   if (!flash_ || !flash_->wants_timer()) return;
   const std::optional<Side> side =
-      event && route_finder_ ? KeySide(*route_finder_, layout_, *event) : std::optional<Side>();
+      event && in_force_.route_finder() ? KeySide(*in_force_.route_finder(), in_force_.layout(), *event)
+                                      : std::optional<Side>();
   const std::optional<RegisteredDevice> owner = keyboards_->Registered(device);
   flash_->OnKeystroke(owner ? std::optional<int64_t>(owner->keyboard_id) : std::nullopt, side);
   AfterFlashStep();
@@ -771,7 +705,8 @@ void MainWindow::ConfirmationKeystroke(DeviceHandle device, const RawKeystroke& 
   const std::optional<KeyEvent> event = translator_.Translate(device, keystroke);
   if (keystroke.key_up) return;
   const std::optional<Side> side =
-      event && route_finder_ ? KeySide(*route_finder_, layout_, *event) : std::optional<Side>();
+      event && in_force_.route_finder() ? KeySide(*in_force_.route_finder(), in_force_.layout(), *event)
+                                      : std::optional<Side>();
   if (keyboards_->OnConfirmationKeystroke(device, side)) InvalidateRect(hwnd_, nullptr, FALSE);
   if (keyboards_page_ && KeyboardsPageShown()) {
     keyboards_page_->OnKeystroke(device);
@@ -787,7 +722,7 @@ void MainWindow::CountKeystroke(DeviceHandle device, const RawKeystroke& keystro
     return;
   }
   ShowIgnored(owner);
-  if (const std::optional<LayerSignal> signal = LayerIndicatorFor(keymap_, keystroke)) {
+  if (const std::optional<LayerSignal> signal = LayerIndicatorFor(in_force_.keymap(), keystroke)) {
     if (practice_) practice_->OnLayerSignal(signal->layer, signal->held);
     return;
   }

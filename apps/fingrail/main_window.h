@@ -16,6 +16,7 @@
 
 #include "apps/fingrail/database_problem_screen.h"
 #include "apps/fingrail/device_scan_worker.h"
+#include "apps/fingrail/keyboard_in_force.h"
 #include "apps/fingrail/page_view.h"
 #include "apps/fingrail/pages/analysis_view.h"
 #include "apps/fingrail/pages/data_view.h"
@@ -111,16 +112,16 @@ class MainWindow {
   bool retry_requested() const { return retry_requested_; }
   bool move_failed_shown() const { return problem_screen_ && problem_screen_->move_failed(); }
   // Whether the built-in layout and keymap were read without error at creation.
-  bool layout_and_keymap_parsed() const { return layout_.ok && keymap_.ok; }
-  const PhysicalLayout& layout() const { return layout_; }
-  const Keymap& keymap() const { return keymap_; }
-  const std::string& keymap_hash() const { return keymap_hash_; }
+  bool layout_and_keymap_parsed() const { return in_force_.layout().ok && in_force_.keymap().ok; }
+  const PhysicalLayout& layout() const { return in_force_.layout(); }
+  const Keymap& keymap() const { return in_force_.keymap(); }
+  const std::string& keymap_hash() const { return in_force_.keymap_hash(); }
   // The number of the keymap in force among the selected keyboard's versions; 0 for none.
-  int64_t keymap_version() const { return keymap_version_; }
+  int64_t keymap_version() const { return in_force_.keymap_version(); }
   // Which rounds may be compared with those typed now; empty without a keymap model and layout.
-  const std::string& compat_fingerprint() const { return compat_fingerprint_; }
+  const std::string& compat_fingerprint() const { return in_force_.compat_fingerprint(); }
   // What could not be read in the layout, outline and keymap, as the keymap page lists it.
-  const std::vector<std::string>& keyboard_diagnostics() const { return keyboard_diagnostics_; }
+  const std::vector<std::string>& keyboard_diagnostics() const { return in_force_.diagnostics(); }
 
   // Paints the whole client area into `dc`, as WM_PAINT does into its off-screen bitmap.
   void Render(HDC dc, const RECT& client);
@@ -217,22 +218,9 @@ class MainWindow {
   StatusBandTexts status_band_;
   bool retry_requested_ = false;
   std::unique_ptr<DatabaseProblemScreen> problem_screen_;  // instead of the pages, when the database did not open
-  PhysicalLayout base_layout_;  // as read, before the selected keyboard's configuration
-  KeyboardConfig layout_config_;
-  PhysicalLayout layout_;
-  Keymap keymap_;
-  std::string recommended_keymap_;
-  std::string keymap_text_;
-  std::string keymap_hash_;
-  std::string compat_fingerprint_;
-  std::vector<std::string> keyboard_diagnostics_;
-  std::vector<std::string> layout_diagnostics_;
+  KeyboardInForce in_force_;
   std::wstring keymap_source_label_;  // empty while a test's keymap is in force
   int keymap_notice_ = 0;
-  bool keymap_loaded_ = false;
-  int64_t jis_version_ = 0;
-  std::string keymap_keyboard_;  // the keyboard the keymap in force was read for
-  int64_t keymap_version_ = 0;
   std::array<RECT, 5> sub_tabs_ = {};
   std::array<std::wstring, 5> sub_page_names_;
   int sub_page_ = 0;
@@ -240,7 +228,6 @@ class MainWindow {
   std::array<std::unique_ptr<PageView>, 6> pages_;
   TextRenderer renderer_;
   KeyTranslator translator_{HostKeyboard{}};
-  std::unique_ptr<CharRouteFinder> route_finder_;  // the keymap's reverse lookup, for key sides
   std::unique_ptr<ConnectedKeyboards> keyboards_;
   PracticeView* practice_ = nullptr;  // owned by pages_
   TodayView* today_ = nullptr;        // owned by pages_
