@@ -221,6 +221,16 @@ TEST_F(TodayJourney, PracticeAndDisplaySettingsAreStoredAndTakeEffect) {
   EXPECT_TRUE(prefs.Chosen(L"今日の目標", L"15分"));
   EXPECT_FALSE(prefs.Chosen(L"今日の目標", L"30分"));
   ASSERT_EQ(db_->Exec("DROP TRIGGER refuse"), 0);
+  // What is stored is read when the page is shown, not at every paint: a change made elsewhere
+  // shows the next time the page is shown.
+  ASSERT_TRUE(SetIntSetting(*db_, "today.goal_minutes", 20));
+  Render();
+  EXPECT_TRUE(prefs.Chosen(L"今日の目標", L"15分"));
+  prefs.SetActive(false);
+  prefs.SetActive(true);
+  Render();
+  EXPECT_TRUE(prefs.Chosen(L"今日の目標", L"20分"));
+  ASSERT_TRUE(click(L"今日の目標", L"15分"));
   // The practice page follows: rounds in seconds, keys without their characters.
   window_.SwitchPage(1);
   Render();

@@ -75,10 +75,28 @@ int PrefsView::Row(HDC dc, int title, int x, int y, int right, std::vector<Optio
   return bottom + Scale(8, dpi_);
 }
 
+void PrefsView::SetActive(bool active) {
+  PageView::SetActive(active);
+  if (active) ReadStored();
+}
+
+void PrefsView::ReadStored() {
+  if (!db_) return;
+  Database& db = *db_;
+  stored_.goal_minutes = GetIntSetting(db, kSettingGoalMinutes, 10);
+  if (std::find(std::begin(kGoals), std::end(kGoals), stored_.goal_minutes) == std::end(kGoals)) stored_.goal_minutes = 10;
+  stored_.seconds = ReadLengthInSeconds(db);
+  stored_.keyboard = keyboard_id_ ? keyboard_id_() : std::string();
+  stored_.stage_open =
+      stored_.keyboard.empty() ? 1 : LoadProfile(db, stored_.keyboard).value_or(PracticeProfile{}).stage_open;
+  stored_.hide_chars = !ReadShowKeyChars(db);
+  stored_.overlay = ReadOverlayLayers(db);
+  stored_.hints = GetSetting(db, kSettingHints).value_or("always");
+}
+
 void PrefsView::Paint(HDC dc) {
   options_.clear();
   if (!db_) return;
-  Database& db = *db_;
   const int margin = Scale(24, dpi_);
   const int column = Scale(420, dpi_);
   const bool two = area_.right - area_.left >= 2 * column + 3 * margin;
@@ -92,21 +110,19 @@ void PrefsView::Paint(HDC dc) {
   };
 
   y = DrawWrapped(dc, text(kTextPracticeSection), x1, y, x1 + column, palette::kPrimaryText) + Scale(8, dpi_);
-  int stored_goal = GetIntSetting(db, kSettingGoalMinutes, 10);
-  if (std::find(std::begin(kGoals), std::end(kGoals), stored_goal) == std::end(kGoals)) stored_goal = 10;
   std::vector<Option> goals;
   for (int minutes : kGoals) {
-    goals.push_back({L"", text(kTextMinutes, std::to_wstring(minutes)), {}, minutes == stored_goal,
+    goals.push_back({L"", text(kTextMinutes, std::to_wstring(minutes)), {}, minutes == stored_.goal_minutes,
                      [this, minutes] { return SetIntSetting(*db_, kSettingGoalMinutes, minutes); }});
   }
   y = Row(dc, kTextGoalSetting, x1, y, x1 + column, std::move(goals));
-  const bool seconds = ReadLengthInSeconds(db);
+  const bool seconds = stored_.seconds;
   y = Row(dc, kTextLength, x1, y, x1 + column,
           {{L"", text(kTextWordCount), {}, !seconds, write(kSettingPracticeLength, "words")},
            {L"", text(kTextSixtySeconds), {}, seconds, write(kSettingPracticeLength, "seconds")}});
-  const std::string keyboard = keyboard_id_ ? keyboard_id_() : std::string();
+  const std::string& keyboard = stored_.keyboard;
   if (!keyboard.empty()) {
-    const int32_t open = LoadProfile(db, keyboard).value_or(PracticeProfile{}).stage_open;
+    const int32_t open = stored_.stage_open;
     std::vector<Option> stages;
     for (int32_t stage = 2; stage <= 4; ++stage) {
       stages.push_back({L"", text(kTextOpenStage, std::to_wstring(stage)), {}, open >= stage,
@@ -118,16 +134,16 @@ void PrefsView::Paint(HDC dc) {
 
   int y2 = two ? area_.top + Scale(12, dpi_) : y + Scale(12, dpi_);
   y2 = DrawWrapped(dc, text(kTextDisplaySection), x2, y2, x2 + column, palette::kPrimaryText) + Scale(8, dpi_);
-  const bool hide_chars = !ReadShowKeyChars(db);
+  const bool hide_chars = stored_.hide_chars;
   y2 = Row(dc, kTextKeyChars, x2, y2, x2 + column,
            {{L"", text(kTextShow), {}, !hide_chars, write(kSettingKeyChars, "1")},
             {L"", text(kTextHide), {}, hide_chars, write(kSettingKeyChars, "0")}});
-  const bool overlay = ReadOverlayLayers(db);
+  const bool overlay = stored_.overlay;
   y2 = Row(dc, kTextOverlay, x2, y2, x2 + column,
            {{L"", text(kTextNo), {}, !overlay, write(kSettingOverlayLayers, "0")},
             {L"", text(kTextYes), {}, overlay, write(kSettingOverlayLayers, "1")}});
   y2 = Note(dc, text(kTextOverlayNote), x2, y2, x2 + column);
-  const std::string hints = GetSetting(db, kSettingHints).value_or("always");
+  const std::string& hints = stored_.hints;
   y2 = Row(dc, kTextHints, x2, y2, x2 + column,
            {{L"", text(kTextAlways), {}, hints != "hesitate" && hints != "never", write(kSettingHints, "always")},
             {L"", text(kTextHesitate), {}, hints == "hesitate", write(kSettingHints, "hesitate")},
@@ -144,6 +160,7 @@ bool PrefsView::OnClick(POINT p) {
     if (!Inside(o.rect, p)) continue;
     // Whatever the write did, the page is drawn again from what is stored.
     if (o.run) o.run();
+    ReadStored();
     if (owner_) InvalidateRect(owner_, nullptr, FALSE);
     if (changed) changed();
     return true;

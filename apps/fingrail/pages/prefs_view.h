@@ -24,6 +24,8 @@ class PrefsView : public PageView {
 
   void Paint(HDC dc) override;
   bool OnClick(POINT p) override;
+  // What is stored is read when the page is shown and after each choice, never while painting.
+  void SetActive(bool active) override;
 
   // The option button drawn with `text` in the row titled `row`, in the last paint.
   RECT ButtonRect(const std::wstring& row, const std::wstring& text) const;
@@ -41,8 +43,21 @@ class PrefsView : public PageView {
   int Row(HDC dc, int title, int x, int y, int right, std::vector<Option> options);
   int Note(HDC dc, const std::wstring& text, int x, int y, int right);
 
+  // The stored choices, as last read.
+  struct Stored {
+    int goal_minutes = 10;
+    bool seconds = false;
+    std::string keyboard;  // empty without a keyboard
+    int32_t stage_open = 1;
+    bool hide_chars = false;
+    bool overlay = false;
+    std::string hints = "always";
+  };
+  void ReadStored();
+
   std::function<std::string()> keyboard_id_;
   std::vector<Option> options_;
+  Stored stored_;
 };
 
 }  // namespace fg
