@@ -11,8 +11,8 @@ std::string_view Named(std::string_view argument) {
   return argument;
 }
 
-// A behaviour node of the given kind in the section it belongs to, with the user's
-// specification (its properties) inside.
+// A behaviour node of the given kind in the section it belongs to, with the properties the user
+// wrote for it inside.
 std::string BehaviorDefinition(std::string_view type, std::string_view section, std::string_view compatible,
                                int cells) {
   return "#define FG_HELPER_" + std::string(type) + "(fg_name, ...) / { " + std::string(section) +
