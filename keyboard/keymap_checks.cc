@@ -101,15 +101,6 @@ class Checker {
   std::vector<std::string>* diagnostics_;
 };
 
-// The line of "12 行: ...", or nothing.
-std::optional<int> LineOf(const std::string& diagnostic) {
-  static constexpr std::string_view kMark = " 行: ";
-  size_t digits = 0;
-  while (digits < diagnostic.size() && digits < 9 && diagnostic[digits] >= '0' && diagnostic[digits] <= '9') ++digits;
-  if (digits == 0 || diagnostic.compare(digits, kMark.size(), kMark) != 0) return std::nullopt;
-  return std::stoi(diagnostic.substr(0, digits));
-}
-
 }  // namespace
 
 bool IsStandardBehavior(std::string_view name) {
@@ -126,7 +117,7 @@ void SortDiagnosticsByLine(std::vector<std::string>* diagnostics) {
   std::vector<std::pair<int, std::string>> keyed;
   keyed.reserve(diagnostics->size());
   for (std::string& diagnostic : *diagnostics) {
-    const int line = LineOf(diagnostic).value_or(INT_MAX);
+    const int line = DiagnosticLine(diagnostic).value_or(INT_MAX);
     keyed.emplace_back(line, std::move(diagnostic));
   }
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -1,7 +1,8 @@
 #include "keyboard/keymap_includes.h"
 
 #include <algorithm>
-#include <cstdlib>
+
+#include "keyboard/keymap_lexer.h"
 
 namespace fg {
 namespace {
@@ -96,7 +97,8 @@ IncludeResolver::Opened IncludeResolver::Open(std::string_view name) {
   const std::string from_name = open_.empty() ? std::string() : files_[open_.back()].name;
   const std::string path = JoinIncludePath(FolderOf(from_path), name, separator);
   const std::string key = FileKey(path);
-  auto known = std::find_if(files_.begin(), files_.end(), [&](const IncludedFile& f) { return FileKey(f.path) == key; });
+  const auto known_key = std::find(keys_.begin(), keys_.end(), key);
+  auto known = files_.begin() + (known_key - keys_.begin());
   if (known != files_.end() && known->once) {
     opened.skipped = true;
     return opened;
@@ -105,7 +107,7 @@ IncludeResolver::Opened IncludeResolver::Open(std::string_view name) {
   // refused, when it reaches the depth no keymap needs.
   if (open_.size() >= static_cast<size_t>(kMaxIncludeDepth)) {
     bool cycle = key == FileKey(Normalize(source_.path, separator));
-    for (const size_t index : open_) cycle = cycle || FileKey(files_[index].path) == key;
+    for (const size_t index : open_) cycle = cycle || keys_[index] == key;
     opened.error = Quoted(name) + (cycle ? " は読んでいるファイルをまた読む（循環）"
                                          : " は入れ子が深すぎる（" + std::to_string(kMaxIncludeDepth) + " 段まで）");
     return opened;
@@ -135,6 +137,7 @@ IncludeResolver::Opened IncludeResolver::Open(std::string_view name) {
     file.text = std::move(*text);
     next_line_ = file.last_line + 2;
     files_.push_back(std::move(file));
+    keys_.push_back(key);
     known = files_.end() - 1;
   }
   open_.push_back(static_cast<size_t>(known - files_.begin()));
@@ -152,18 +155,15 @@ void IncludeResolver::Close() {
 
 void NameIncludedFiles(const std::deque<IncludedFile>& files, std::vector<std::string>* diagnostics) {
   if (files.empty()) return;
-  static constexpr std::string_view kLine = " 行: ";
   for (std::string& diagnostic : *diagnostics) {
-    size_t digits = 0;
-    while (digits < diagnostic.size() && digits < 10 && diagnostic[digits] >= '0' && diagnostic[digits] <= '9') ++digits;
-    if (digits == 0 || diagnostic.compare(digits, kLine.size(), kLine) != 0) continue;
-    const long line = std::strtol(diagnostic.c_str(), nullptr, 10);
-    const auto after = std::upper_bound(files.begin(), files.end(), line,
-                                        [](long l, const IncludedFile& f) { return l < f.first_line; });
+    const std::optional<int> line = DiagnosticLine(diagnostic);
+    if (!line) continue;
+    const auto after = std::upper_bound(files.begin(), files.end(), *line,
+                                        [](int l, const IncludedFile& f) { return l < f.first_line; });
     if (after == files.begin()) continue;
     const IncludedFile& file = *(after - 1);
-    if (line > file.last_line) continue;
-    diagnostic = file.name + " " + std::to_string(line - file.first_line + 1) + diagnostic.substr(digits);
+    if (*line > file.last_line) continue;
+    diagnostic = file.name + " " + AtLine(*line - file.first_line + 1, DiagnosticMessage(diagnostic));
   }
 }
 

@@ -66,6 +66,7 @@ class IncludeResolver {
  private:
   const KeymapFiles& source_;
   std::deque<IncludedFile> files_;  // a deque: the lexer reads a file's text while later ones are added
+  std::vector<std::string> keys_;   // per file, how it is told apart from the others
   std::vector<size_t> open_;  // indexes into files_ of the files being read, innermost last
   size_t spent_ = 0;
   int next_line_ = 1;

@@ -324,8 +324,7 @@ class Lexer {
     state_.builtins = false;
     for (size_t i = before; i < out_.diagnostics.size(); ++i) {
       std::string& diagnostic = out_.diagnostics[i];
-      const size_t mark = diagnostic.find(" 行: ");
-      if (mark != std::string::npos) diagnostic = AtLine(line_, diagnostic.substr(mark + std::string_view(" 行: ").size()));
+      if (DiagnosticLine(diagnostic)) diagnostic = AtLine(line_, DiagnosticMessage(diagnostic));
     }
   }
 
@@ -573,27 +572,50 @@ class Lexer {
 
   // A call of a definition with parameters outside cell lists (the helper macros build whole
   // nodes that way): its expansion is read in its place, on the call's line. False when `name`
-  // is no such call.
-  bool CallMacro(std::string_view name) {
-    const MacroFunction* function = FindMacroFunction(name);
-    // The helper definitions name one definition per kind of behaviour; another kind is said as
-    // the user wrote it, not as the definition it would have been.
-    const bool unknown_kind = function == nullptr && name.starts_with(kHelperKindPrefix);
-    if (function == nullptr && !unknown_kind) return false;
-    size_t open = pos_;
-    while (open < text_.size() && IsKeymapSpace(text_[open])) ++open;
-    // An expansion that ends in a name: its arguments may follow the expansion, as in "PICK(…)(…)".
-    if (open == text_.size() && expansion_ && !unknown_kind) {
-      dangling_ = std::string(name);
-      return true;
+  // is no such call. An expansion that ends in a definition's name calls it with the arguments
+  // that follow, as the preprocessor rescans ("PICK(…)(…)"); such calls one after another are a
+  // loop here, not a recursion, so that no length of "F(1)(2)(3)…" can exhaust the stack.
+  bool CallMacro(std::string_view first_name) {
+    std::string name(first_name);
+    for (bool first = true;; first = false) {
+      const MacroFunction* function = FindMacroFunction(name);
+      // The helper definitions name one definition per kind of behaviour; another kind is said
+      // as the user wrote it, not as the definition it would have been.
+      const bool unknown_kind = function == nullptr && name.starts_with(kHelperKindPrefix);
+      size_t open = pos_;
+      while (open < text_.size() && IsKeymapSpace(text_[open])) ++open;
+      if (function != nullptr && open == text_.size() && expansion_) {
+        dangling_ = name;  // its arguments may follow this expansion
+        return true;
+      }
+      if ((function == nullptr && !unknown_kind) || At(open) != '(') {
+        if (first) return false;
+        Emit(TokenKind::kWord, name, line_);
+        return true;
+      }
+      const int line = line_;
+      const std::optional<std::string> inside = CallArgumentsAt(open);
+      if (!inside) {
+        out_.diagnostics.push_back(AtLine(line, "閉じない ( " + name));
+        pos_ = text_.size();
+        return true;
+      }
+      if (unknown_kind) {
+        out_.diagnostics.push_back(AtLine(line, "ZMK_BEHAVIOR の知らない種類 " + name.substr(kHelperKindPrefix.size())));
+        return true;
+      }
+      name = Expand(*function, *inside, line);
+      if (name.empty()) return true;
     }
-    if (At(open) != '(') return false;
-    const int line = line_;
+  }
+
+  // The text between the parentheses that open at `open`, with comments dropped and lines joined;
+  // pos_ and line_ move past the closing one. Nothing when they do not close.
+  std::optional<std::string> CallArgumentsAt(size_t open) {
     std::string inside;
     int depth = 0, lines = 0;
     bool quoted = false;
-    size_t i = open + 1;
-    for (; i < text_.size(); ++i) {
+    for (size_t i = open + 1; i < text_.size(); ++i) {
       const char c = text_[i];
       if (c == '\n') {
         ++lines;
@@ -613,7 +635,7 @@ class Lexer {
       }
       if (c == '/' && At(i + 1) == '*') {
         const size_t close = text_.find("*/", i + 2);
-        if (close == std::string_view::npos) break;
+        if (close == std::string_view::npos) return std::nullopt;
         lines += static_cast<int>(std::count(text_.begin() + i, text_.begin() + close, '\n'));
         i = close + 1;
         inside += ' ';
@@ -621,27 +643,24 @@ class Lexer {
       }
       if (c == '"') quoted = true;
       if (c == '(') ++depth;
-      if (c == ')' && depth-- == 0) break;
+      if (c == ')' && depth-- == 0) {
+        pos_ = i + 1;
+        line_ += lines;
+        return inside;
+      }
       inside += c;
     }
-    if (i >= text_.size()) {
-      out_.diagnostics.push_back(AtLine(line, "閉じない ( " + std::string(name)));
-      pos_ = text_.size();
-      return true;
-    }
-    pos_ = i + 1;
-    line_ += lines;
-    if (unknown_kind) {
-      out_.diagnostics.push_back(AtLine(line, "ZMK_BEHAVIOR の知らない種類 " + std::string(name.substr(kHelperKindPrefix.size()))));
-      return true;
-    }
-    Expand(*function, inside, line);
-    return true;
+    return std::nullopt;
   }
 
-  void Expand(const MacroFunction& function, std::string_view inside, int line) {
+  // Reads the call's expansion in its place; the name it ends in when that is a definition whose
+  // arguments follow it, else "".
+  std::string Expand(const MacroFunction& function, std::string_view inside, int line) {
     const std::string name = function.name;
-    const auto say = [&](std::string_view message) { out_.diagnostics.push_back(AtLine(line, std::string(message) + name)); };
+    const auto say = [&](std::string_view message) {
+      out_.diagnostics.push_back(AtLine(line, std::string(message) + name));
+      return std::string();
+    };
     if (state_.calls.size() >= kMaxCallDepth) return say("#define の展開が深すぎる ");
     if (std::find(state_.calls.begin(), state_.calls.end(), name) != state_.calls.end()) {
       return say("#define が自分の展開の中で呼ばれている ");
@@ -655,7 +674,7 @@ class Lexer {
     Lexer nested(*body, state_, line, true);
     nested.Run();
     state_.calls.pop_back();
-    if (!nested.dangling_.empty() && !CallMacro(nested.dangling_)) Emit(TokenKind::kWord, nested.dangling_, line);
+    return nested.dangling_;
   }
 
   // Printable characters are shown as they are; control bytes and broken UTF-8 as hexadecimal,
@@ -721,6 +740,32 @@ std::string AtLine(int line, std::string_view message) {
   text += " 行: ";
   text += message;
   return text;
+}
+
+namespace {
+
+constexpr std::string_view kLineMark = " 行: ";
+
+// The digits before " 行: " at the start, or 0.
+size_t LineDigits(std::string_view diagnostic) {
+  size_t digits = 0;
+  while (digits < diagnostic.size() && digits < 9 && diagnostic[digits] >= '0' && diagnostic[digits] <= '9') ++digits;
+  return digits > 0 && diagnostic.substr(digits).starts_with(kLineMark) ? digits : 0;
+}
+
+}  // namespace
+
+std::optional<int> DiagnosticLine(std::string_view diagnostic) {
+  const size_t digits = LineDigits(diagnostic);
+  if (digits == 0) return std::nullopt;
+  int line = 0;
+  for (size_t i = 0; i < digits; ++i) line = line * 10 + (diagnostic[i] - '0');
+  return line;
+}
+
+std::string_view DiagnosticMessage(std::string_view diagnostic) {
+  const size_t digits = LineDigits(diagnostic);
+  return digits == 0 ? diagnostic : diagnostic.substr(digits + kLineMark.size());
 }
 
 std::string_view TrimKeymapSpace(std::string_view text) {

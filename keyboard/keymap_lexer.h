@@ -5,6 +5,7 @@
 #ifndef FINGRAIL_KEYBOARD_KEYMAP_LEXER_H_
 #define FINGRAIL_KEYBOARD_KEYMAP_LEXER_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -50,6 +51,9 @@ LexedKeymap LexKeymap(std::string_view text, IncludeResolver* includes = nullptr
 
 // "12 行: message": how every line-numbered diagnostic of the reader is written.
 std::string AtLine(int line, std::string_view message);
+// The line of such a diagnostic, and its message; nothing, and the whole text, for one without.
+std::optional<int> DiagnosticLine(std::string_view diagnostic);
+std::string_view DiagnosticMessage(std::string_view diagnostic);
 
 // The C "isspace" set, independent of the locale and safe for bytes above 127.
 inline bool IsKeymapSpace(char c) {

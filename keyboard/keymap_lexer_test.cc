@@ -221,6 +221,19 @@ TEST(KeymapLexer, LexicalProblemsCarryTheirLine) {
   }
 }
 
+// An expansion that ends in a definition's name calls it with the arguments after it, however
+// many calls follow one another; the stack does not grow with them.
+TEST(KeymapLexer, CallsOfAnExpansionsLastNameFollowOneAnother) {
+  const LexedKeymap picked = LexKeymap(
+      "#define PICK(a, b, chosen, ...) chosen\n#define TWO(x, y) x y\nPICK(1, 2, TWO, ONE)(p, q) r\n");
+  EXPECT_EQ(Describe(picked), (Tokens{"w:p@3", "w:q@3", "w:r@3"}));
+  std::string chain = "#define F(x) F\nF";
+  for (int i = 0; i < 200000; ++i) chain += "(1)";
+  const LexedKeymap long_chain = LexKeymap(chain + "\n");
+  EXPECT_EQ(Describe(long_chain), (Tokens{"w:F@2"}));
+  EXPECT_TRUE(long_chain.diagnostics.empty());
+}
+
 TEST(KeymapLexer, AFileInAnotherEncodingGivesBoundedDiagnostics) {
   // "a b\n" written as UTF-16: a NUL after every character, many lines of it.
   std::string utf16;

@@ -89,27 +89,24 @@ void GatherUnknownKeycodes(const std::vector<std::pair<int, std::string>>& unkno
   const int after = unknown_includes.front().first;
   static constexpr std::string_view kUnknown = "読めないキーコード ";
   std::vector<std::string> kept, names;
-  std::string first_line;
+  std::optional<int> first_line;
   for (std::string& diagnostic : *diagnostics) {
-    static constexpr std::string_view kLine = " 行: ";
-    const size_t line_end = diagnostic.find(kLine);
-    const size_t at = line_end == std::string::npos ? std::string::npos : line_end + kLine.size();
-    const bool unknown_key = at != std::string::npos && diagnostic.compare(at, kUnknown.size(), kUnknown) == 0 &&
-                             std::atoi(diagnostic.c_str()) > after;
-    if (!unknown_key) {
+    const std::optional<int> line = DiagnosticLine(diagnostic);
+    const std::string_view message = DiagnosticMessage(diagnostic);
+    if (!line || *line <= after || !message.starts_with(kUnknown)) {
       kept.push_back(std::move(diagnostic));
       continue;
     }
-    if (first_line.empty()) first_line = diagnostic.substr(0, at);
-    std::string name = diagnostic.substr(at + kUnknown.size());
+    if (!first_line) first_line = line;
+    std::string name(message.substr(kUnknown.size()));
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
   }
   if (!names.empty()) {
     std::string list;
     for (size_t i = 0; i < names.size() && i < 5; ++i) list += (i ? ", " : "") + names[i];
     if (names.size() > 5) list += " ほか";
-    kept.push_back(first_line + "キーコード " + std::to_string(names.size()) + " 種を読めない（" + unknown_includes.front().second +
-                   " などで定義されているはず）: " + list);
+    kept.push_back(AtLine(*first_line, "キーコード " + std::to_string(names.size()) + " 種を読めない（" +
+                                           unknown_includes.front().second + " などで定義されているはず）: " + list));
   }
   *diagnostics = std::move(kept);
 }
