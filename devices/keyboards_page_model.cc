@@ -4,36 +4,10 @@
 
 #include "devices/endpoint_facts.h"
 #include "keyboard/keymap.h"
+#include "platform/text_ids.h"
 
 namespace fg {
 namespace {
-
-constexpr int kTextRegistered = 2550;
-constexpr int kTextAlreadyRegistered = 2551;
-constexpr int kTextSerialTaken = 2552;
-constexpr int kTextSideConflict = 2553;
-constexpr int kTextSideTaken = 2554;
-constexpr int kTextNeedLabel = 2555;
-constexpr int kTextNotSaved = 2829;
-constexpr int kTextNeedSide = 2556;
-constexpr int kTextUnknownKeyboard = 2557;
-constexpr int kTextNameChange = 2560;
-constexpr int kTextNameConfirmed = 2562;
-constexpr int kTextSideLeft = 2523;
-constexpr int kTextSideRight = 2524;
-constexpr int kTextRegistration = 2535;
-constexpr int kTextNameSaved = 2826;
-constexpr int kTextMemoSaved = 2827;
-constexpr int kTextKindUsb = 2530;
-constexpr int kTextKindBle = 2531;
-constexpr int kTextKindBootloader = 2517;
-constexpr int kTextKeymapRefused = 3611;
-constexpr int kTextKeymapLayerKeys = 3655;
-constexpr int kTextKeymapUnreadable = 3656;
-constexpr int kTextKeymapTooLarge = 3657;
-constexpr int kTextKeymapChosen = 3612;
-constexpr int kTextKeymapDefault = 3610;
-constexpr int kTextKeymapRecommended = 3654;
 constexpr size_t kKeyboardKeys = 42;
 
 std::string LabelOf(const std::vector<LogicalKeyboard>& keyboards, std::optional<int64_t> id) {
@@ -44,16 +18,16 @@ std::string LabelOf(const std::vector<LogicalKeyboard>& keyboards, std::optional
   return "";
 }
 
-std::string SideWord(std::optional<Side> side) { return TextArgument(side == Side::kRight ? kTextSideRight : kTextSideLeft); }
+std::string SideWord(std::optional<Side> side) { return TextArgument(side == Side::kRight ? kTextRightSide : kTextLeftSide); }
 
 std::string KindWord(EndpointKind kind) {
   switch (kind) {
     case EndpointKind::kBleHid:
-      return TextArgument(kTextKindBle);
+      return TextArgument(kTextBluetooth);
     case EndpointKind::kBootloader:
-      return TextArgument(kTextKindBootloader);
+      return TextArgument(kTextBootloader);
     default:
-      return TextArgument(kTextKindUsb);
+      return TextArgument(kTextUsb);
   }
 }
 
@@ -66,7 +40,7 @@ PageText Saved(bool ok, PageText done) { return ok ? std::move(done) : PageText{
 
 }  // namespace
 
-std::string TextArgument(int id) { return std::string(1, kTextArgument) + std::to_string(id); }
+std::string TextArgument(TextId id) { return std::string(1, kTextArgument) + std::to_string(id); }
 
 std::optional<PageText> RegistrationMessage(const RegistrationResult& result,
                                             const std::vector<LogicalKeyboard>& keyboards) {
@@ -322,7 +296,7 @@ bool AcceptableKeymap(std::string_view text) { return !KeymapRefusal(text, {}).h
 bool KeyboardsPageModel::SetKeymap(int64_t keyboard_id, const std::string& path, std::string_view text) {
   if (path.empty()) {
     const bool ok = keyboards_.SetKeymapPath(keyboard_id, std::nullopt);
-    status_ = Saved(ok, PageText{kTextKeymapDefault, {}});
+    status_ = Saved(ok, PageText{kTextKeymapDefaultNow, {}});
     return ok;
   }
   const std::string name = path.substr(path.find_last_of("/\\") + 1);
@@ -338,7 +312,7 @@ bool KeyboardsPageModel::SetKeymap(int64_t keyboard_id, const std::string& path,
 
 bool KeyboardsPageModel::UseRecommendedKeymap(int64_t keyboard_id) {
   const bool ok = keyboards_.SetKeymapPath(keyboard_id, std::string(kRecommendedKeymapPath));
-  status_ = Saved(ok, PageText{kTextKeymapRecommended, {}});
+  status_ = Saved(ok, PageText{kTextKeymapRecommendedNow, {}});
   return ok;
 }
 

@@ -15,17 +15,18 @@
 
 #include "devices/connected_keyboards.h"
 #include "keyboard/keymap_source.h"
+#include "platform/text_ids.h"
 
 namespace fg {
 
 // An argument that is itself a text of the table (a side or a connection kind): this byte, then
 // the text's number in decimal. A user's label never holds it.
 inline constexpr char kTextArgument = '\x01';
-std::string TextArgument(int id);
+std::string TextArgument(TextId id);
 
 // A text of the text table with its arguments (UTF-8), composed by the view.
 struct PageText {
-  int id = 0;
+  TextId id = {};
   std::vector<std::string> args;
   bool refusal = false;  // a refusal or an error, drawn in the error colour
   bool operator==(const PageText&) const = default;

@@ -6,6 +6,7 @@
 
 #include "devices/testing/two_halves_scan.h"
 #include "platform/testing/scratch_folder.h"
+#include "platform/text_ids.h"
 #include "platform/utf.h"
 #include "platform/testing/source_files.h"
 #include "storage/schema.h"
@@ -54,19 +55,19 @@ TEST_F(KeyboardsPage, BothHalvesRegisteredStepByStep) {
   EXPECT_EQ(model_->rows()[left].state, RowState::kNeedName);
   EXPECT_FALSE(model_->RegisterNamed(left, "   "));
   EXPECT_EQ(model_->rows()[left].state, RowState::kNeedName);
-  EXPECT_EQ(model_->rows()[left].message, (PageText{2555, {}, true}));
+  EXPECT_EQ(model_->rows()[left].message, (PageText{kTextNeedLabel, {}, true}));
   EXPECT_TRUE(keyboards_->keyboards().empty());
 
   ASSERT_TRUE(model_->RegisterNamed(left, "メイン機"));
   EXPECT_EQ(model_->rows()[left].state, RowState::kFinished);
-  EXPECT_EQ(model_->rows()[left].message, (PageText{2550, {"メイン機", TextArgument(2523)}}));
+  EXPECT_EQ(model_->rows()[left].message, (PageText{kTextRegistered, {"メイン機", TextArgument(kTextLeftSide)}}));
   ASSERT_EQ(keyboards_->keyboards().size(), 1u);
   const int64_t id = keyboards_->keyboards()[0].id;
 
   const size_t right = RowOf(EndpointKind::kBootloader);
   ASSERT_TRUE(model_->ChooseKeyboard(right, id));
-  EXPECT_EQ(model_->rows()[right].message, (PageText{2550, {"メイン機", TextArgument(2524)}}));
-  EXPECT_EQ(model_->rows()[right].registrations, (std::vector<PageText>{{2535, {"メイン機", TextArgument(2524), TextArgument(2517)}}}));
+  EXPECT_EQ(model_->rows()[right].message, (PageText{kTextRegistered, {"メイン機", TextArgument(kTextRightSide)}}));
+  EXPECT_EQ(model_->rows()[right].registrations, (std::vector<PageText>{{kTextRegistration, {"メイン機", TextArgument(kTextRightSide), TextArgument(kTextBootloader)}}}));
   EXPECT_EQ(keyboards_->confirmations().records().size(), 1u);
 
   const std::vector<KeyboardCard> cards = KeyboardCards(*keyboards_);
@@ -82,7 +83,7 @@ TEST_F(KeyboardsPage, BothHalvesRegisteredStepByStep) {
   fresh.Rebuild();
   for (const DeviceRow& row : fresh.rows()) {
     EXPECT_EQ(row.state, RowState::kFinished);
-    EXPECT_EQ(row.message->id, 2551);
+    EXPECT_EQ(row.message->id, kTextAlreadyRegistered);
   }
 }
 
@@ -133,11 +134,11 @@ TEST_F(KeyboardsPage, KeyboardsAreRenamedSelectedAndRemoved) {
   const int64_t second = keyboards_->keyboards()[1].id;
 
   EXPECT_FALSE(model_->Rename(first, "  "));
-  EXPECT_EQ(model_->status(), (PageText{2555, {}, true}));
+  EXPECT_EQ(model_->status(), (PageText{kTextNeedLabel, {}, true}));
   EXPECT_EQ(keyboards_->keyboards()[0].user_label, "メイン機");
   ASSERT_TRUE(model_->rows()[RowOf(EndpointKind::kUsbHid)].message);  // "メイン機の左手側として登録しました。"
   EXPECT_TRUE(model_->Rename(first, " 会社用 "));
-  EXPECT_EQ(model_->status(), (PageText{2826, {}}));
+  EXPECT_EQ(model_->status(), (PageText{kTextNameSaved, {}}));
   EXPECT_EQ(keyboards_->keyboards()[0].user_label, "会社用");
   // No row goes on naming the keyboard by its old name.
   for (const DeviceRow& row : model_->rows()) {
@@ -151,22 +152,22 @@ TEST_F(KeyboardsPage, KeyboardsAreRenamedSelectedAndRemoved) {
   // A write the database refuses is said as a refusal, never as saved.
   ASSERT_EQ(db_->Exec("CREATE TRIGGER refuse BEFORE UPDATE ON logical_keyboards BEGIN SELECT RAISE(ABORT, 'full'); END"), 0);
   EXPECT_FALSE(model_->SetMemo(first, "青い軸"));
-  EXPECT_EQ(model_->status(), (PageText{2829, {}, true}));
+  EXPECT_EQ(model_->status(), (PageText{kTextNotSaved, {}, true}));
   EXPECT_FALSE(model_->Rename(first, "別名"));
-  EXPECT_EQ(model_->status(), (PageText{2829, {}, true}));
+  EXPECT_EQ(model_->status(), (PageText{kTextNotSaved, {}, true}));
   // (An empty name leaves another status first, so each refusal below must set its own.)
   model_->Rename(first, "");
   EXPECT_FALSE(model_->SetFirmwareTarget(first, std::string("ostraval2")));
-  EXPECT_EQ(model_->status(), (PageText{2829, {}, true}));
+  EXPECT_EQ(model_->status(), (PageText{kTextNotSaved, {}, true}));
   model_->Rename(first, "");
   EXPECT_FALSE(model_->SetHardwareOptions(first, true, "left", "none"));
-  EXPECT_EQ(model_->status(), (PageText{2829, {}, true}));
+  EXPECT_EQ(model_->status(), (PageText{kTextNotSaved, {}, true}));
   EXPECT_EQ(keyboards_->keyboards()[0].hardware_note, "赤い軸");
   ASSERT_EQ(db_->Exec("DROP TRIGGER refuse"), 0);
   ASSERT_EQ(db_->Exec("CREATE TRIGGER refuse BEFORE DELETE ON logical_keyboards BEGIN SELECT RAISE(ABORT, 'full'); END"), 0);
   model_->Rename(first, "");
   EXPECT_FALSE(model_->Remove(second));
-  EXPECT_EQ(model_->status(), (PageText{2829, {}, true}));
+  EXPECT_EQ(model_->status(), (PageText{kTextNotSaved, {}, true}));
   EXPECT_EQ(keyboards_->keyboards().size(), 2u);
   ASSERT_EQ(db_->Exec("DROP TRIGGER refuse"), 0);
 
@@ -202,22 +203,22 @@ TEST_F(KeyboardsPage, OnlyAKeymapWith42KeysOnEveryLayerIsTaken) {
   const int64_t id = CreateKeyboard(*db_, "メイン機", now_)->id;
   keyboards_->Reload();
   ASSERT_TRUE(model_->SetKeymap(id, "C:\\zmk\\ostraval.keymap", recommended));
-  EXPECT_EQ(model_->status(), (PageText{3612, {"ostraval.keymap"}}));
+  EXPECT_EQ(model_->status(), (PageText{kTextKeymapChosen, {"ostraval.keymap"}}));
   EXPECT_EQ(LoadKeyboard(*db_, id)->keymap_path, std::optional<std::string>("C:\\zmk\\ostraval.keymap"));
   // A refused file leaves the keymap as it was.
   EXPECT_FALSE(model_->SetKeymap(id, "C:\\zmk\\small.keymap", small));
-  EXPECT_EQ(model_->status(), (PageText{3655, {"small.keymap", "base", "36"}, true}));
+  EXPECT_EQ(model_->status(), (PageText{kTextKeymapLayerKeys, {"small.keymap", "base", "36"}, true}));
   // A file that does not read says the reader's first word on it; one too large says so.
   EXPECT_FALSE(model_->SetKeymap(id, "C:\\zmk\\broken.keymap", "/ { keymap { compatible = \"zmk,keymap\"; };"));
   ASSERT_TRUE(model_->status().has_value());
-  EXPECT_EQ(model_->status()->id, 3656);
+  EXPECT_EQ(model_->status()->id, kTextKeymapUnreadable);
   ASSERT_EQ(model_->status()->args.size(), 2u);
   EXPECT_FALSE(model_->status()->args[1].empty());
   EXPECT_EQ(KeymapRefusal(std::string(kMaxKeymapFileBytes + 1, ' '), "big.keymap"),
-            (PageText{3657, {"big.keymap"}, true}));
+            (PageText{kTextKeymapTooLarge, {"big.keymap"}, true}));
   EXPECT_EQ(LoadKeyboard(*db_, id)->keymap_path, std::optional<std::string>("C:\\zmk\\ostraval.keymap"));
   ASSERT_TRUE(model_->UseRecommendedKeymap(id));
-  EXPECT_EQ(model_->status(), (PageText{3654, {}}));
+  EXPECT_EQ(model_->status(), (PageText{kTextKeymapRecommendedNow, {}}));
   EXPECT_EQ(LoadKeyboard(*db_, id)->keymap_path, std::optional<std::string>(kRecommendedKeymapPath));
   ASSERT_TRUE(model_->SetKeymap(id, "", ""));
   EXPECT_EQ(LoadKeyboard(*db_, id)->keymap_path, std::nullopt);

@@ -4,21 +4,10 @@
 
 #include "devices/endpoint_facts.h"
 #include "devices/registration.h"
+#include "platform/text_ids.h"
 
 namespace fg {
 namespace {
-
-constexpr int kTextResetOnce = 2570;
-constexpr int kTextWaitingLeft = 2571;
-constexpr int kTextPressRightKey = 2572;
-constexpr int kTextLeftBack = 2573;
-constexpr int kTextRightThroughAnother = 2575;
-constexpr int kTextRightConfirmed = 2622;
-constexpr int kTextMovedRight = 2626;
-constexpr int kTextOtherHasRight = 2627;
-constexpr int kTextNotYet = 2623;
-constexpr int kTextLeftKeyArrived = 2624;
-constexpr int kTextNotStored = 2829;
 
 bool Seen(const std::vector<SeenEndpoint>& seen, EndpointKind kind, const std::string& identity) {
   return std::any_of(seen.begin(), seen.end(),
@@ -36,7 +25,7 @@ bool LeftHalfBack(const PendingConfirmation& r, const std::vector<SeenEndpoint>&
   });
 }
 
-bool Set(int* message, int text) {
+bool Set(TextId* message, TextId text) {
   if (*message == text) return false;
   *message = text;
   return true;
@@ -146,7 +135,7 @@ bool ReturnConfirmations::OnKeystroke(Database& db, const ConfirmationKeystroke&
     if (r.other_keyboard != key.keyboard_id) {
       // Not stored: said, and tried again with the next key of that keyboard.
       if (!SetReturnState(db, r.endpoint_id, ReturnState::kUnconfirmed, "right_key_through_another", now)) {
-        changed |= Set(&r.message, kTextNotStored);
+        changed |= Set(&r.message, kTextNotSaved);
         continue;
       }
       r.other_keyboard = key.keyboard_id;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "devices/seen_endpoint.h"
+#include "platform/text_ids.h"
 #include "storage/database.h"
 #include "storage/keyboard_registry.h"
 
@@ -31,7 +32,7 @@ struct PendingConfirmation {
   bool fresh_silence = false;   // a scan started late enough found the half not back
   bool done = false;
   bool timed_out = false;
-  int message = 0;              // text id; %1 is `message_keyboard`'s label where the text has one
+  TextId message = {};             // text id; %1 is `message_keyboard`'s label where the text has one
   std::optional<int64_t> message_keyboard;
   bool other_keyboard_shown = false;
   std::optional<int64_t> other_keyboard;

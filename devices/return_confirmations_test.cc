@@ -4,6 +4,7 @@
 
 #include "devices/registration.h"
 #include "devices/testing/registry_fixture.h"
+#include "platform/text_ids.h"
 
 namespace fg {
 namespace {
@@ -44,12 +45,12 @@ TEST_F(Confirmations, LeftHalfMustGoAndComeBackAfterTheStart) {
   c_.OnSnapshot(*db_, {Usb("L1")}, 2000, 2100);
   EXPECT_TRUE(c_.records()[0].active);
   EXPECT_FALSE(c_.records()[0].done);
-  EXPECT_EQ(c_.records()[0].message, 2571);
+  EXPECT_EQ(c_.records()[0].message, kTextWaitingLeft);
   c_.OnSnapshot(*db_, {}, 3000, 3100);
   EXPECT_EQ(Stored(boot.id), ReturnState::kPending);
   c_.OnSnapshot(*db_, {Usb("L1")}, 4000, 4100);
   EXPECT_TRUE(c_.records()[0].done);
-  EXPECT_EQ(c_.records()[0].message, 2573);
+  EXPECT_EQ(c_.records()[0].message, kTextLeftBack);
   EXPECT_EQ(Stored(boot.id), ReturnState::kConfirmed);
   EXPECT_EQ(Reasons(), std::vector<std::string>{"app_endpoint_back"});
 }
@@ -66,7 +67,7 @@ TEST_F(Confirmations, TimeOutOnlyAfterAFreshScanAndOnlyOnce) {
   EXPECT_TRUE(c_.OnTick(*db_, 120001));
   EXPECT_FALSE(c_.OnTick(*db_, 130000));
   EXPECT_EQ(Stored(boot.id), ReturnState::kUnconfirmed);
-  EXPECT_EQ(c_.records()[0].message, 2623);
+  EXPECT_EQ(c_.records()[0].message, kTextNotYet);
   EXPECT_EQ(Reasons(), std::vector<std::string>{"timeout"});
   // Unconfirmed is not final: the right key through its own left half still confirms it.
   EXPECT_TRUE(c_.OnKeystroke(*db_, {k, Side::kRight}, 140000));
@@ -82,21 +83,21 @@ TEST_F(Confirmations, RightHalfByKeystrokeThroughItsOwnLeftHalf) {
   c_.OnSnapshot(*db_, {Boot("R1", ImageRole::kPeripheral)}, 100, 100);
   EXPECT_FALSE(c_.records()[0].active);
   c_.OnSnapshot(*db_, {}, 200, 200);
-  EXPECT_EQ(c_.records()[0].message, 2572);
+  EXPECT_EQ(c_.records()[0].message, kTextPressRightKey);
   EXPECT_FALSE(c_.OnKeystroke(*db_, {mine, std::nullopt}, 300));  // a key both hands can type
   EXPECT_FALSE(c_.OnKeystroke(*db_, {std::nullopt, Side::kRight}, 300));  // not a registered keyboard
   EXPECT_TRUE(c_.OnKeystroke(*db_, {mine, Side::kLeft}, 300));
-  EXPECT_EQ(c_.records()[0].message, 2624);
+  EXPECT_EQ(c_.records()[0].message, kTextLeftKeyArrived);
   EXPECT_TRUE(c_.OnKeystroke(*db_, {other, Side::kRight}, 400));
   EXPECT_TRUE(c_.OnKeystroke(*db_, {other, Side::kRight}, 401));
-  EXPECT_EQ(c_.records()[0].message, 2575);
+  EXPECT_EQ(c_.records()[0].message, kTextRightThroughAnother);
   EXPECT_EQ(c_.records()[0].message_keyboard, std::optional<int64_t>(other));
   EXPECT_EQ(Stored(boot.id), ReturnState::kUnconfirmed);
   EXPECT_FALSE(c_.OnKeystroke(*db_, {mine, Side::kLeft}, 450));
-  EXPECT_EQ(c_.records()[0].message, 2575);  // the offer to move stays
+  EXPECT_EQ(c_.records()[0].message, kTextRightThroughAnother);  // the offer to move stays
   EXPECT_TRUE(c_.OnKeystroke(*db_, {mine, Side::kRight}, 500));
   EXPECT_TRUE(c_.records()[0].done);
-  EXPECT_EQ(c_.records()[0].message, 2622);
+  EXPECT_EQ(c_.records()[0].message, kTextRightConfirmed);
   EXPECT_EQ(Reasons(), (std::vector<std::string>{"right_key_through_another", "right_key_through_left"}));
 }
 
@@ -110,11 +111,11 @@ TEST_F(Confirmations, AStateTheDatabaseRefusesIsSaidAndTriedAgain) {
   ASSERT_EQ(db_->Exec("CREATE TRIGGER refuse BEFORE UPDATE ON device_endpoints BEGIN SELECT RAISE(ABORT, 'full'); END"),
             0);
   EXPECT_TRUE(c_.OnKeystroke(*db_, {other, Side::kRight}, 400));
-  EXPECT_EQ(c_.records()[0].message, 2829);
+  EXPECT_EQ(c_.records()[0].message, kTextNotSaved);
   EXPECT_EQ(Stored(boot.id), ReturnState::kPending);
   ASSERT_EQ(db_->Exec("DROP TRIGGER refuse"), 0);
   EXPECT_TRUE(c_.OnKeystroke(*db_, {other, Side::kRight}, 500));
-  EXPECT_EQ(c_.records()[0].message, 2575);
+  EXPECT_EQ(c_.records()[0].message, kTextRightThroughAnother);
   EXPECT_EQ(Stored(boot.id), ReturnState::kUnconfirmed);
 }
 
@@ -132,7 +133,7 @@ TEST_F(Confirmations, ARightHalfTypingThroughAnotherKeyboardIsMovedToIt) {
   // A keyboard with a right half of its own keeps it; the half stays where it was.
   EXPECT_EQ(MoveRightHalf(*db_, boot.id, full, 400), MoveOutcome::kRefused);
   c_.MovedRight(boot.id, full, false);
-  EXPECT_EQ(c_.records()[0].message, 2627);
+  EXPECT_EQ(c_.records()[0].message, kTextOtherHasRight);
   EXPECT_FALSE(c_.records()[0].done);
   EXPECT_EQ(LoadEndpoint(*db_, boot.id)->keyboard_id, mine);
 
@@ -141,7 +142,7 @@ TEST_F(Confirmations, ARightHalfTypingThroughAnotherKeyboardIsMovedToIt) {
   c_.MovedRight(boot.id, other, true);
   const PendingConfirmation& moved = c_.records()[0];
   EXPECT_TRUE(moved.done);
-  EXPECT_EQ(moved.message, 2626);
+  EXPECT_EQ(moved.message, kTextMovedRight);
   EXPECT_EQ(moved.keyboard_id, other);
   EXPECT_FALSE(moved.other_keyboard_shown);
   EXPECT_EQ(LoadEndpoint(*db_, boot.id)->keyboard_id, other);
@@ -161,7 +162,7 @@ TEST_F(Confirmations, StoredPendingStatesComeBackAfterARestart) {
   ASSERT_EQ(fresh.records().size(), 1u);
   EXPECT_EQ(fresh.records()[0].endpoint_id, pending.id);
   EXPECT_TRUE(fresh.records()[0].timed_out);
-  EXPECT_EQ(fresh.records()[0].message, 2623);
+  EXPECT_EQ(fresh.records()[0].message, kTextNotYet);
   fresh.Forget(pending.id);
   fresh.OnSnapshot(*db_, {}, 20, 20);
   EXPECT_TRUE(fresh.records().empty());  // closed by the user: not listed again

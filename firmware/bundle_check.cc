@@ -10,6 +10,7 @@
 #include "firmware/safe_file_name.h"
 #include "firmware/uf2_image.h"
 #include "platform/sha256.h"
+#include "platform/text_ids.h"
 
 namespace fg {
 namespace {
@@ -75,31 +76,31 @@ void CheckImage(Walk& walk, const ManifestTarget& target, std::string bytes, Bun
 
 }  // namespace
 
-int RejectTextId(RejectCode code) {
+TextId RejectTextId(RejectCode code) {
   switch (code) {
-    case RejectCode::kNoManifest: return 3730;
+    case RejectCode::kNoManifest: return kTextRejectNoManifest;
     case RejectCode::kManifestTooLarge:
     case RejectCode::kTooManyTargets:
     case RejectCode::kTooManyEntries:
     case RejectCode::kFileTooLargeOrUnread:
-    case RejectCode::kTotalTooLarge: return 3734;
-    case RejectCode::kSchema: return 3731;
-    case RejectCode::kUnsafeName: return 3732;
-    case RejectCode::kOverlap: return 3733;
-    case RejectCode::kMissingFile: return 3735;
-    case RejectCode::kStrayImage: return 3736;
+    case RejectCode::kTotalTooLarge: return kTextRejectLimit;
+    case RejectCode::kSchema: return kTextRejectManifestShape;
+    case RejectCode::kUnsafeName: return kTextRejectUnsafePath;
+    case RejectCode::kOverlap: return kTextRejectOverlap;
+    case RejectCode::kMissingFile: return kTextRejectMissingFile;
+    case RejectCode::kStrayImage: return kTextRejectExtraUf2;
     case RejectCode::kLink:
-    case RejectCode::kDirectory: return 3737;
+    case RejectCode::kDirectory: return kTextRejectLink;
     case RejectCode::kFileHashMismatch:
-    case RejectCode::kAppHashMismatch: return 3738;
-    case RejectCode::kUf2Checks: return 3739;
-    case RejectCode::kContentMismatch: return 3740;
+    case RejectCode::kAppHashMismatch: return kTextRejectSha256;
+    case RejectCode::kUf2Checks: return kTextRejectUf2Check;
+    case RejectCode::kContentMismatch: return kTextRejectUf2Mismatch;
     case RejectCode::kFingerprintUnreadable:
-    case RejectCode::kFingerprintMismatch: return 3741;
-    case RejectCode::kNotRegularFile: return 3826;
-    case RejectCode::kAmbiguousName: return 3827;
+    case RejectCode::kFingerprintMismatch: return kTextRejectFingerprint;
+    case RejectCode::kNotRegularFile: return kTextRejectNotRegularFile;
+    case RejectCode::kAmbiguousName: return kTextRejectCaseOnly;
   }
-  return 0;
+  return {};
 }
 
 BundleCheck CheckBundle(std::vector<BundleEntry> entries) {

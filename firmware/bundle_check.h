@@ -11,6 +11,7 @@
 #include "firmware/bundle_folder.h"
 #include "firmware/manifest.h"
 #include "firmware/uf2_analysis.h"
+#include "platform/text_ids.h"
 
 namespace fg {
 
@@ -40,7 +41,7 @@ enum class RejectCode : int {
 };
 
 // The firmware page's text for the code (placeholders: %1 subject, %2 detail).
-int RejectTextId(RejectCode code);
+TextId RejectTextId(RejectCode code);
 
 struct Reject {
   RejectCode code = RejectCode::kNoManifest;

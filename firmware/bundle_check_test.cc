@@ -7,6 +7,7 @@
 
 #include "firmware/safe_file_name.h"
 #include "firmware/testing/bundle_fixture.h"
+#include "platform/text_ids.h"
 
 namespace fg {
 
@@ -340,12 +341,12 @@ TEST(CheckBundle, NamesEqualWithoutCaseGiveTheSameVerdictInEitherOrder) {
 }
 
 TEST(RejectTextId, EveryCodeHasItsText) {
-  EXPECT_EQ(RejectTextId(C::kNoManifest), 3730);
-  EXPECT_EQ(RejectTextId(C::kTotalTooLarge), 3734);
-  EXPECT_EQ(RejectTextId(C::kDirectory), 3737);
-  EXPECT_EQ(RejectTextId(C::kFingerprintMismatch), 3741);
-  EXPECT_EQ(RejectTextId(C::kNotRegularFile), 3826);
-  EXPECT_EQ(RejectTextId(C::kAmbiguousName), 3827);
+  EXPECT_EQ(RejectTextId(C::kNoManifest), kTextRejectNoManifest);
+  EXPECT_EQ(RejectTextId(C::kTotalTooLarge), kTextRejectLimit);
+  EXPECT_EQ(RejectTextId(C::kDirectory), kTextRejectLink);
+  EXPECT_EQ(RejectTextId(C::kFingerprintMismatch), kTextRejectFingerprint);
+  EXPECT_EQ(RejectTextId(C::kNotRegularFile), kTextRejectNotRegularFile);
+  EXPECT_EQ(RejectTextId(C::kAmbiguousName), kTextRejectCaseOnly);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "insights/growth.h"
 #include "keyboard/keymap.h"
 #include "keyboard/physical_layout.h"
+#include "platform/text_ids.h"
 #include "storage/database.h"
 
 namespace fg {
@@ -24,7 +25,7 @@ enum class AchievementKind : int32_t {
   kEnglishSpeed = 3,
   kJapaneseSpeed = 4,
 };
-inline constexpr int kAchievementTextBase = 4170;
+inline constexpr TextId kAchievementTextBase = kTextMilestoneShift;
 inline constexpr size_t kMaxAchievements = 3;
 
 struct Achievement {

@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include "platform/text_ids.h"
+
 namespace fg {
 namespace {
 
@@ -13,7 +15,9 @@ constexpr double kFullErrorRate = 0.2;
 
 }  // namespace
 
-int HeatModeNoteTextId(HeatMode mode) { return mode == HeatMode::kSlowness ? 3419 : 3418; }
+TextId HeatModeNoteTextId(HeatMode mode) {
+  return mode == HeatMode::kSlowness ? kTextHeatSlownessCaption : kTextHeatErrorsCaption;
+}
 
 std::vector<HeatCell> HeatMap(const std::vector<KeyStat>& stats, int32_t layer, int32_t positions, HeatMode mode) {
   std::vector<HeatCell> cells(static_cast<size_t>(std::max(positions, 0)));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/text_ids.h"
 #include "practice/progress/key_stats.h"
 
 namespace fg {
@@ -21,7 +22,7 @@ struct HeatCell {
 };
 
 // The explanation under the map: 3418 for error rates, 3419 for slowness.
-int HeatModeNoteTextId(HeatMode mode);
+TextId HeatModeNoteTextId(HeatMode mode);
 
 // One cell per position 0..positions−1.
 std::vector<HeatCell> HeatMap(const std::vector<KeyStat>& stats, int32_t layer, int32_t positions, HeatMode mode);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "insights/insights_test_support.h"
+#include "platform/text_ids.h"
 
 namespace fg {
 namespace {
@@ -27,7 +28,7 @@ TEST(HeatMap, ErrorRateReachesFullColourAtTwentyPercent) {
   EXPECT_DOUBLE_EQ(cells[1].value, 1);
   EXPECT_FALSE(cells[2].has_data);  // 19 strokes
   EXPECT_FALSE(cells[3].has_data);  // another layer
-  EXPECT_EQ(HeatModeNoteTextId(HeatMode::kErrorRate), 3418);
+  EXPECT_EQ(HeatModeNoteTextId(HeatMode::kErrorRate), kTextHeatErrorsCaption);
 }
 
 TEST(HeatMap, SlownessIsAgainstKeysOfTheSameKind) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "keyboard/binding_view.h"
+#include "platform/text_ids.h"
 
 namespace fg {
 namespace {
@@ -39,17 +40,17 @@ bool HasBinding(const Keymap& keymap, int32_t layer, int32_t position) {
 
 }  // namespace
 
-int RecommendationTextId(RecommendationKind kind) {
+TextId RecommendationTextId(RecommendationKind kind) {
   switch (kind) {
-    case RecommendationKind::kHrmHold: return 3408;
-    case RecommendationKind::kHrmTap: return 3409;
-    case RecommendationKind::kLayerTap: return 3410;
-    case RecommendationKind::kKeyErrors: return 3411;
-    case RecommendationKind::kSlowBigram: return 3412;
-    case RecommendationKind::kNoWeakness: return 3413;
-    case RecommendationKind::kFewRecords: return 3414;
+    case RecommendationKind::kHrmHold: return kTextAdviceHrmHold;
+    case RecommendationKind::kHrmTap: return kTextAdviceHrmTap;
+    case RecommendationKind::kLayerTap: return kTextAdviceLayerTap;
+    case RecommendationKind::kKeyErrors: return kTextAdviceKeyErrors;
+    case RecommendationKind::kSlowBigram: return kTextAdviceSlowPair;
+    case RecommendationKind::kNoWeakness: return kTextAdviceNothingStandsOut;
+    case RecommendationKind::kFewRecords: return kTextAdviceTooFewRounds;
   }
-  return 3413;
+  return kTextAdviceNothingStandsOut;
 }
 
 std::vector<Recommendation> RecommendNext(const std::vector<KeyStat>& stats, const std::vector<BigramTotal>& bigrams,

@@ -12,6 +12,7 @@
 
 #include "keyboard/keymap.h"
 #include "keyboard/physical_layout.h"
+#include "platform/text_ids.h"
 #include "practice/drills/practice_filter.h"
 #include "practice/progress/key_stats.h"
 #include "practice/progress/session_queries.h"
@@ -40,12 +41,10 @@ struct Recommendation {
 };
 
 inline constexpr size_t kMaxRecommendations = 3;
-inline constexpr int kTextLeftHand = 3406;
-inline constexpr int kTextRightHand = 3407;
 
 // The sentence: 3408 hold, 3409 tap, 3410 layer tap, 3411 key errors, 3412 slow pair,
 // 3413 no weakness, 3414 few records.
-int RecommendationTextId(RecommendationKind kind);
+TextId RecommendationTextId(RecommendationKind kind);
 
 // `stats` are weighted by age; positions outside the layout and layers the keymap lacks are
 // never named.

@@ -4,6 +4,7 @@
 
 #include "insights/insights_test_support.h"
 #include "keyboard/testing/ostraval_model.h"
+#include "platform/text_ids.h"
 
 namespace fg {
 namespace {
@@ -35,7 +36,7 @@ TEST(RecommendNext, FewStrokesGiveOnlyTheFewRecordsItem) {
   EXPECT_EQ(items[0].kind, RecommendationKind::kFewRecords);
   EXPECT_EQ(items[0].stage, 4);
   EXPECT_EQ(items[0].filter, PracticeFilter::kAll);
-  EXPECT_EQ(RecommendationTextId(items[0].kind), 3414);
+  EXPECT_EQ(RecommendationTextId(items[0].kind), kTextAdviceTooFewRounds);
 }
 
 TEST(RecommendNext, HoldCountsAreTestedUnrounded) {

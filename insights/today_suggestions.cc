@@ -3,15 +3,10 @@
 #include <algorithm>
 
 #include "keyboard/binding_view.h"
+#include "platform/text_ids.h"
 
 namespace fg {
 namespace {
-
-constexpr int kTextPractice = 4131;
-constexpr int kTextJapanese = 4112;
-constexpr int kTextNoWeakKeys = 4114;
-constexpr int kTextThreeMinutes = 4115;
-constexpr int kTextFiveMinutes = 4116;
 constexpr size_t kLegends = 2;
 constexpr char kAiPromptTopic[] = "ai_prompt";
 
@@ -19,7 +14,7 @@ constexpr char kAiPromptTopic[] = "ai_prompt";
 constexpr PracticeFilter kBasics[] = {PracticeFilter::kHome, PracticeFilter::kTopRow, PracticeFilter::kBottomRow,
                                       PracticeFilter::kAll};
 
-TodaySuggestion Suggestion(SuggestionKind kind, int32_t stage, PracticeFilter filter, int32_t minutes, int label) {
+TodaySuggestion Suggestion(SuggestionKind kind, int32_t stage, PracticeFilter filter, int32_t minutes, TextId label) {
   TodaySuggestion s;
   s.kind = kind;
   s.stage = stage;
@@ -33,17 +28,17 @@ TodaySuggestion Suggestion(SuggestionKind kind, int32_t stage, PracticeFilter fi
 TodaySuggestion FirstSuggestion(const SuggestionInputs& inputs, int32_t s) {
   for (const Recommendation& r : inputs.recommendations) {
     if (r.kind == RecommendationKind::kNoWeakness || r.kind == RecommendationKind::kFewRecords) continue;
-    return Suggestion(SuggestionKind::kPractice, r.stage, r.filter, 3, kTextPractice);
+    return Suggestion(SuggestionKind::kPractice, r.stage, r.filter, 3, kTextSuggestionLabel);
   }
   for (PracticeFilter filter : kBasics) {
     const auto it = inputs.stage1_passes.find(std::string(PracticeFilterName(filter)));
     if (it == inputs.stage1_passes.end() || it->second <= 0) {
-      return Suggestion(SuggestionKind::kPractice, 1, filter, 3, kTextPractice);
+      return Suggestion(SuggestionKind::kPractice, 1, filter, 3, kTextSuggestionLabel);
     }
   }
   // Every basic drill has been passed: the whole keyboard at the stage reached.
   return Suggestion(SuggestionKind::kPractice, inputs.open_stage >= 2 ? s : 1, PracticeFilter::kAll, 3,
-                    kTextPractice);
+                    kTextSuggestionLabel);
 }
 
 }  // namespace
@@ -68,12 +63,12 @@ std::vector<TodaySuggestion> SuggestionsOf(const SuggestionInputs& inputs, const
   const int32_t s = std::min(std::max(inputs.open_stage, 1), 4);
   std::vector<TodaySuggestion> suggestions;
   suggestions.push_back(FirstSuggestion(inputs, s));
-  TodaySuggestion japanese = Suggestion(SuggestionKind::kJapanese, s, PracticeFilter::kJp, 5, kTextJapanese);
+  TodaySuggestion japanese = Suggestion(SuggestionKind::kJapanese, s, PracticeFilter::kJp, 5, kTextFilterAiPrompt);
   japanese.topic = kAiPromptTopic;  // "AIへの指示文": the sentences written as instructions to an AI
   suggestions.push_back(std::move(japanese));
   TodaySuggestion weak = Suggestion(SuggestionKind::kWeakKeys, s, PracticeFilter::kWeak, 3, kTextNoWeakKeys);
   weak.legends = WeakKeyLegends(inputs.weak_keys, keymap);
-  if (!weak.legends.empty()) weak.label_text_id = 0;
+  if (!weak.legends.empty()) weak.label_text_id = {};
   suggestions.push_back(std::move(weak));
   return suggestions;
 }

@@ -10,13 +10,14 @@
 
 #include "insights/recommendations.h"
 #include "keyboard/keymap.h"
+#include "platform/text_ids.h"
 #include "practice/drills/drill.h"
 #include "practice/drills/practice_filter.h"
 
 namespace fg {
 
 enum class SuggestionKind : int32_t {
-  kPractice = 0,  // labelled 4131 with the filter's name and the stage
+  kPractice = 0,  // labelled kTextSuggestionLabel with the filter's name and the stage
   kJapanese = 1,  // 4112
   kWeakKeys = 2,  // the legends, or 4114 without any
 };
@@ -26,9 +27,9 @@ struct TodaySuggestion {
   int32_t stage = 1;
   PracticeFilter filter = PracticeFilter::kAll;
   int32_t minutes = 3;
-  int label_text_id = 0;  // 0 when `legends` is the label
+  TextId label_text_id = {}; // 0 when `legends` is the label
   std::wstring legends;   // "A / S"
-  int button_text_id = 4115;  // 4115 "3分練習" or 4116 "5分練習"
+  TextId button_text_id = kTextThreeMinutes;  // or kTextFiveMinutes
   // The corpus tag the round's sentences come from, so that it is what the label promises.
   std::string topic;
 };

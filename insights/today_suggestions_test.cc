@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "keyboard/testing/ostraval_model.h"
+#include "platform/text_ids.h"
 
 namespace fg {
 namespace {
@@ -21,16 +22,16 @@ TEST(SuggestionsOf, TheAnalysisFindingThenJapaneseThenWeakKeys) {
   EXPECT_EQ(s[0].stage, 4);
   EXPECT_EQ(s[0].filter, PracticeFilter::kLeft);
   EXPECT_EQ(s[0].minutes, 3);
-  EXPECT_EQ(s[0].label_text_id, 4131);
-  EXPECT_EQ(s[0].button_text_id, 4115);
+  EXPECT_EQ(s[0].label_text_id, kTextSuggestionLabel);
+  EXPECT_EQ(s[0].button_text_id, kTextThreeMinutes);
   EXPECT_EQ(s[1].kind, SuggestionKind::kJapanese);
   EXPECT_EQ(s[1].topic, "ai_prompt");  // the label names the instructions to an AI: the round types them
   EXPECT_TRUE(s[0].topic.empty());
   EXPECT_EQ(s[1].filter, PracticeFilter::kJp);
   EXPECT_EQ(s[1].stage, 4);
   EXPECT_EQ(s[1].minutes, 5);
-  EXPECT_EQ(s[1].label_text_id, 4112);
-  EXPECT_EQ(s[1].button_text_id, 4116);
+  EXPECT_EQ(s[1].label_text_id, kTextFilterAiPrompt);
+  EXPECT_EQ(s[1].button_text_id, kTextFiveMinutes);
   EXPECT_EQ(s[2].kind, SuggestionKind::kWeakKeys);
   EXPECT_EQ(s[2].filter, PracticeFilter::kWeak);
   EXPECT_EQ(s[2].legends, L"Q / A");
@@ -61,7 +62,7 @@ TEST(SuggestionsOf, WithoutFindingsTheFirstBasicDrillNotYetPassed) {
     EXPECT_EQ(s[0].filter, c.filter) << c.passes.size();
     EXPECT_EQ(s[0].stage, c.stage) << c.passes.size();
     // Without weak keys the third reads "まだありません（ホーム）".
-    EXPECT_EQ(s[2].label_text_id, 4114);
+    EXPECT_EQ(s[2].label_text_id, kTextNoWeakKeys);
     EXPECT_TRUE(s[2].legends.empty());
   }
 }

@@ -5,6 +5,7 @@
 #include "insights/day_numbers.h"
 #include "insights/insights_test_support.h"
 #include "keyboard/testing/ostraval_model.h"
+#include "platform/text_ids.h"
 #include "practice/progress/practice_store_test_support.h"
 #include "storage/settings_store.h"
 
@@ -54,7 +55,7 @@ TEST_F(TodayTest, NoRoundsAtAll) {
   ASSERT_EQ(first.suggestions.size(), 3u);
   EXPECT_EQ(first.suggestions[0].filter, PracticeFilter::kHome);
   EXPECT_EQ(first.suggestions[0].stage, 1);
-  EXPECT_EQ(first.suggestions[2].label_text_id, 4114);
+  EXPECT_EQ(first.suggestions[2].label_text_id, kTextNoWeakKeys);
   EXPECT_TRUE(first.achievements.empty());
   EXPECT_TRUE(first.recent.empty());
 }

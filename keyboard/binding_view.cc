@@ -3,6 +3,7 @@
 #include "keyboard/key_labels.h"
 #include "keyboard/key_output.h"
 #include "keyboard/keycode.h"
+#include "platform/text_ids.h"
 #include "platform/utf.h"
 
 namespace fg {
@@ -221,14 +222,14 @@ std::wstring LayerLabel(const Keymap& keymap, int layer) {
 
 std::wstring KeyName(const Keymap& keymap, int layer, unsigned position, const TextLookup& texts) {
   const BindingView view = BindingViewAt(keymap, layer, position);
-  return FillPlaceholders(texts(2719), std::to_wstring(position),
+  return FillPlaceholders(texts(kTextKeyAtPosition), std::to_wstring(position),
                           view.tap_label.empty() ? view.hold_label : view.tap_label, L"");
 }
 
 std::wstring HeldKeyName(const Keymap& keymap, int layer, unsigned position, const TextLookup& texts) {
   const BindingView view = BindingViewAt(keymap, layer, position);
   if (view.hold_label.empty() || view.tap_label.empty()) return KeyName(keymap, layer, position, texts);
-  return FillPlaceholders(texts(2743), std::to_wstring(position), view.hold_hand + view.hold_label, view.tap_label);
+  return FillPlaceholders(texts(kTextKeyAtPositionWithLayer), std::to_wstring(position), view.hold_hand + view.hold_label, view.tap_label);
 }
 
 std::wstring ShiftedLegend(const Keymap& keymap, int layer, unsigned position, HostKind host) {

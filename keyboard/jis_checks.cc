@@ -2,6 +2,7 @@
 
 #include "keyboard/key_labels.h"
 #include "keyboard/key_routes.h"
+#include "platform/text_ids.h"
 
 namespace fg {
 namespace {
@@ -46,29 +47,29 @@ JisChecks ComputeJisChecks(const std::vector<JisPlanRow>& rows, const Keymap& ke
 std::vector<JisCheckLine> JisCheckLines(const JisChecks& checks) {
   std::vector<JisCheckLine> lines;
   if (checks.missing_numbers.empty()) {
-    lines.push_back({true, 3614, L""});
+    lines.push_back({true, kTextJisDigitsAll, L""});
   } else {
-    lines.push_back({false, 3615, Spaced(checks.missing_numbers)});
+    lines.push_back({false, kTextJisDigitsMissing, Spaced(checks.missing_numbers)});
   }
   if (checks.missing_symbols.empty()) {
-    lines.push_back({true, 3616, std::to_wstring(checks.required_symbols)});
+    lines.push_back({true, kTextJisSymbolsAll, std::to_wstring(checks.required_symbols)});
   } else {
-    lines.push_back({false, 3617, Spaced(checks.missing_symbols)});
+    lines.push_back({false, kTextJisSymbolsMissing, Spaced(checks.missing_symbols)});
   }
   if (checks.fix_count == 0) {
-    lines.push_back({true, 3618, L""});
+    lines.push_back({true, kTextJisKeysMatch, L""});
   } else {
-    lines.push_back({false, 3619, std::to_wstring(checks.fix_count)});
+    lines.push_back({false, kTextJisKeysDiffer, std::to_wstring(checks.fix_count)});
   }
   if (checks.missing_reason_count == 0) {
-    lines.push_back({true, 3620, L""});
+    lines.push_back({true, kTextJisReasonsAll, L""});
   } else {
-    lines.push_back({false, 3621, std::to_wstring(checks.missing_reason_count)});
+    lines.push_back({false, kTextJisReasonsMissing, std::to_wstring(checks.missing_reason_count)});
   }
   if (checks.confirmed) {
-    lines.push_back({true, 3622, std::to_wstring(checks.confirmed_version)});
+    lines.push_back({true, kTextJisConfirmedVersion, std::to_wstring(checks.confirmed_version)});
   } else {
-    lines.push_back({false, 3623, L""});
+    lines.push_back({false, kTextJisNotConfirmed, L""});
   }
   return lines;
 }

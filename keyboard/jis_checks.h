@@ -12,6 +12,7 @@
 #include "keyboard/jis_profile.h"
 #include "keyboard/keymap.h"
 #include "keyboard/physical_layout.h"
+#include "platform/text_ids.h"
 
 namespace fg {
 
@@ -37,10 +38,10 @@ JisChecks ComputeJisChecks(const std::vector<JisPlanRow>& rows, const Keymap& ke
 // One line of the conditions list: the text number of its pass or fail sentence and its %1.
 struct JisCheckLine {
   bool pass = false;
-  int text = 0;
+  TextId text = {};
   std::wstring argument;
 };
-inline constexpr int kJisConditionsCaption = 3613;
+
 // The five lines in the order they are shown: digits, symbols, differences, reasons, confirmation.
 // Missing characters are listed separated by spaces.
 std::vector<JisCheckLine> JisCheckLines(const JisChecks& checks);

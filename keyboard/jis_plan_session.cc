@@ -5,17 +5,10 @@
 #include "keyboard/jis_profile_json.h"
 #include "keyboard/jis_profile_store.h"
 #include "platform/files.h"
+#include "platform/text_ids.h"
 
 namespace fg {
 namespace {
-
-constexpr int kTextOneCharacter = 3643;
-constexpr int kTextOneAsciiSymbol = 3644;
-constexpr int kTextReasonNeeded = 3645;
-constexpr int kTextSaved = 3646;
-constexpr int kTextConfirmed = 3647;
-constexpr int kTextConfirmationCarried = 3650;
-constexpr int kTextConfirmationLost = 3651;
 
 // A reason of nothing but white space explains nothing.
 bool HasReason(std::wstring_view reason) {
@@ -148,7 +141,7 @@ JisAction JisPlanSession::StoreEdit(JisProfile next, int64_t now_ms) {
   return JisAction::kSaved;
 }
 
-JisAction JisPlanSession::Refuse(int text) {
+JisAction JisPlanSession::Refuse(TextId text) {
   message_ = {text, L"", true};
   return JisAction::kRefused;
 }

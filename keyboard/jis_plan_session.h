@@ -16,6 +16,7 @@
 #include "keyboard/jis_profile_export.h"
 #include "keyboard/keymap.h"
 #include "keyboard/physical_layout.h"
+#include "platform/text_ids.h"
 #include "storage/database.h"
 
 namespace fg {
@@ -32,7 +33,7 @@ struct JisPlanTarget {
 
 // A result sentence of the text table with its %1.
 struct JisPlanMessage {
-  int text = 0;  // 0: none
+  TextId text = {};  // none when 0
   std::wstring argument;
   bool refusal = false;  // a refusal or a failure, drawn in the error colour
   bool operator==(const JisPlanMessage&) const = default;
@@ -48,7 +49,7 @@ enum class JisAction {
 class JisPlanSession {
  public:
   // Rebuilds the plan, loads the newest profile and, after a keymap change, moves the profile to
-  // the new keymap (kept confirmed only when every condition still holds; message 3650 or 3651).
+  // the new keymap (kept confirmed only when every condition still holds; message kTextConfirmationCarried or kTextConfirmationLost).
   // The keymap and layout must outlive the session or the next Reload.
   void Reload(const Keymap& keymap, const PhysicalLayout& layout, JisPlanTarget target, int64_t now_ms);
 
@@ -78,7 +79,7 @@ class JisPlanSession {
   JisAction RestoreSymbol(wchar_t symbol, int64_t now_ms);
   // 3624: allowed only while CanConfirm().
   JisAction Confirm(int64_t now_ms);
-  // 3625: writes the profile as shown to `file`; sets the message to 3648 or 3649.
+  // kTextExport: writes the profile as shown to `file`; sets the message to kTextExported or kTextNotExported.
   JisExportResult Export(const std::wstring& file, const WholeFileWriter& write);
   JisExportResult Export(const std::wstring& file);
 
@@ -86,7 +87,7 @@ class JisPlanSession {
   // Saves `next` and takes it; false (and nothing changes) when it could not be saved.
   bool Store(JisProfile next, int64_t now_ms);
   JisAction StoreEdit(JisProfile next, int64_t now_ms);
-  JisAction Refuse(int text);
+  JisAction Refuse(TextId text);
   void Recompute();
 
   const Keymap* keymap_ = nullptr;

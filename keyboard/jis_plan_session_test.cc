@@ -13,6 +13,7 @@
 #include "keyboard/testing/test_keymaps.h"
 #include "platform/files.h"
 #include "platform/testing/scratch_folder.h"
+#include "platform/text_ids.h"
 #include "storage/jis_profile_rows.h"
 #include "storage/schema.h"
 
@@ -86,7 +87,7 @@ TEST_F(JisPlanSessionTest, EditsAreCheckedSavedAsOneUnconfirmedVersionAndChangeT
 
   // Accepting the difference: the row now means what it types, and counts no more.
   EXPECT_EQ(session_.PlaceOnPurpose(at, L"\"", L"JISの並びのまま", 200), JisAction::kSaved);
-  EXPECT_EQ(session_.message(), (JisPlanMessage{3646, L"1"}));
+  EXPECT_EQ(session_.message(), (JisPlanMessage{kTextSaved, L"1"}));
   EXPECT_TRUE(session_.rows()[at].override);
   EXPECT_TRUE(session_.rows()[at].ok);
   EXPECT_EQ(session_.checks().fix_count, 17);
@@ -118,7 +119,7 @@ TEST_F(JisPlanSessionTest, ConfirmingOpensTheStagesAndTheNextEditStartsAVersion)
   session_.Reload(keymap, OstravalLayout(), Target("h1"), 100);
   ASSERT_TRUE(session_.CanConfirm());
   EXPECT_EQ(session_.Confirm(1000), JisAction::kSaved);
-  EXPECT_EQ(session_.message().text, 3647);
+  EXPECT_EQ(session_.message().text, kTextConfirmed);
   EXPECT_TRUE(session_.checks().confirmed);
   EXPECT_EQ(session_.checks().confirmed_version, 1);
   EXPECT_FALSE(session_.CanConfirm());
@@ -126,7 +127,7 @@ TEST_F(JisPlanSessionTest, ConfirmingOpensTheStagesAndTheNextEditStartsAVersion)
   EXPECT_EQ(Stored().confirmed_at, 1000);
 
   EXPECT_EQ(session_.ChangeIntent(Row("0:22:tap"), L"=", 2000), JisAction::kSaved);
-  EXPECT_EQ(session_.message(), (JisPlanMessage{3646, L"2"}));
+  EXPECT_EQ(session_.message(), (JisPlanMessage{kTextSaved, L"2"}));
   EXPECT_FALSE(session_.checks().confirmed);
   EXPECT_FALSE(session_.CanConfirm());  // "-" now meant as "=": a difference
   EXPECT_EQ(session_.ClearDecision(Row("0:22:tap"), 2100), JisAction::kSaved);
@@ -156,7 +157,7 @@ TEST_F(JisPlanSessionTest, AKeymapChangeCarriesTheConfirmationOnlyWhileEveryCond
 
   // The same symbols under a new hash: still confirmed, as the next version.
   session_.Reload(recommended, OstravalLayout(), Target("h2"), 2000);
-  EXPECT_EQ(session_.message().text, 3650);
+  EXPECT_EQ(session_.message().text, kTextConfirmationCarried);
   EXPECT_EQ(session_.profile().version, 2);
   EXPECT_EQ(session_.profile().confirmed_at, 2000);
   EXPECT_EQ(Stored().keymap_hash, "h2");
@@ -164,7 +165,7 @@ TEST_F(JisPlanSessionTest, AKeymapChangeCarriesTheConfirmationOnlyWhileEveryCond
   // A keymap that leaves symbols out breaks the conditions: the confirmation goes.
   const Keymap missing = SampleKeymap("jis_missing_symbols.keymap");
   session_.Reload(missing, OstravalLayout(), Target("h3"), 3000);
-  EXPECT_EQ(session_.message(), (JisPlanMessage{3651, L"", true}));
+  EXPECT_EQ(session_.message(), (JisPlanMessage{kTextConfirmationLost, L"", true}));
   EXPECT_EQ(session_.profile().version, 3);
   EXPECT_FALSE(Stored().confirmed_at);
   // Reloading the same keymap again changes nothing more.
@@ -225,7 +226,7 @@ TEST_F(JisPlanSessionTest, ExportWritesTheWholeProfileOrNothing) {
   JisExportResult result = session_.Export(file);
   EXPECT_TRUE(result.ok);
   EXPECT_EQ(result.path, file);
-  EXPECT_EQ(session_.message(), (JisPlanMessage{3648, file}));
+  EXPECT_EQ(session_.message(), (JisPlanMessage{kTextExported, file}));
   const std::string written = fg::testing::ReadTestFile(file);
   EXPECT_EQ(written, WriteJisProfile(session_.profile(), session_.rows(), keymap).value_or(""));
   EXPECT_NE(written.find("\"required_symbols\": \"!\\\"#$%&'()*+,-./:;<=>?@[\\\\]^_`{|}\","), std::string::npos);
@@ -235,20 +236,20 @@ TEST_F(JisPlanSessionTest, ExportWritesTheWholeProfileOrNothing) {
   // A folder that is not there: nothing is made.
   result = session_.Export(JoinPath(dir_.File(L"gone"), L"jis-profile.json"));
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(session_.message(), (JisPlanMessage{3649, JoinPath(dir_.File(L"gone"), L"jis-profile.json"), true}));
+  EXPECT_EQ(session_.message(), (JisPlanMessage{kTextNotExported, JoinPath(dir_.File(L"gone"), L"jis-profile.json"), true}));
   EXPECT_FALSE(PathExists(dir_.File(L"gone")));
 
   // A write that fails keeps the file as it was: through a writer that fails, and for real when
   // a folder holds the name.
   ASSERT_EQ(session_.ExcludeSymbol(L"^", L"使わない", 300), JisAction::kSaved);
   result = session_.Export(file, [](const std::wstring&, const std::string&) { return false; });
-  EXPECT_EQ(result.message, 3649);
+  EXPECT_EQ(result.message, kTextNotExported);
   EXPECT_EQ(fg::testing::ReadTestFile(file), written);
   const std::wstring taken = dir_.File(L"taken.json");
   ASSERT_TRUE(CreateFolder(taken));
   result = session_.Export(taken);
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(session_.message().text, 3649);
+  EXPECT_EQ(session_.message().text, kTextNotExported);
   EXPECT_TRUE(IsFolder(taken));
 }
 

@@ -12,6 +12,7 @@
 #include "keyboard/keymap.h"
 #include "keyboard/testing/ostraval_model.h"
 #include "keyboard/testing/test_keymaps.h"
+#include "platform/text_ids.h"
 #include "platform/utf.h"
 
 namespace fg {
@@ -59,7 +60,7 @@ TEST(JisPlan, RecommendedKeymapTypesEverySymbolAsMeantAndPassesEveryCondition) {
   EXPECT_FALSE(checks.confirmed);
   const std::vector<JisCheckLine> lines = JisCheckLines(checks);
   ASSERT_EQ(lines.size(), 5u);
-  const int texts[] = {3614, 3616, 3618, 3620, 3623};
+  const int texts[] = {kTextJisDigitsAll, kTextJisSymbolsAll, kTextJisKeysMatch, kTextJisReasonsAll, kTextJisNotConfirmed};
   for (size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(lines[i].text, texts[i]);
     EXPECT_EQ(lines[i].pass, i < 4);
@@ -149,11 +150,11 @@ TEST(JisPlan, AKeymapWithoutSomeSymbolsFailsTheTypingConditions) {
   EXPECT_EQ(checks.missing_symbols, L"[\\]_{|}");
   EXPECT_EQ(checks.required_symbols, 32);
   std::vector<JisCheckLine> lines = JisCheckLines(checks);
-  EXPECT_EQ(lines[0].text, 3615);
+  EXPECT_EQ(lines[0].text, kTextJisDigitsMissing);
   EXPECT_EQ(lines[0].argument, L"0");
-  EXPECT_EQ(lines[1].text, 3617);
+  EXPECT_EQ(lines[1].text, kTextJisSymbolsMissing);
   EXPECT_EQ(lines[1].argument, L"[ \\ ] _ { | }");
-  EXPECT_EQ(lines[2].text, 3619);
+  EXPECT_EQ(lines[2].text, kTextJisKeysDiffer);
   EXPECT_EQ(lines[2].argument, L"1");
 
   // Dropping symbols takes them out of what must be typeable; one without a reason counts.
@@ -163,7 +164,7 @@ TEST(JisPlan, AKeymapWithoutSomeSymbolsFailsTheTypingConditions) {
   EXPECT_EQ(checks.required_symbols, 30);
   EXPECT_EQ(checks.missing_reason_count, 1);
   lines = JisCheckLines(checks);
-  EXPECT_EQ(lines[3].text, 3621);
+  EXPECT_EQ(lines[3].text, kTextJisReasonsMissing);
   EXPECT_EQ(lines[3].argument, L"1");
 }
 

@@ -2,13 +2,11 @@
 
 #include "keyboard/jis_profile_json.h"
 #include "platform/files.h"
+#include "platform/text_ids.h"
 #include "platform/utf.h"
 
 namespace fg {
 namespace {
-
-constexpr int kTextExported = 3648;
-constexpr int kTextNotExported = 3649;
 
 }  // namespace
 

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/text_ids.h"
+
 namespace fg {
 
 // Writes a whole file or leaves the target as it was; the program's is WriteFileAtomically.
@@ -14,7 +16,7 @@ using WholeFileWriter = std::function<bool(const std::wstring& path, const std::
 struct JisExportResult {
   bool ok = false;
   std::wstring path;  // the file written, or the one that could not be written
-  int message = 0;    // 3648 "%1に書き出しました。" or 3649 "%1に書き出せませんでした。", %1 = path
+  TextId message = {};   // kTextExported "%1に書き出しました。" or kTextNotExported "%1に書き出せませんでした。", %1 = path
 };
 
 // `text` is WriteJisProfile's; an empty text (writing the JSON failed) is never written, nor a file

@@ -8,6 +8,7 @@
 #include "keyboard/layer_access.h"
 #include "keyboard/testing/test_keymaps.h"
 #include "platform/testing/scratch_folder.h"
+#include "platform/text_ids.h"
 #include "platform/utf.h"
 #include "storage/schema.h"
 
@@ -200,12 +201,12 @@ TEST(KeymapSource, SelectsTheTextInForce) {
   KeymapSelection s = SelectKeymapText({}, recommended, file);
   EXPECT_EQ(s.text, recommended);
   EXPECT_EQ(s.source, "bundled");
-  EXPECT_EQ(s.label_text, 3600);
+  EXPECT_EQ(s.label_text, kTextDefaultKeymap);
 
   KeymapChoice choice{true, std::string(kRecommendedKeymapPath), std::nullopt};
   s = SelectKeymapText(choice, recommended, file);
-  EXPECT_EQ(s.label_text, 3652);
-  EXPECT_EQ(s.notice_text, 3312);
+  EXPECT_EQ(s.label_text, kTextRecommendedJis);
+  EXPECT_EQ(s.notice_text, kTextNotWrittenYet);
   choice.left_image_keymap_hash = KeymapHash(recommended);
   EXPECT_EQ(SelectKeymapText(choice, recommended, file).notice_text, 0);
 
@@ -217,7 +218,7 @@ TEST(KeymapSource, SelectsTheTextInForce) {
   s = SelectKeymapText(choice, recommended, no_file);
   EXPECT_EQ(s.text, recommended);
   EXPECT_EQ(s.source, "bundled");
-  EXPECT_EQ(s.label_text, 3602);
+  EXPECT_EQ(s.label_text, kTextUnreadableCopy);
 }
 
 TEST(KeymapSource, ReadsAtMostOneMebibyte) {

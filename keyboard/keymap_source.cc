@@ -2,15 +2,11 @@
 
 #include "platform/files.h"
 #include "platform/sha256.h"
+#include "platform/text_ids.h"
 #include "platform/utf.h"
 
 namespace fg {
 namespace {
-
-constexpr int kTextDefaultKeymap = 3600;
-constexpr int kTextRecommendedJis = 3652;
-constexpr int kTextUnreadableCopy = 3602;
-constexpr int kTextNotWrittenYet = 3312;
 
 constexpr char kFindVersion[] =
     "SELECT id, logical_keyboard_id, number, source, path, hash, note, created_at FROM keymap_versions "
@@ -88,7 +84,7 @@ KeymapSelection SelectKeymapText(const KeymapChoice& choice, const std::string& 
     s.text = std::move(*text);
     s.source = "keymap_file";
     s.path = path;
-    s.label_text = 0;
+    s.label_text = {};
     s.label_argument = path;
     return s;
   }

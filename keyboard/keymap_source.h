@@ -12,6 +12,7 @@
 
 #include "keyboard/keymap_includes.h"
 
+#include "platform/text_ids.h"
 #include "storage/database.h"
 
 namespace fg {
@@ -38,9 +39,9 @@ struct KeymapSelection {
   std::string text;
   std::string source;                // "bundled" or "keymap_file"
   std::optional<std::string> path;   // UTF-8
-  int label_text = 0;                // 3600, 3652 or 3602; the path itself when 0
+  TextId label_text = {};               // kTextDefaultKeymap, kTextRecommendedJis or kTextUnreadableCopy; the path itself when 0
   std::string label_argument;        // %1 of the label text, or the label itself
-  int notice_text = 0;               // 3312 or 0
+  TextId notice_text = {};              // kTextNotWrittenYet or 0
 };
 
 // Reads a keymap file of at most kMaxKeymapFileBytes; nothing when it cannot.

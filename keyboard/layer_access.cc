@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "keyboard/binding_view.h"
+#include "platform/text_ids.h"
 
 namespace fg {
 namespace {
@@ -71,9 +72,9 @@ std::wstring AccessText(const Keymap& keymap, const LayerAccess& access, const T
       if (!layers.empty()) layers += L" ・ ";
       layers += LayerLabel(keymap, layer);
     }
-    return FillPlaceholders(texts(2717), layers, L"", L"");
+    return FillPlaceholders(texts(kTextAccessConditional), layers, L"", L"");
   }
-  return FillPlaceholders(texts(2712 + static_cast<int>(access.kind)), LayerLabel(keymap, access.layer),
+  return FillPlaceholders(texts(TextAfter(kTextAccessHold, static_cast<int>(access.kind))), LayerLabel(keymap, access.layer),
                           KeyName(keymap, access.layer, access.position, texts), L"");
 }
 

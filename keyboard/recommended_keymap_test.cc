@@ -214,10 +214,10 @@ namespace {
 // The texts the sentences are built from, as the text table holds them.
 std::wstring Text(int id) {
   switch (id) {
-    case 2712: return L"%1の%2を押している間";
-    case 2717: return L"%1の両方に入っている間";
-    case 2719: return L"%2（位置%1）";
-    case 2743: return L"%2（%3, 位置%1）";
+    case kTextAccessHold: return L"%1の%2を押している間";
+    case kTextAccessConditional: return L"%1の両方に入っている間";
+    case kTextKeyAtPosition: return L"%2（位置%1）";
+    case kTextKeyAtPositionWithLayer: return L"%2（%3, 位置%1）";
   }
   return L"";
 }

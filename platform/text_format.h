@@ -6,14 +6,16 @@
 #include <functional>
 #include <string>
 
+#include "platform/text_ids.h"
+
 namespace fg {
 
 // A numbered text of the text table, placeholders unfilled. Logic that composes sentences takes
 // one of these, so it runs without the program's resources.
-using TextLookup = std::function<std::wstring(int id)>;
+using TextLookup = std::function<std::wstring(TextId id)>;
 
 // The text `id` of `texts`, empty without a table.
-inline std::wstring TextOf(const TextLookup& texts, int id) { return texts ? texts(id) : std::wstring(); }
+inline std::wstring TextOf(const TextLookup& texts, TextId id) { return texts ? texts(id) : std::wstring(); }
 
 std::wstring FillPlaceholders(std::wstring text, const std::wstring& first, const std::wstring& second,
                               const std::wstring& third);

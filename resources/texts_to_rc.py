@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Turns resources/texts.tsv (UTF-8, "id<TAB>text" per line) into a string-table resource script.
+"""Turns resources/texts.tsv (UTF-8, "id<TAB>name<TAB>text" per line) into a string-table resource script.
 
 The resource compiler reads its input as 8-bit text, so every character outside printable ASCII is
 written as a \\xHHHH escape of its UTF-16 code units; that keeps the texts exact whatever the
@@ -32,9 +32,10 @@ def main(source, target):
             line = line.rstrip('\n')
             if not line:
                 continue
-            ident, sep, text = line.partition('\t')
-            if not sep or not ident.isdigit():
-                sys.exit('%s:%d: expected "id<TAB>text"' % (source, number))
+            ident, sep, rest = line.partition('\t')
+            name, sep2, text = rest.partition('\t')
+            if not sep or not sep2 or not ident.isdigit() or not name.startswith('kText'):
+                sys.exit('%s:%d: expected "id<TAB>kTextName<TAB>text"' % (source, number))
             lines.append('  %s L"%s"' % (ident, escape(text)))
     body = '// Generated from texts.tsv by texts_to_rc.py; edit the .tsv.\n'
     body += 'LANGUAGE 0x09, 0x01\nSTRINGTABLE\nBEGIN\n' + '\n'.join(lines) + '\nEND\n'

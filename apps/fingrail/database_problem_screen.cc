@@ -10,9 +10,6 @@
 namespace fg {
 namespace {
 
-constexpr int kTextQuit = 2301;
-constexpr int kTextMoveAndStart = 2401;
-
 }  // namespace
 
 void DatabaseProblemScreen::Paint(HDC dc, const RECT& client, int dpi) {

@@ -21,9 +21,9 @@ KeyboardInForce::Change KeyboardInForce::Reload(const std::optional<LogicalKeybo
   std::optional<KeymapSelection> selection;
   if (!sources_.fixed_keymap.empty()) {
     text = sources_.fixed_keymap;
-    label_text_ = 0;
+    label_text_ = {};
     label_argument_.clear();
-    notice_text_ = 0;
+    notice_text_ = {};
   } else {
     KeymapChoice choice;
     choice.keyboard_registered = selected.has_value();

@@ -17,6 +17,7 @@
 #include "keyboard/keymap.h"
 #include "keyboard/keymap_source.h"
 #include "keyboard/physical_layout.h"
+#include "platform/text_ids.h"
 #include "storage/database.h"
 #include "storage/keyboard_registry.h"
 
@@ -52,9 +53,9 @@ class KeyboardInForce {
   int64_t keymap_version() const { return keymap_version_; }  // 0: none recorded
   // How the keymap's source is named: a text number with its argument, or (0) the argument alone;
   // empty for a fixed keymap.
-  int source_label_text() const { return label_text_; }
+  TextId source_label_text() const { return label_text_; }
   const std::string& source_label_argument() const { return label_argument_; }
-  int notice_text() const { return notice_text_; }
+  TextId notice_text() const { return notice_text_; }
   const CharRouteFinder* route_finder() const { return route_finder_.get(); }
 
  private:
@@ -70,9 +71,9 @@ class KeyboardInForce {
   std::string keyboard_;  // the keyboard the keymap was read for
   int64_t jis_version_ = 0;
   int64_t keymap_version_ = 0;
-  int label_text_ = 0;
+  TextId label_text_ = {};
   std::string label_argument_;
-  int notice_text_ = 0;
+  TextId notice_text_ = {};
   std::unique_ptr<CharRouteFinder> route_finder_;
 };
 

@@ -8,6 +8,7 @@
 #include "keyboard/jis_profile_store.h"
 #include "keyboard/testing/ostraval_model.h"
 #include "platform/testing/scratch_folder.h"
+#include "platform/text_ids.h"
 #include "platform/utf.h"
 #include "practice/progress/practice_store_test_support.h"
 
@@ -47,7 +48,7 @@ TEST_F(KeyboardInForceTest, AKeymapFileWithItsIncludedFilesIsVersionedAndFollowe
   EXPECT_TRUE(change.keymap);
   EXPECT_TRUE(in_force_.keymap().ok);
   EXPECT_EQ(in_force_.keymap_version(), 0);
-  EXPECT_EQ(in_force_.source_label_text(), 3600);
+  EXPECT_EQ(in_force_.source_label_text(), kTextDefaultKeymap);
   ASSERT_NE(in_force_.route_finder(), nullptr);
 
   ASSERT_TRUE(fg::testing::WriteTestFile(files_.File(L"corne.keymap"), kKeymap));

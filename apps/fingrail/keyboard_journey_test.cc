@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/source_files.h"
+#include "platform/text_ids.h"
 #include "platform/utf.h"
 #include "storage/schema.h"
 
@@ -103,7 +104,7 @@ TEST_F(KeyboardJourney, RegisterBothHalvesConfirmTheRightOneAndType) {
   right_in_bootloader_ = false;
   now_ += 11000;
   window.StartDeviceScan();
-  EXPECT_EQ(window.keyboards().confirmations().records()[0].message, 2572);
+  EXPECT_EQ(window.keyboards().confirmations().records()[0].message, kTextPressRightKey);
   window.OnRawKeystroke(kLaptop, Key(0x24, 'J', false, 1));  // another keyboard: confirms nothing
   EXPECT_FALSE(window.keyboards().confirmations().records()[0].done);
   window.OnRawKeystroke(kOstravalUsb, Key(0x24, 'J', false, 2));

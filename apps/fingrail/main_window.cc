@@ -28,8 +28,10 @@ constexpr DWORD kDwmTextColour = 36;
 constexpr DWORD kDwmDarkMode = 20;
 constexpr DWORD kDwmDarkModeBefore20H1 = 19;
 
-constexpr int kTabTexts[6] = {2105, 2100, 2101, 2102, 2103, 2104};
-constexpr int kSubPageTexts[5] = {2900, 2901, 2902, 2903, 3900};
+constexpr TextId kTabTexts[6] = {kTextTodayTitle, kTextTabPractice, kTextTabAnalysis, kTextTabKeymap, kTextTabFirmware,
+                                  kTextTabSettings};
+constexpr TextId kSubPageTexts[5] = {kTextSubPageKeyboards, kTextSubPagePracticeAndDisplay, kTextSubPageFingers,
+                                     kTextSubPageData, kTextRecovery};
 constexpr int kTodayPage = static_cast<int>(AppPage::kToday);
 constexpr int kPracticePage = static_cast<int>(AppPage::kPractice);
 constexpr int kAnalysisPage = static_cast<int>(AppPage::kAnalysis);
@@ -38,11 +40,6 @@ constexpr int kFirmwarePage = static_cast<int>(AppPage::kFirmware);
 constexpr int kSettingsPage = static_cast<int>(AppPage::kSettings);
 constexpr UINT_PTR kScanTimer = 1;
 constexpr UINT_PTR kPracticeTimer = 2;
-constexpr int kTextUnknownDevice = 2828;
-constexpr int kTextVersionedSource = 3601;
-constexpr int kTextOtherKeyboard = 3306;
-constexpr int kTextUnregisteredOstraval = 3307;
-constexpr int kTextNotOstraval = 3308;
 
 constexpr int kSideBarWidth = 176;
 constexpr int kStatusHeight = 24;

@@ -40,6 +40,7 @@
 #include "keyboard/key_translator.h"
 #include "keyboard/keymap.h"
 #include "keyboard/physical_layout.h"
+#include "platform/text_ids.h"
 #include "storage/database.h"
 
 namespace fg {
@@ -220,7 +221,7 @@ class MainWindow {
   std::unique_ptr<DatabaseProblemScreen> problem_screen_;  // instead of the pages, when the database did not open
   KeyboardInForce in_force_;
   std::wstring keymap_source_label_;  // empty while a test's keymap is in force
-  int keymap_notice_ = 0;
+  TextId keymap_notice_ = {};
   std::array<RECT, 5> sub_tabs_ = {};
   std::array<std::wstring, 5> sub_page_names_;
   int sub_page_ = 0;

@@ -62,7 +62,7 @@ bool RunProblemLoop(HINSTANCE instance, const std::wstring& path, StartupDatabas
 }  // namespace
 
 StartupDatabase OpenForStartup(HINSTANCE instance, const std::wstring& path) {
-  return OpenForStartup([instance](int id, const std::wstring& first) { return LoadText(instance, id, first); },
+  return OpenForStartup([instance](TextId id, const std::wstring& first) { return LoadText(instance, id, first); },
                         path, LocalTimeNow());
 }
 

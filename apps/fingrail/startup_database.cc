@@ -2,6 +2,7 @@
 
 #include "apps/fingrail/startup_files.h"
 #include "platform/files.h"
+#include "platform/text_ids.h"
 #include "storage/schema.h"
 
 namespace fg {

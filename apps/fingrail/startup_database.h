@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/text_ids.h"
 #include "storage/database.h"
 
 namespace fg {
@@ -19,14 +20,7 @@ struct StartupDatabase {
 };
 
 // A text of the text table with its first placeholder filled.
-using TextWithArgument = std::function<std::wstring(int id, const std::wstring& first)>;
-
-inline constexpr int kTextCannotCreate = 2402;
-inline constexpr int kTextBrokenFile = 2400;
-inline constexpr int kTextNewerVersion = 2403;
-inline constexpr int kTextUnsafeJournal = 2404;
-inline constexpr int kTextUpgradeFailed = 2405;
-inline constexpr int kTextBackupFailed = 2406;
+using TextWithArgument = std::function<std::wstring(TextId id, const std::wstring& first)>;
 
 StartupDatabase OpenForStartup(const TextWithArgument& text, const std::wstring& path, const LocalTime& now);
 

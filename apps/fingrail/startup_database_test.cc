@@ -6,6 +6,7 @@
 #include "apps/fingrail/startup_files.h"
 #include "platform/files.h"
 #include "platform/testing/scratch_folder.h"
+#include "platform/text_ids.h"
 #include "platform/utf.h"
 
 namespace fg {
@@ -16,7 +17,7 @@ using fg::testing::ScratchFolder;
 using fg::testing::WriteTestFile;
 
 // Stands in for the text table: "<id>:<argument>".
-std::wstring FakeText(int id, const std::wstring& first) { return std::to_wstring(id) + L":" + first; }
+std::wstring FakeText(TextId id, const std::wstring& first) { return std::to_wstring(id) + L":" + first; }
 
 const LocalTime kNow{2024, 1, 31, 23, 59, 59};
 

@@ -1,21 +1,10 @@
 #include "apps/fingrail/status_band.h"
 
+#include "platform/text_ids.h"
 #include "platform/utf.h"
 
 namespace fg {
 namespace {
-
-constexpr int kTextUsb = 2530;
-constexpr int kTextBluetooth = 2531;
-constexpr int kTextConnected = 4500;
-constexpr int kTextNotConnected = 4501;
-constexpr int kTextKeymapVersion = 3603;
-constexpr int kTextJisConfirmed = 3604;
-constexpr int kTextJisUnconfirmed = 3605;
-constexpr int kTextNoKeyboard = 2200;
-constexpr int kTextKeyboard = 2582;
-constexpr int kTextKeyboardAndOthers = 2583;
-constexpr int kTextMemoMark = 2800;
 
 }  // namespace
 

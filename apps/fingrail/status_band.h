@@ -20,7 +20,7 @@ inline constexpr int kPresenceOverride = kConnectionProbe;
 
 struct StatusBandInputs {
   bool has_keyboard = false;
-  std::wstring keyboard_text;  // from the keyboards page; 2200 without a registered keyboard
+  std::wstring keyboard_text;  // from the keyboards page; kTextNoKeyboard without a registered keyboard
   int presence = 0;
   int64_t keymap_version = 0;  // 0: none
   bool jis_confirmed = false;

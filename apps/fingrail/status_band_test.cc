@@ -4,15 +4,17 @@
 
 #include <map>
 
+#include "platform/text_ids.h"
+
 namespace fg {
 namespace {
 
-std::wstring Text(int id) {
+std::wstring Text(TextId id) {
   static const std::map<int, std::wstring> texts = {
-      {2530, L"USB"},          {2531, L"Bluetooth"},           {4500, L"接続中"},
-      {4501, L"未接続"},       {3603, L"キーマップv%1 ・ %2"}, {3604, L"JISの確かめ 確定"},
-      {3605, L"JISの確かめ 未確定"}, {2200, L"キーボード: 未登録"}, {2582, L"キーボード: %1（%2）"},
-      {2583, L"キーボード: %1（%2）ほか%3台"}, {2800, L" ・ メモあり"},
+      {kTextUsb, L"USB"},          {kTextBluetooth, L"Bluetooth"},           {kTextConnected, L"接続中"},
+      {kTextNotConnected, L"未接続"},       {kTextKeymapVersion, L"キーマップv%1 ・ %2"}, {kTextJisConfirmed, L"JISの確かめ 確定"},
+      {kTextJisUnconfirmed, L"JISの確かめ 未確定"}, {kTextNoKeyboard, L"キーボード: 未登録"}, {kTextKeyboard, L"キーボード: %1（%2）"},
+      {kTextKeyboardAndOthers, L"キーボード: %1（%2）ほか%3台"}, {kTextMemoMark, L" ・ メモあり"},
   };
   return texts.at(id);
 }

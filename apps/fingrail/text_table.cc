@@ -4,7 +4,7 @@
 
 namespace fg {
 
-std::wstring RawText(HINSTANCE instance, int id) {
+std::wstring RawText(HINSTANCE instance, TextId id) {
   const wchar_t* text = nullptr;
   // With a buffer size of 0 LoadStringW hands out a pointer into the resource instead of copying.
   const int length = LoadStringW(instance, static_cast<UINT>(id), reinterpret_cast<LPWSTR>(&text), 0);
@@ -13,10 +13,10 @@ std::wstring RawText(HINSTANCE instance, int id) {
 }
 
 TextLookup RawTextLookup(HINSTANCE instance) {
-  return [instance](int id) { return RawText(instance, id); };
+  return [instance](TextId id) { return RawText(instance, id); };
 }
 
-std::wstring LoadText(HINSTANCE instance, int id, const std::wstring& first, const std::wstring& second,
+std::wstring LoadText(HINSTANCE instance, TextId id, const std::wstring& first, const std::wstring& second,
                       const std::wstring& third) {
   return FillPlaceholders(RawText(instance, id), first, second, third);
 }

@@ -11,11 +11,11 @@
 namespace fg {
 
 // The text `id` with "%1".."%3" filled in; empty for a number without a text.
-std::wstring LoadText(HINSTANCE instance, int id, const std::wstring& first = std::wstring(),
+std::wstring LoadText(HINSTANCE instance, TextId id, const std::wstring& first = std::wstring(),
                       const std::wstring& second = std::wstring(), const std::wstring& third = std::wstring());
 
 // The text `id` as stored, placeholders unfilled, for logic that composes sentences itself.
-std::wstring RawText(HINSTANCE instance, int id);
+std::wstring RawText(HINSTANCE instance, TextId id);
 TextLookup RawTextLookup(HINSTANCE instance);
 
 }  // namespace fg

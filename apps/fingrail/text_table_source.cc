@@ -17,7 +17,10 @@ std::vector<TextEntry> ReadTextTableSource(const std::string& path) {
       if (line[i] < '0' || line[i] > '9') digits = false;
       id = id * 10 + (line[i] - '0');
     }
-    if (digits) texts.push_back({id, line.substr(tab + 1)});
+    const size_t second = line.find('\t', tab + 1);
+    if (digits && second != std::string::npos) {
+      texts.push_back({id, line.substr(tab + 1, second - tab - 1), line.substr(second + 1)});
+    }
   }
   return texts;
 }

@@ -14,20 +14,22 @@ TEST(LoadText, EveryTextOfTheResourceEqualsItsSource) {
   const std::vector<TextEntry> texts = ReadTextTableSource(FINGRAIL_SOURCE_DIR "/resources/texts.tsv");
   ASSERT_GT(texts.size(), 700u);  // the source was found and read whole
   for (const TextEntry& t : texts) {
-    EXPECT_EQ(WideToUtf8(RawText(Module(), t.id)), t.text) << t.id;
+    const TextId id = static_cast<TextId>(t.id);
+    EXPECT_EQ(WideToUtf8(RawText(Module(), id)), t.text) << t.id;
     // Each placeholder filled with itself leaves the stored text exactly as it is.
-    EXPECT_EQ(WideToUtf8(LoadText(Module(), t.id, L"%1", L"%2", L"%3")), t.text) << t.id;
+    EXPECT_EQ(WideToUtf8(LoadText(Module(), id, L"%1", L"%2", L"%3")), t.text) << t.id;
   }
 }
 
 TEST(LoadText, FillsPlaceholdersAndGivesNothingForUnknownNumbers) {
-  EXPECT_EQ(LoadText(Module(), 1999), L"");
-  EXPECT_EQ(LoadText(Module(), 2001), L"");
-  EXPECT_EQ(LoadText(Module(), 2156, L"Ostraval 1"), L"キーボードの登録は済んでいます（Ostraval 1）。");
-  EXPECT_EQ(LoadText(Module(), 2402, L"C:\\Program Files\\Fingrail"),
+  // Code cannot name such a number; a corrupted one still reads as nothing.
+  EXPECT_EQ(LoadText(Module(), static_cast<TextId>(1999)), L"");
+  EXPECT_EQ(LoadText(Module(), TextAfter(kTextProgramName, 1)), L"");
+  EXPECT_EQ(LoadText(Module(), kTextRegisteredAlready, L"Ostraval 1"), L"キーボードの登録は済んでいます（Ostraval 1）。");
+  EXPECT_EQ(LoadText(Module(), kTextCannotCreate, L"C:\\Program Files\\Fingrail"),
             L"C:\\Program Files\\Fingrailにfingrail.dbを作れません。Fingrailを書き込めるフォルダ（例: "
             L"C:\\Tools\\Fingrail）に移してください。");
-  EXPECT_EQ(LoadText(Module(), 2100, L"x", L"y", L"z"), L"練習");
+  EXPECT_EQ(LoadText(Module(), kTextTabPractice, L"x", L"y", L"z"), L"練習");
 }
 
 }  // namespace

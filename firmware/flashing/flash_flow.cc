@@ -8,6 +8,7 @@
 #include "devices/registration.h"
 #include "devices/seen_endpoints.h"
 #include "platform/log_files.h"
+#include "platform/text_ids.h"
 #include "platform/utf.h"
 #include "storage/keyboard_registry.h"
 
@@ -328,7 +329,7 @@ void FlashFlow::OnKeystroke(std::optional<int64_t> keyboard_id, std::optional<Si
     FinishWrite(FlashResult::kWritten, !reset, kReasonRightKeyThroughLeft);
   } else if (*side == Side::kRight) {
     const std::optional<LogicalKeyboard> other = LoadKeyboard(*options_.db, *keyboard_id);
-    message_ = {kTextRightThroughAnother, other ? Utf8ToWide(other->user_label) : L""};
+    message_ = {kTextRightThroughAnotherKeyboard, other ? Utf8ToWide(other->user_label) : L""};
   } else if (*keyboard_id == job.keyboard) {
     message_ = {kTextLeftKeyArrived, L""};
   }
@@ -373,7 +374,7 @@ bool FlashFlow::Write() {
   subject_->image_bytes = bytes;
   Evaluate();
   if (!conditions_ || !conditions_->AllStrongPassed()) {
-    message_ = {kTextWriteRefused, L""};
+    message_ = {kTextCannotWrite, L""};
     return false;
   }
   if (!ReadyToWrite()) {

@@ -55,26 +55,14 @@ struct FinishReport {
   std::string reason;
   bool stored = false;  // the flash log record and the side state changes were committed together
   bool logged = false;  // the daily log line was written
-  int text_id = 0;      // 3817..3820
+  TextId text_id = {};
 };
 
 // A message for the page beside the state's own text; %1 is `argument`.
 struct FlowMessage {
-  int text_id = 0;
+  TextId text_id = {};
   std::wstring argument;
 };
-
-inline constexpr int kTextWriteRefused = 3804;      // a strong condition fails
-inline constexpr int kTextStoppedBeforeWrite = 3809;
-inline constexpr int kTextShelfImageBroken = 3810;
-inline constexpr int kTextRightThroughAnother = 3815;
-inline constexpr int kTextLeftKeyArrived = 2624;
-inline constexpr int kTextNoDriveFound = 3821;
-inline constexpr int kTextWriteStalled = 3828;
-inline constexpr int kTextRecordNotStored = 3829;
-inline constexpr int kTextNothingRecorded = 3831;  // neither the database nor the log file took it
-inline constexpr int kTextRegistrationChanged = 3830;  // deleted, moved or registered anew meanwhile
-inline constexpr int kTextStartNotRecorded = 3832;
 
 struct WriteProgress {
   uint64_t written = 0;

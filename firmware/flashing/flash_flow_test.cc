@@ -14,6 +14,7 @@
 #include "firmware/shelf/testing/shelf_fixture.h"
 #include "platform/clock.h"
 #include "platform/log_text.h"
+#include "platform/text_ids.h"
 #include "platform/utf.h"
 
 namespace fg {
@@ -31,7 +32,7 @@ using S = WriteState;
 TextLookup FlowTexts() {
   return [](int id) -> std::wstring {
     static const std::map<int, std::wstring> texts = {
-        {3825, L"書き込み  %1  %2  %3"}, {2523, L"左手側"}, {2524, L"右手側"}};
+        {kTextFlashLine, L"書き込み  %1  %2  %3"}, {kTextLeftSide, L"左手側"}, {kTextRightSide, L"右手側"}};
     const auto it = texts.find(id);
     return it == texts.end() ? L"" : it->second;
   };
@@ -211,7 +212,7 @@ TEST_F(FlashFlowTest, ALeftHalfIsWrittenAndConfirmedWhenItsConnectionComesBack) 
   EXPECT_TRUE(finish.confirmed);
   EXPECT_TRUE(finish.stored);
   EXPECT_TRUE(finish.logged);
-  EXPECT_EQ(finish.text_id, 3817);
+  EXPECT_EQ(finish.text_id, kTextWriteDoneConfirmed);
   EXPECT_EQ(State(Side::kLeft).current_image_id, left_image_);
   EXPECT_EQ(BootloaderReturn(Side::kLeft), ReturnState::kConfirmed);
   EXPECT_EQ(BootloaderReturn(Side::kRight), ReturnState::kPending);
@@ -244,15 +245,15 @@ TEST_F(FlashFlowTest, ALeftHalfIsWrittenAndConfirmedWhenItsConnectionComesBack) 
 TEST_F(FlashFlowTest, TheRightHalfIsConfirmedByOneOfItsKeysThroughTheLeftHalf) {
   auto flow = Flow();
   ToWaitingForReturn(*flow, Side::kRight, right_image_, right_drive_);
-  EXPECT_EQ(WriteStateTextId(flow->state(), Side::kRight), 3814);
+  EXPECT_EQ(WriteStateTextId(flow->state(), Side::kRight), kTextWriteStateRightReturning);
   // Keys of no registered keyboard, or without a known side, say nothing.
   flow->OnKeystroke(std::nullopt, Side::kRight);
   flow->OnKeystroke(keyboard_.id, std::nullopt);
   EXPECT_EQ(flow->message().text_id, 0);
   flow->OnKeystroke(keyboard_.id, Side::kLeft);
-  EXPECT_EQ(flow->message().text_id, 2624);
+  EXPECT_EQ(flow->message().text_id, kTextLeftKeyArrived);
   flow->OnKeystroke(other_.id, Side::kRight);
-  EXPECT_EQ(flow->message().text_id, 3815);
+  EXPECT_EQ(flow->message().text_id, kTextRightThroughAnotherKeyboard);
   EXPECT_EQ(flow->message().argument, L"予備");
   EXPECT_EQ(flow->state(), S::kWaitingForReturn);
   flow->OnKeystroke(keyboard_.id, Side::kRight);
@@ -281,7 +282,7 @@ TEST_F(FlashFlowTest, AChosenSideIsConfirmedForTheDriveUntilAWriteOfThatSideCame
   EXPECT_FALSE(flow->conditions()->Passed(kSideProvenCondition));
   flow->ConfirmWarning(2);  // CURRENT.UF2 unreadable
   EXPECT_FALSE(flow->Write());
-  EXPECT_EQ(flow->message().text_id, kTextWriteRefused);
+  EXPECT_EQ(flow->message().text_id, kTextCannotWrite);
   EXPECT_FALSE(right_drive_.written());
   // Another drive (here: the same half seen under another volume) must be confirmed anew.
   flow->ConfirmSide();
@@ -316,7 +317,7 @@ TEST_F(FlashFlowTest, ASettingsResetImageIsNeverConfirmedByAKeystroke) {
   flow->OnKeystroke(keyboard_.id, Side::kRight);
   ASSERT_EQ(flow->state(), S::kFinished);
   EXPECT_FALSE(flow->last_finish()->confirmed);
-  EXPECT_EQ(flow->last_finish()->text_id, 3818);
+  EXPECT_EQ(flow->last_finish()->text_id, kTextWriteDoneUnconfirmed);
   EXPECT_EQ(OnlyVerdict().result, "written_unconfirmed");
   EXPECT_FALSE(State(Side::kRight).current_image_id.has_value());
   EXPECT_EQ(BootloaderReturn(Side::kRight), ReturnState::kPending);
@@ -355,7 +356,7 @@ TEST_F(FlashFlowTest, AWriteThatFailsHalfWayIsRecordedAndChangesNothingElse) {
   ToDriveAttached(*flow, Side::kLeft, big_image_, left_drive_);
   WriteAndCollect(*flow);
   ASSERT_EQ(flow->state(), S::kFinished);
-  EXPECT_EQ(flow->last_finish()->text_id, 3820);
+  EXPECT_EQ(flow->last_finish()->text_id, kTextWriteFailedMidway);
   EXPECT_TRUE(flow->last_finish()->stored);
   const FlashVerdict verdict = OnlyVerdict();
   EXPECT_EQ(verdict.result, "failed");
@@ -384,7 +385,7 @@ TEST_F(FlashFlowTest, AFlushOrCloseThatFailsAfterEveryByteLeavesItToTheHalfsRetu
       flow->OnTick();
     }
     ASSERT_EQ(flow->state(), S::kFinished);
-    EXPECT_EQ(flow->last_finish()->text_id, comes_back ? 3817 : 3818);
+    EXPECT_EQ(flow->last_finish()->text_id, comes_back ? kTextWriteDoneConfirmed : kTextWriteDoneUnconfirmed);
     const FlashVerdict verdict = Writes().empty() ? FlashVerdict{} : *ReadFlashDetail(Writes().back().detail);
     EXPECT_EQ(verdict.result, comes_back ? "written_confirmed" : "written_unconfirmed");
     EXPECT_EQ(verdict.error, std::optional<int64_t>(kErrorDeviceNotConnected));
@@ -509,7 +510,7 @@ TEST_F(FlashFlowTest, ADriveThatChangedBetweenReviewAndWriteIsNeverWritten) {
     ASSERT_TRUE(notes_->WaitFor(before + 1));
     flow->OnWriterFinished();
     EXPECT_EQ(flow->state(), S::kDriveAttached);
-    EXPECT_EQ(flow->message().text_id, 3809);
+    EXPECT_EQ(flow->message().text_id, kTextStoppedBeforeWrite);
     EXPECT_EQ(flow->last_refusal(), problem);
     EXPECT_FALSE(left_drive_.written());
     EXPECT_EQ(*script_.creates, 0);
@@ -610,7 +611,7 @@ TEST_F(FlashFlowTest, ADriveThatStaysIsReportedOnlyFromAScanBegunLateEnough) {
   EXPECT_EQ(flow->state(), S::kWaitingForDriveGone);
   flow->OnSnapshot(Scan({&left_drive_}), written_at + kFreshEvidenceMs);
   ASSERT_EQ(flow->state(), S::kFinished);
-  EXPECT_EQ(flow->last_finish()->text_id, 3819);
+  EXPECT_EQ(flow->last_finish()->text_id, kTextWriteNotAccepted);
   EXPECT_EQ(OnlyVerdict().result, "rejected");
   EXPECT_EQ(OnlyVerdict().reason, "drive_remained");
   EXPECT_FALSE(State(Side::kLeft).current_image_id.has_value());
@@ -633,7 +634,7 @@ TEST_F(FlashFlowTest, WaitingForTheDriveToGoCanBeEndedAndDoesNotWaitForever) {
       flow->OnTick();
     }
     ASSERT_EQ(flow->state(), S::kFinished);
-    EXPECT_EQ(flow->last_finish()->text_id, 3818);
+    EXPECT_EQ(flow->last_finish()->text_id, kTextWriteDoneUnconfirmed);
     const FlashVerdict verdict = ReadFlashDetail(Writes().back().detail).value_or(FlashVerdict{});
     EXPECT_EQ(verdict.result, "written_unconfirmed");
     EXPECT_EQ(verdict.reason, user_ends_it ? "skipped" : "drive_gone_timeout");
@@ -650,7 +651,7 @@ TEST_F(FlashFlowTest, TheReturnTimesOutOnlyAfterAFreshScan) {
   flow->OnSnapshot(Scan({}), now_ - 100);
   flow->OnTick();
   ASSERT_EQ(flow->state(), S::kFinished);
-  EXPECT_EQ(flow->last_finish()->text_id, 3818);
+  EXPECT_EQ(flow->last_finish()->text_id, kTextWriteDoneUnconfirmed);
   EXPECT_EQ(OnlyVerdict().result, "written_unconfirmed");
   EXPECT_EQ(OnlyVerdict().reason, "return_timeout");
   EXPECT_FALSE(State(Side::kLeft).current_image_id.has_value());
@@ -688,7 +689,7 @@ TEST_F(FlashFlowTest, NoDriveWithinAMinuteEndsTheQueueWithoutARecord) {
   now_ += 1;
   flow->OnTick();
   ASSERT_EQ(flow->state(), S::kFinished);
-  EXPECT_EQ(flow->message().text_id, 3821);
+  EXPECT_EQ(flow->message().text_id, kTextNoDriveFound);
   EXPECT_FALSE(flow->last_finish().has_value());
   EXPECT_EQ(flow->following(), 0u);
   EXPECT_TRUE(Writes().empty());
@@ -756,7 +757,7 @@ TEST_F(FlashFlowTest, ProgressIsReportedAndAStalledWriteIsStopped) {
   now_ += 1;
   flow->OnTick();
   EXPECT_TRUE(flow->progress().stalled);
-  EXPECT_EQ(flow->message().text_id, 3828);
+  EXPECT_EQ(flow->message().text_id, kTextWriteStalled);
   ASSERT_TRUE(notes_->WaitFor(1));
   flow->OnWriterFinished();
   ASSERT_EQ(flow->state(), S::kFinished);
@@ -816,7 +817,7 @@ TEST_F(FlashFlowTest, ARecordTheDatabaseRefusesChangesNothingAndSaysSo) {
   ASSERT_EQ(flow->state(), S::kFinished);
   EXPECT_TRUE(flow->last_finish()->confirmed);
   EXPECT_FALSE(flow->last_finish()->stored);
-  EXPECT_EQ(flow->message().text_id, 3829);
+  EXPECT_EQ(flow->message().text_id, kTextRecordNotStored);
   // Nothing of the confirmation stuck: the side state and the bootloader's return are as before.
   EXPECT_FALSE(State(Side::kLeft).current_image_id.has_value());
   EXPECT_EQ(BootloaderReturn(Side::kLeft), ReturnState::kPending);
@@ -923,7 +924,7 @@ TEST_F(FlashFlowTest, AShelfHashThatIsNoRealHashNeverMatches) {
     ToDriveAttached(*flow, Side::kLeft, left_image_, left_drive_);
     EXPECT_FALSE(flow->conditions()->Passed(4));
     EXPECT_FALSE(flow->Write());
-    EXPECT_EQ(flow->message().text_id, 3810);
+    EXPECT_EQ(flow->message().text_id, kTextShelfImageBroken);
     EXPECT_FALSE(left_drive_.written());
     EXPECT_TRUE(flow->Cancel());
   }
@@ -935,7 +936,7 @@ TEST_F(FlashFlowTest, AnImageWithoutAReadableShelfFileIsRefusedAtReview) {
   ToDriveAttached(*flow, Side::kRight, right_image_, right_drive_);
   EXPECT_FALSE(flow->conditions()->Passed(4));
   EXPECT_FALSE(flow->Write());
-  EXPECT_EQ(flow->message().text_id, 3810);
+  EXPECT_EQ(flow->message().text_id, kTextShelfImageBroken);
   EXPECT_FALSE(right_drive_.written());
 }
 

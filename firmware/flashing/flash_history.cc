@@ -4,35 +4,22 @@
 #include "firmware/shelf/image_labels.h"
 #include "platform/clock.h"
 #include "platform/json_document.h"
+#include "platform/text_ids.h"
 #include "platform/utf.h"
 
 namespace fg {
 namespace {
-
-constexpr int kTextFlashKind = 3759;
-constexpr int kTextRegistrationKind = 3760;
-constexpr int kTextWrittenConfirmed = 4508;
-constexpr int kTextWrittenUnconfirmed = 4509;
-constexpr int kTextRejected = 4510;
-constexpr int kTextFailed = 4511;
-constexpr int kTextRegistered = 4512;
-constexpr int kTextReturnConfirmed = 4513;
-constexpr int kTextReturnUnconfirmed = 4514;
-constexpr int kTextKeyboardRemoved = 4515;
-constexpr int kTextRightMoved = 4516;
-constexpr int kTextInterrupted = 4517;
-constexpr int kTextRefused = 4518;
 
 constexpr wchar_t kDot[] = L" ・ ";
 
 std::optional<HistoryResult> FlashResultOf(std::string_view detail) {
   const std::optional<FlashVerdict> verdict = ReadFlashDetail(detail);
   if (!verdict) return std::nullopt;
-  if (verdict->result == "written_confirmed") return HistoryResult{kTextWrittenConfirmed, false};
-  if (verdict->result == "written_unconfirmed") return HistoryResult{kTextWrittenUnconfirmed, false};
-  if (verdict->result == "rejected") return HistoryResult{kTextRejected, true};
-  if (verdict->result == "interrupted") return HistoryResult{kTextInterrupted, true};
-  return HistoryResult{kTextFailed, true};  // the only other result the reader lets through
+  if (verdict->result == "written_confirmed") return HistoryResult{kTextWrittenConfirmed, false, {}};
+  if (verdict->result == "written_unconfirmed") return HistoryResult{kTextWrittenUnconfirmed, false, {}};
+  if (verdict->result == "rejected") return HistoryResult{kTextRejected, true, {}};
+  if (verdict->result == "interrupted") return HistoryResult{kTextInterrupted, true, {}};
+  return HistoryResult{kTextFailed, true, {}};  // the only other result the reader lets through
 }
 
 std::optional<HistoryResult> RegistrationResultOf(std::string_view detail) {
@@ -40,8 +27,8 @@ std::optional<HistoryResult> RegistrationResultOf(std::string_view detail) {
   yyjson_val* root = doc.root();
   if (!doc.ok() || !yyjson_is_obj(root)) return std::nullopt;
   const std::optional<std::string_view> action = JsonString(yyjson_obj_get(root, "action"));
-  if (action == "remove_keyboard") return HistoryResult{kTextKeyboardRemoved, false};
-  if (action == "move_right") return HistoryResult{kTextRightMoved, false};
+  if (action == "remove_keyboard") return HistoryResult{kTextKeyboardRemoved, false, {}};
+  if (action == "move_right") return HistoryResult{kTextRightMoved, false, {}};
   if (const std::optional<std::string_view> verdict = JsonString(yyjson_obj_get(root, "verdict"))) {
     // A decision that registered nothing because it would have contradicted the registrations.
     if (*verdict == "serial_registered_to_another" || *verdict == "side_conflict" ||
@@ -50,11 +37,11 @@ std::optional<HistoryResult> RegistrationResultOf(std::string_view detail) {
       const std::optional<std::string_view> identity = JsonString(yyjson_obj_get(root, "identity"));
       return HistoryResult{kTextRefused, true, std::string(reported.value_or(identity.value_or("")))};
     }
-    return HistoryResult{kTextRegistered, false};
+    return HistoryResult{kTextRegisteredKind, false, {}};
   }
   const std::optional<std::string_view> back = JsonString(yyjson_obj_get(root, "return"));
-  if (back == "confirmed") return HistoryResult{kTextReturnConfirmed, false};
-  if (back == "unconfirmed") return HistoryResult{kTextReturnUnconfirmed, false};
+  if (back == "confirmed") return HistoryResult{kTextReturnConfirmedKind, false, {}};
+  if (back == "unconfirmed") return HistoryResult{kTextReturnUnconfirmed, false, {}};
   return std::nullopt;
 }
 

@@ -23,7 +23,7 @@ struct HistoryLine {
 };
 
 struct HistoryResult {
-  int text_id = 0;  // 4508..4518
+  TextId text_id = {};
   bool red = false;
   std::string argument;  // UTF-8, for the text's %1: the device a refused registration was about
 };

@@ -7,6 +7,7 @@
 #include "firmware/flashing/flash_record.h"
 #include "firmware/shelf/testing/page_texts.h"
 #include "platform/clock.h"
+#include "platform/text_ids.h"
 
 namespace fg {
 namespace {
@@ -28,7 +29,7 @@ TEST(ReadHistoryResult, TheVerdictComesFromTheMembersNotFromTheText) {
       {flash, R"({"action":"flash","result":"failed","return":"write_failed","file":"ok.uf2"})", 4511, true},
       // "failed" and "rejected" as other values say nothing about the write.
       {flash, R"({"action":"flash","result":"written_confirmed","return":"failed","file":"failed.uf2"})", 4508, false},
-      {flash, R"({"action":"flash","result":"written_unconfirmed","file":"failed","build_id":"rejected"})", 4509, false},
+      {flash, R"({"action":"flash","result":"written_unconfirmed","file":"failed","build_id":"rejected"})", kTextWrittenUnconfirmed, false},
       {flash, R"({"action":"flash","file":"failed"})", 0, false},
       {flash, R"({"action":"flash","result":"exploded"})", 0, false},
       {flash, R"(["failed"])", 0, false},
@@ -39,7 +40,7 @@ TEST(ReadHistoryResult, TheVerdictComesFromTheMembersNotFromTheText) {
       {enroll, R"({"action":"remove_keyboard"})", 4515, false},
       {enroll, R"({"action":"move_right","kind":"bootloader","identity":"R1","from":"kb-001","to":"kb-002"})", 4516,
        false},
-      {enroll, R"({"verdict":"register","kind":"usb_hid","identity":"failed","reported":"rejected"})", 4512, false},
+      {enroll, R"({"verdict":"register","kind":"usb_hid","identity":"failed","reported":"rejected"})", kTextRegisteredKind, false},
       {enroll, R"({"kind":"bootloader","identity":"R1","return":"confirmed","reason":"failed"})", 4513, false},
       {enroll, R"({"kind":"bootloader","identity":"R1","return":"unconfirmed","reason":"timeout"})", 4514, false},
       {enroll, R"({"kind":"bootloader","identity":"R1","return":"pending","reason":"failed"})", 0, false},

@@ -4,14 +4,11 @@
 
 #include "platform/json_document.h"
 #include "platform/json_writer.h"
+#include "platform/text_ids.h"
 #include "platform/utf.h"
 
 namespace fg {
 namespace {
-
-constexpr int kTextFlashLine = 3825;
-constexpr int kTextLeftSide = 2523;
-constexpr int kTextRightSide = 2524;
 constexpr char kResultInterrupted[] = "interrupted";
 constexpr char kReasonProgramEnded[] = "program_ended";
 

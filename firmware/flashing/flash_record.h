@@ -81,7 +81,7 @@ struct FlashHistoryItem {
 };
 std::vector<FlashHistoryItem> FlashHistory(Database& db);
 
-// Text 3825 filled: "書き込み  label（kb-001）  左手側  file sha256=…  result".
+// Text kTextFlashLine filled: "書き込み  label（kb-001）  左手側  file sha256=…  result".
 std::wstring FlashLogMessage(const TextLookup& texts, const std::optional<LogicalKeyboard>& keyboard, Side side,
                              const std::optional<ShelfImage>& image, std::string_view result_name);
 

@@ -6,6 +6,7 @@
 
 #include "firmware/shelf/testing/shelf_fixture.h"
 #include "platform/json_document.h"
+#include "platform/text_ids.h"
 #include "platform/utf.h"
 
 namespace fg {
@@ -14,7 +15,7 @@ namespace {
 TextLookup RecordTexts() {
   return [](int id) -> std::wstring {
     static const std::map<int, std::wstring> texts = {
-        {3825, L"書き込み  %1  %2  %3"}, {2523, L"左手側"}, {2524, L"右手側"}};
+        {kTextFlashLine, L"書き込み  %1  %2  %3"}, {kTextLeftSide, L"左手側"}, {kTextRightSide, L"右手側"}};
     const auto it = texts.find(id);
     return it == texts.end() ? L"" : it->second;
   };

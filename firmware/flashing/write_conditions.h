@@ -11,11 +11,12 @@
 #include "firmware/flashing/bootloader_drives.h"
 #include "firmware/flashing/write_job.h"
 #include "firmware/shelf/shelf.h"
+#include "platform/text_ids.h"
 #include "storage/keyboard_registry.h"
 
 namespace fg {
 
-// Ids 0..7; shown with text 3789 + id, and 3833 for 7.
+// Ids 0..7; shown with text kTextConditionRegistered + id, and kTextConditionSidesKnown for 7.
 struct StrongCondition {
   int id = 0;
   bool passed = false;
@@ -23,14 +24,16 @@ struct StrongCondition {
 // The half's side is known from what it runs (its bootloader's CURRENT.UF2 at registration or now,
 // or a write of that side that was seen to come back), or the user confirmed it for this drive.
 inline constexpr int kSideProvenCondition = 7;
-inline int StrongConditionTextId(int id) { return id == kSideProvenCondition ? 3833 : 3789 + id; }
+inline TextId StrongConditionTextId(int id) {
+  return id == kSideProvenCondition ? kTextConditionSidesKnown : TextAfter(kTextConditionRegistered, id);
+}
 
-// Ids 0..4; shown with text 3797 + id, `argument` filling its %1.
+// Ids 0..4; shown with text kTextWarnLabelOrSerial + id, `argument` filling its %1.
 struct WeakWarning {
   int id = 0;
   std::string argument;
 };
-inline int WeakWarningTextId(int id) { return 3797 + id; }
+inline TextId WeakWarningTextId(int id) { return TextAfter(kTextWarnLabelOrSerial, id); }
 
 // What the job writes, as the registry and the shelf know it.
 struct WriteSubject {

@@ -8,6 +8,7 @@
 #include "devices/seen_endpoints.h"
 #include "firmware/flashing/testing/flash_fixture.h"
 #include "firmware/testing/bundle_fixture.h"
+#include "platform/text_ids.h"
 
 namespace fg {
 namespace {
@@ -260,10 +261,10 @@ TEST(EvaluateWriteConditions, DeviationsRaiseWarningsToConfirm) {
 }
 
 TEST(WriteConditionTexts, FollowTheIds) {
-  EXPECT_EQ(StrongConditionTextId(0), 3789);
-  EXPECT_EQ(StrongConditionTextId(6), 3795);
-  EXPECT_EQ(WeakWarningTextId(0), 3797);
-  EXPECT_EQ(WeakWarningTextId(4), 3801);
+  EXPECT_EQ(StrongConditionTextId(0), kTextConditionRegistered);
+  EXPECT_EQ(StrongConditionTextId(6), kTextConditionBootloaderShape);
+  EXPECT_EQ(WeakWarningTextId(0), kTextWarnLabelOrSerial);
+  EXPECT_EQ(WeakWarningTextId(4), kTextWarnFirmwareKind);
 }
 
 }  // namespace

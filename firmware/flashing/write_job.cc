@@ -1,5 +1,7 @@
 #include "firmware/flashing/write_job.h"
 
+#include "platform/text_ids.h"
+
 namespace fg {
 
 std::string_view FlashResultName(FlashResult result, bool confirmed) {
@@ -11,13 +13,13 @@ std::string_view FlashResultName(FlashResult result, bool confirmed) {
   return "failed";
 }
 
-int OutcomeTextId(FlashResult result, bool confirmed) {
+TextId OutcomeTextId(FlashResult result, bool confirmed) {
   switch (result) {
-    case FlashResult::kWritten: return confirmed ? 3817 : 3818;
-    case FlashResult::kRejected: return 3819;
-    case FlashResult::kFailed: return 3820;
+    case FlashResult::kWritten: return confirmed ? kTextWriteDoneConfirmed : kTextWriteDoneUnconfirmed;
+    case FlashResult::kRejected: return kTextWriteNotAccepted;
+    case FlashResult::kFailed: return kTextWriteFailedMidway;
   }
-  return 3820;
+  return kTextWriteFailedMidway;
 }
 
 bool CompletesPendingStep(const WriteJob& pending, const JobEnd& end) {
@@ -25,18 +27,18 @@ bool CompletesPendingStep(const WriteJob& pending, const JobEnd& end) {
          end.side == pending.side && end.image == pending.image;
 }
 
-int WriteStateTextId(WriteState state, Side side) {
+TextId WriteStateTextId(WriteState state, Side side) {
   switch (state) {
-    case WriteState::kReviewing: return 3776;
-    case WriteState::kWaitingForDrive: return 3783;
-    case WriteState::kDriveAttached: return 3788;
-    case WriteState::kWriting: return 3811;
-    case WriteState::kWaitingForDriveGone: return 3812;
-    case WriteState::kWaitingForReturn: return side == Side::kLeft ? 3813 : 3814;
+    case WriteState::kReviewing: return kTextWriteStateReady;
+    case WriteState::kWaitingForDrive: return kTextWriteStateWaitDrive;
+    case WriteState::kDriveAttached: return kTextWriteConditionsCaption;
+    case WriteState::kWriting: return kTextWriteStateWriting;
+    case WriteState::kWaitingForDriveGone: return kTextWriteStateDriveLeaving;
+    case WriteState::kWaitingForReturn: return side == Side::kLeft ? kTextWriteStateLeftReturning : kTextWriteStateRightReturning;
     case WriteState::kNoJob:
-    case WriteState::kFinished: return 0;
+    case WriteState::kFinished: return {};
   }
-  return 0;
+  return {};
 }
 
 }  // namespace fg

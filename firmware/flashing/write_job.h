@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/text_ids.h"
 #include "storage/keyboard_registry.h"
 
 namespace fg {
@@ -49,10 +50,10 @@ bool CompletesPendingStep(const WriteJob& pending, const JobEnd& end);
 // "written_confirmed", "written_unconfirmed", "rejected", "failed".
 std::string_view FlashResultName(FlashResult result, bool confirmed);
 // 3817 confirmed, 3818 written but unconfirmed, 3819 rejected, 3820 failed.
-int OutcomeTextId(FlashResult result, bool confirmed);
-// The text shown in a state: 3776, 3783, 3788, 3811, 3812, 3813 (left) / 3814 (right); 0 for
+TextId OutcomeTextId(FlashResult result, bool confirmed);
+// The text shown in a state: kTextWriteStateReady, kTextWriteStateWaitDrive, kTextWriteConditionsCaption, kTextWriteStateWriting, kTextWriteStateDriveLeaving, kTextWriteStateLeftReturning (left) / kTextWriteStateRightReturning (right); 0 for
 // states 0 and 7 (state 7 shows its outcome).
-int WriteStateTextId(WriteState state, Side side);
+TextId WriteStateTextId(WriteState state, Side side);
 
 // How the wait after a write ended, as the flash log records it.
 inline constexpr char kReasonAppEndpointBack[] = "app_endpoint_back";

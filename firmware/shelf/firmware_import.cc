@@ -6,27 +6,16 @@
 #include "firmware/bundle_folder.h"
 #include "firmware/shelf/image_folder.h"
 #include "platform/files.h"
+#include "platform/text_ids.h"
 #include "platform/utf.h"
 
 namespace fg {
 namespace {
 
-constexpr int kTextUnreadable = 3719;
-constexpr int kTextBundleRefused = 3720;
-constexpr int kTextCannotStore = 3721;
-constexpr int kTextBundleImported = 3722;
-constexpr int kTextBundleAlready = 3723;
-constexpr int kTextImageRefused = 3724;
-constexpr int kTextImagePlaced = 3725;
-constexpr int kTextImageAlready = 3726;
-constexpr int kTextImagesMoved = 3729;
-constexpr int kTextMoreReasons = 3715;
-constexpr int kTextBundleConflict = 3784;
-
 // A crafted bundle may hold thousands of problems: the first ones are shown, the rest counted.
 constexpr size_t kMaxShownReasons = 20;
 
-std::wstring Fill(const TextLookup& texts, int id, const std::wstring& first, const std::wstring& second = L"") {
+std::wstring Fill(const TextLookup& texts, TextId id, const std::wstring& first, const std::wstring& second = L"") {
   return FillPlaceholders(TextOf(texts, id), first, second, L"");
 }
 
@@ -66,7 +55,7 @@ bool OnlyFingerprintRejects(const BundleCheck& check) {
 
 std::wstring RejectLine(const TextLookup& texts, const Reject& reject) {
   const std::wstring subject = Utf8ToWide(reject.subject);
-  const int id = RejectTextId(reject.code);
+  const TextId id = RejectTextId(reject.code);
   if (id == 0) return subject;
   return Fill(texts, id, subject, Utf8ToWide(reject.detail));
 }

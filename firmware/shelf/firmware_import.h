@@ -18,7 +18,7 @@ namespace fg {
 
 struct ImportOutcome {
   bool error = false;
-  std::wstring message;             // filled text (3719-3726, 3729)
+  std::wstring message;             // filled text (kTextUnreadable … kTextImageAlready, kTextImagesMoved)
   std::vector<std::wstring> lines;  // one per reject, its text filled with subject and detail
   // Kept when the only rejects were fingerprint rejects, so its images can be moved.
   std::optional<BundleCheck> fingerprint_only;

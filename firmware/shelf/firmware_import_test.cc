@@ -8,6 +8,7 @@
 #include "firmware/shelf/testing/page_texts.h"
 #include "firmware/shelf/testing/shelf_fixture.h"
 #include "platform/files.h"
+#include "platform/text_ids.h"
 #include "platform/utf.h"
 
 namespace fg {
@@ -120,8 +121,8 @@ TEST_F(FirmwareImport, ABrokenBundleSaysWhyAndLeavesTheShelfAsItWas) {
 TEST_F(FirmwareImport, AReasonGivenTwiceInTheSameWordsIsShownOnce) {
   BundleFiles files = GoodBundle();
   (*files.Find(LeftTarget().file))[600] ^= 1;  // both its file hash and its application hash differ
-  const TextLookup texts = [](int id) {
-    return id == 3738 ? std::wstring(L"SHA-256がmanifestと違います: %1") : PageTexts()(id);
+  const TextLookup texts = [](TextId id) {
+    return id == kTextRejectSha256 ? std::wstring(L"SHA-256がmanifestと違います: %1") : PageTexts()(id);
   };
   const ImportOutcome outcome = ImportBundleFolder(*shelf_, texts, Folder(files), 1000);
   EXPECT_TRUE(outcome.error);

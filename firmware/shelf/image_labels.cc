@@ -2,18 +2,11 @@
 
 #include "platform/clock.h"
 #include "platform/log_text.h"
+#include "platform/text_ids.h"
 #include "platform/utf.h"
 
 namespace fg {
 namespace {
-
-constexpr int kTextLeftSide = 2523;
-constexpr int kTextRightSide = 2524;
-constexpr int kTextNone = 2533;
-constexpr int kTextBundleOrigin = 3742;
-constexpr int kTextUnknownOrigin = 3743;
-constexpr int kTextSettingsReset = 3744;
-constexpr int kTextDescription = 3745;
 
 constexpr wchar_t kDot[] = L" ・ ";
 constexpr size_t kShortLength = 12;

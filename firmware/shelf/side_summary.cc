@@ -4,14 +4,11 @@
 
 #include "firmware/shelf/image_labels.h"
 #include "firmware/shelf/side_state.h"
+#include "platform/text_ids.h"
 #include "platform/utf.h"
 
 namespace fg {
 namespace {
-
-constexpr int kTextInstalledMatch = 3707;
-constexpr int kTextInstalledNoMatch = 3708;
-constexpr int kTextInstalledUnknown = 3709;
 
 std::optional<ShelfImage> Find(FirmwareShelf& shelf, const std::optional<int64_t>& id) {
   return id ? shelf.FindImage(*id) : std::nullopt;

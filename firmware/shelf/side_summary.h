@@ -27,7 +27,7 @@ struct SideSummary {
   std::wstring previous;  // its label, or "なし"
   // One label per image marked as working, in the order they were marked; empty when none is.
   std::vector<std::wstring> last_known_good;
-  std::wstring installed;  // 3707 with the matching labels, 3708 or 3709
+  std::wstring installed;  // kTextInstalledMatch with the matching labels, kTextInstalledNoMatch or kTextInstalledUnknown
   int installed_kind = kInstalledUnknown;
   // The buttons: write the previous image; write each working image but the current one; mark
   // the current image as working when it is not marked yet.

@@ -11,6 +11,7 @@
 
 #include "keyboard/keymap.h"
 #include "keyboard/physical_layout.h"
+#include "platform/text_ids.h"
 #include "practice/drills/modifier_bits.h"
 #include "practice/drills/practice_filter.h"
 #include "practice/text/corpus.h"
@@ -75,11 +76,9 @@ class DrillGenerator {
   const TextCorpus& corpus_;
 };
 
-// Text ids of what the practice page shows instead of an empty round: 4029 when a corpus filter
+// Text ids of what the practice page shows instead of an empty round: kTextNoCorpus when a corpus filter
 // found no corpus, else 3231.
-inline constexpr int kTextNoCorpus = 4029;
-inline constexpr int kTextNoDrill = 3231;
-int EmptyDrillTextId(PracticeFilter filter, const TextCorpus& corpus);
+TextId EmptyDrillTextId(PracticeFilter filter, const TextCorpus& corpus);
 
 }  // namespace fg
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "platform/text_ids.h"
 #include "practice/drills/drill.h"
 #include "practice/drills/drill_parts.h"
 #include "practice/drills/stages.h"
@@ -77,7 +78,7 @@ DrillText DrillGenerator::Generate(const DrillRequest& request) const {
   return Dispatch(ctx);
 }
 
-int EmptyDrillTextId(PracticeFilter filter, const TextCorpus& corpus) {
+TextId EmptyDrillTextId(PracticeFilter filter, const TextCorpus& corpus) {
   const bool corpus_filter =
       filter == PracticeFilter::kAll || filter == PracticeFilter::kLetters || filter == PracticeFilter::kCoding;
   return corpus_filter && corpus.empty() ? kTextNoCorpus : kTextNoDrill;

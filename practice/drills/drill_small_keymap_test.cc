@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "platform/text_ids.h"
 #include "practice/drills/drill.h"
 #include "practice/drills/drill_test_support.h"
 #include "practice/drills/stages.h"

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/text_ids.h"
 #include "practice/drills/stages.h"
 
 namespace fg {
@@ -10,32 +11,32 @@ namespace {
 struct FilterInfo {
   PracticeFilter filter;
   std::string_view name;
-  int label_text_id;
+  TextId label_text_id;
   int32_t min_stage;
 };
 
 // Indexed by value.
 constexpr std::array<FilterInfo, kPracticeFilterCount> kFilters = {{
-    {PracticeFilter::kAll, "all", 3206, 1},
-    {PracticeFilter::kHome, "home", 3207, 1},
-    {PracticeFilter::kLeft, "left", 3208, 1},
-    {PracticeFilter::kRight, "right", 3209, 1},
-    {PracticeFilter::kThumb, "thumb", 3210, 2},
-    {PracticeFilter::kLetters, "letters", 3211, 1},
-    {PracticeFilter::kShift, "shift", 3212, 3},
-    {PracticeFilter::kHrm, "hrm", 3213, 4},
-    {PracticeFilter::kNumbers, "numbers", 3214, 5},
-    {PracticeFilter::kSymbols, "symbols", 3215, 5},
-    {PracticeFilter::kNavigation, "navigation", 3216, 5},
-    {PracticeFilter::kLayers, "layers", 3217, 5},
-    {PracticeFilter::kCoding, "coding", 3218, 6},
-    {PracticeFilter::kJp, "jp", 3219, 1},
-    {PracticeFilter::kMixed, "mixed", 3310, 1},
-    {PracticeFilter::kTopRow, "top_row", 3326, 1},
-    {PracticeFilter::kBottomRow, "bottom_row", 3327, 1},
-    {PracticeFilter::kHiragana, "hiragana", 4000, 1},
-    {PracticeFilter::kKanji, "kanji", 4001, 1},
-    {PracticeFilter::kWeak, "weak", 4002, 1},
+    {PracticeFilter::kAll, "all", kTextFilterAll, 1},
+    {PracticeFilter::kHome, "home", kTextFilterHome, 1},
+    {PracticeFilter::kLeft, "left", kTextFilterLeftHand, 1},
+    {PracticeFilter::kRight, "right", kTextFilterRightHand, 1},
+    {PracticeFilter::kThumb, "thumb", kTextFilterThumbs, 2},
+    {PracticeFilter::kLetters, "letters", kTextFilterLetters, 1},
+    {PracticeFilter::kShift, "shift", kTextFilterShift, 3},
+    {PracticeFilter::kHrm, "hrm", kTextFilterHrm, 4},
+    {PracticeFilter::kNumbers, "numbers", kTextFilterDigits, 5},
+    {PracticeFilter::kSymbols, "symbols", kTextFilterSymbols, 5},
+    {PracticeFilter::kNavigation, "navigation", kTextFilterNavigation, 5},
+    {PracticeFilter::kLayers, "layers", kTextFilterLayers, 5},
+    {PracticeFilter::kCoding, "coding", kTextFilterCoding, 6},
+    {PracticeFilter::kJp, "jp", kTextFilterPractical, 1},
+    {PracticeFilter::kMixed, "mixed", kTextFilterJapaneseAndEnglish, 1},
+    {PracticeFilter::kTopRow, "top_row", kTextFilterTopRow, 1},
+    {PracticeFilter::kBottomRow, "bottom_row", kTextFilterBottomRow, 1},
+    {PracticeFilter::kHiragana, "hiragana", kTextFilterHiragana, 1},
+    {PracticeFilter::kKanji, "kanji", kTextFilterKanji, 1},
+    {PracticeFilter::kWeak, "weak", kTextFilterWeak, 1},
 }};
 
 constexpr std::array<PracticeFilter, kPracticeFilterCount> kByValue = [] {
@@ -78,7 +79,7 @@ PracticeFilter ParsePracticeFilter(std::string_view name) {
   return PracticeFilter::kAll;
 }
 
-int PracticeFilterLabelTextId(PracticeFilter filter) { return Info(filter).label_text_id; }
+TextId PracticeFilterLabelTextId(PracticeFilter filter) { return Info(filter).label_text_id; }
 int32_t PracticeFilterMinStage(PracticeFilter filter) { return Info(filter).min_stage; }
 
 bool FilterOpenAtStage(PracticeFilter filter, int64_t stage) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text_ids.h"
+
 namespace fg {
 
 enum class PracticeFilter : int32_t {
@@ -47,7 +49,7 @@ std::string_view PracticeFilterName(PracticeFilter filter);
 // practice.
 PracticeFilter ParsePracticeFilter(std::string_view name);
 
-int PracticeFilterLabelTextId(PracticeFilter filter);
+TextId PracticeFilterLabelTextId(PracticeFilter filter);
 int32_t PracticeFilterMinStage(PracticeFilter filter);
 bool FilterOpenAtStage(PracticeFilter filter, int64_t stage);
 

@@ -1,5 +1,7 @@
 #include "practice/drills/stages.h"
 
+#include "platform/text_ids.h"
+
 namespace fg {
 
 int32_t ClampStage(int64_t stage) {
@@ -8,8 +10,8 @@ int32_t ClampStage(int64_t stage) {
   return static_cast<int32_t>(stage);
 }
 
-// The text ids run in stage order, names from 3200 and descriptions from 3315.
-int StageNameTextId(int64_t stage) { return 3199 + ClampStage(stage); }
-int StageDescriptionTextId(int64_t stage) { return 3314 + ClampStage(stage); }
+// The text ids run in stage order, names from kTextStage1 and descriptions from kTextStage1Adds.
+TextId StageNameTextId(int64_t stage) { return TextAfter(kTextStage1, ClampStage(stage) - 1); }
+TextId StageDescriptionTextId(int64_t stage) { return TextAfter(kTextStage1Adds, ClampStage(stage) - 1); }
 
 }  // namespace fg

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/text_ids.h"
+
 namespace fg {
 
 inline constexpr int32_t kFirstStage = 1;
@@ -14,8 +16,8 @@ inline constexpr int32_t kLastStage = 6;
 int32_t ClampStage(int64_t stage);
 
 // Text ids of the stage chooser's name and one-line description; the stage is clamped first.
-int StageNameTextId(int64_t stage);
-int StageDescriptionTextId(int64_t stage);
+TextId StageNameTextId(int64_t stage);
+TextId StageDescriptionTextId(int64_t stage);
 
 }  // namespace fg
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/text_ids.h"
 #include "practice/drills/drill_test_support.h"
 #include "practice/progress/compat_fingerprint.h"
 #include "practice/progress/practice_store_test_support.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/text_ids.h"
 #include "practice/progress/xp_rules.h"
 #include "practice/progress/xp_store.h"
 
@@ -10,9 +11,6 @@ namespace fg {
 namespace {
 
 constexpr char kTotalXp[] = "SELECT COALESCE(SUM(xp), 0) FROM sessions";
-
-constexpr int kFirstLevelTitle = 4140;
-constexpr int kTopLevelTitle = 4150;
 
 }  // namespace
 
@@ -33,9 +31,9 @@ LevelInfo LevelFrom(int64_t total_xp, const SkillScores& skills) {
   return info;
 }
 
-int LevelTitleText(int32_t level) {
-  if (level >= kMaxLevel) return kTopLevelTitle;
-  return kFirstLevelTitle + std::max(level, 1) / 10;
+TextId LevelTitleText(int32_t level) {
+  if (level >= kMaxLevel) return kTextLevelTitle11;
+  return TextAfter(kTextLevelTitle1, std::max(level, 1) / 10);
 }
 
 KeyboardView ProgressStore::ViewOf(std::string keyboard_id, const PhysicalLayout& layout) {

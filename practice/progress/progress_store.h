@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "keyboard/physical_layout.h"
+#include "platform/text_ids.h"
 #include "practice/progress/practice_profile.h"
 #include "practice/progress/skill_scores.h"
 #include "storage/database.h"
@@ -38,7 +39,7 @@ struct LevelInfo {
 // The pure part: XP level against skill level.
 LevelInfo LevelFrom(int64_t total_xp, const SkillScores& skills);
 // The text id of the level's title.
-int LevelTitleText(int32_t level);
+TextId LevelTitleText(int32_t level);
 
 class ProgressStore {
  public:

@@ -4,6 +4,7 @@
 
 #include "keyboard/jis_plan_session.h"
 #include "keyboard/testing/ostraval_model.h"
+#include "platform/text_ids.h"
 #include "practice/progress/new_records.h"
 #include "practice/progress/practice_profile.h"
 #include "practice/progress/practice_store_test_support.h"
@@ -265,9 +266,9 @@ TEST(LevelFrom, XpLevelHeldBySkill) {
   EXPECT_EQ(top.level, 100);
   EXPECT_FALSE(top.capped);
   EXPECT_EQ(top.percent, 100);
-  EXPECT_EQ(LevelTitleText(top.level), 4150);
-  EXPECT_EQ(LevelTitleText(1), 4140);
-  EXPECT_EQ(LevelTitleText(99), 4149);
+  EXPECT_EQ(LevelTitleText(top.level), kTextLevelTitle11);
+  EXPECT_EQ(LevelTitleText(1), kTextLevelTitle1);
+  EXPECT_EQ(LevelTitleText(99), kTextLevelTitle10);
   EXPECT_EQ(LevelFrom(47 + 24, full).percent, 41);  // 23 of 56 into level 2
 }
 

@@ -8,13 +8,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/text_ids.h"
 #include "storage/database.h"
 
 namespace fg {
 
 inline constexpr size_t kSkillCount = 9;
 inline constexpr std::array<int32_t, kSkillCount> kSkillWeights = {20, 14, 8, 12, 8, 8, 12, 10, 8};
-inline constexpr int kSkillTextBase = 4160;
+inline constexpr TextId kSkillTextBase = kTextSkillEnglishSpeed;
 
 struct SkillScores {
   std::array<double, kSkillCount> score{};  // each 0..1

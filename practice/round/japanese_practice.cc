@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "keyboard/physical_layout.h"
+#include "platform/text_ids.h"
 
 namespace fg {
 namespace {
@@ -53,7 +54,7 @@ void JapanesePractice::Clear() {
   result_.reset();
   start_ms_.reset();
   endpoint_kind_ = "unknown";
-  status_text_ = 0;
+  status_text_ = {};
   save_failed_ = false;
   candidates_reported_ = false;
 }

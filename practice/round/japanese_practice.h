@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text_ids.h"
 #include "practice/round/japanese_sentence.h"
 #include "practice/round/practice_engine.h"
 
@@ -43,7 +44,7 @@ class JapanesePractice {
   bool running() const { return running_; }
   JapaneseMode mode() const { return mode_; }
   const JapaneseSentence* sentence() const { return sentence_.get(); }
-  int status_text() const { return status_text_; }
+  TextId status_text() const { return status_text_; }
   uint32_t seed() const { return first_seed_; }
   int64_t timed_ms() const { return timed_ms_; }
   // The round's typing start; none before it.
@@ -108,7 +109,7 @@ class JapanesePractice {
   std::vector<StrokeRecord> records_;
   std::optional<JapaneseResult> result_;
   std::string ime_name_;
-  int status_text_ = 0;
+  TextId status_text_ = {};
   bool save_failed_ = false;
 };
 

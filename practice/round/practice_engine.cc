@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "keyboard/key_output.h"
+#include "platform/text_ids.h"
 #include "practice/drills/drill_random.h"
 #include "practice/drills/stages.h"
 
@@ -105,7 +106,7 @@ bool PracticeEngine::Begin(std::vector<DrillItem> items, int64_t now, int64_t wa
   latest_key_ms_ = now;
   started_at_ = wall_ms;
   endpoint_kind_ = "unknown";
-  status_text_ = 0;
+  status_text_ = {};
   status_stage_ = 0;
   right_half_counter_ = 0;
   right_half_warning_ = false;
@@ -118,7 +119,7 @@ bool PracticeEngine::Begin(std::vector<DrillItem> items, int64_t now, int64_t wa
 void PracticeEngine::ReturnToIdle() {
   if (state_ == RoundState::kRunning) return;
   state_ = RoundState::kIdle;
-  status_text_ = 0;
+  status_text_ = {};
   status_stage_ = 0;
 }
 
@@ -254,7 +255,7 @@ void PracticeEngine::Resume(int64_t now) {
   if (state_ != RoundState::kRunning || !round_.paused) return;
   ResumeRound(round_, now);
   latest_key_ms_ = now;
-  if (status_text_ == kTextPaused) status_text_ = 0;
+  if (status_text_ == kTextPaused) status_text_ = {};
   if (hooks_.forget_key_state) hooks_.forget_key_state();
 }
 
@@ -306,7 +307,7 @@ void PracticeEngine::FinishRound(int64_t now, int64_t wall_ms, bool completed) {
     status_text_ = kTextStageOpened;
     status_stage_ = 6;
   } else {
-    status_text_ = 0;
+    status_text_ = {};
     status_stage_ = 0;
   }
   hint_target_.reset();

@@ -16,6 +16,7 @@
 
 #include "keyboard/key_routes.h"
 #include "keyboard/key_translator.h"
+#include "platform/text_ids.h"
 #include "practice/drills/drill.h"
 #include "practice/drills/length_mode.h"
 #include "practice/drills/practice_filter.h"
@@ -32,11 +33,6 @@ enum class RoundState : int { kIdle = 0, kRunning = 1, kResult = 2 };
 enum class StopReason { kUser, kLayout };
 
 // Text ids of the status line and the warnings.
-inline constexpr int kTextStopped = 3241;
-inline constexpr int kTextStoppedLayout = 3242;
-inline constexpr int kTextStageOpened = 3249;
-inline constexpr int kTextRightHalfSilent = 3309;
-inline constexpr int kTextPaused = 3239;
 
 // Which stages the user has opened; comes from progression.
 struct StageAccess {
@@ -145,7 +141,7 @@ class PracticeEngine {
   const std::vector<StrokeRecord>& records() const { return records_; }
   const std::optional<RoundResult>& result() const { return result_; }
   // 0: empty.
-  int status_text() const { return status_text_; }
+  TextId status_text() const { return status_text_; }
   int status_stage() const { return status_stage_; }
   bool right_half_warning() const { return right_half_warning_; }
   // The last finished round could not be stored (nothing of it is in the database).
@@ -194,7 +190,7 @@ class PracticeEngine {
   int64_t previous_correct_ms_ = -1;
   std::optional<StrokeKind> previous_wrong_;
   int64_t latest_key_ms_ = 0;
-  int status_text_ = 0;
+  TextId status_text_ = {};
   int status_stage_ = 0;
   int right_half_counter_ = 0;
   bool right_half_warning_ = false;

@@ -3,6 +3,7 @@
 // layer 1 only, and Shift only on the right thumb.
 #include <gtest/gtest.h>
 
+#include "platform/text_ids.h"
 #include "practice/drills/drill_test_support.h"
 #include "practice/round/practice_engine.h"
 #include "practice/round/practice_engine_test_support.h"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/text_ids.h"
 #include "practice/drills/drill_test_support.h"
 #include "practice/round/practice_engine_test_support.h"
 

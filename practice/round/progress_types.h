@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/text_ids.h"
+
 namespace fg {
 
 struct XpAward {
@@ -27,7 +29,7 @@ enum class RecordKind : int32_t {
   kSixtySecondSpeed = 6,
   kThirtyWordSpeed = 7,
 };
-inline constexpr int kRecordTextBase = 4003;
+inline constexpr TextId kRecordTextBase = kTextChangeEnglishWpm;
 
 struct NewRecord {
   RecordKind kind = RecordKind::kEnglishSpeed;

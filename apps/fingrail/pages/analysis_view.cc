@@ -19,35 +19,6 @@ std::wstring Visible(std::wstring text) {
   }
   return text;
 }
-
-
-constexpr int kTextHeader = 3400;
-constexpr int kTextCombine = 3401;
-constexpr int kTextSeparate = 3402;
-constexpr int kTextCombineNote = 3403;
-constexpr int kTextWhatNext = 3404;
-constexpr int kTextStartThis = 3405;
-constexpr int kTextHeatTitle = 3415;
-constexpr int kTextCountingAnew = 3438;
-constexpr int kTextErrorRate = 3416;
-constexpr int kTextSlowness = 3417;
-constexpr int kTextDailyTrend = 3420;
-constexpr int kTextNoRounds = 3421;
-constexpr int kTextCompare = 3423;
-constexpr int kTextCompareLater = 3424;
-constexpr int kTextAccuracyColumn = 3425;
-constexpr int kTextWpmColumn = 3426;
-constexpr int kTextCompareNote = 3428;
-constexpr int kTextOpenTables = 3429;
-constexpr int kTextCloseTables = 3430;
-constexpr int kTextKeyTable = 3431;
-constexpr int kTextRowFigures = 3432;
-constexpr int kTextRowCauses = 3433;
-constexpr int kTextFingerTable = 3434;
-constexpr int kTextFingerFigures = 3435;
-constexpr int kTextPairTable = 3436;
-constexpr int kTextNoRows = 3437;
-constexpr int kTextFingerBase = 3256;  // pinky, ring, middle, index, thumb
 constexpr int kChartHeight = 150;
 
 std::wstring Format(const wchar_t* format, double v) {
@@ -64,7 +35,7 @@ std::wstring Count(double v) { return std::to_wstring(static_cast<int64_t>(v + 0
 AnalysisView::AnalysisView(HINSTANCE instance, Database* db, std::function<int64_t()> now_ms, AnalysisContext context)
     : PageView(instance, db, std::move(now_ms)), context_(std::move(context)) {}
 
-std::wstring AnalysisView::Text(int id, const std::wstring& a, const std::wstring& b, const std::wstring& c) const {
+std::wstring AnalysisView::Text(TextId id, const std::wstring& a, const std::wstring& b, const std::wstring& c) const {
   return LoadText(instance_, id, a, b, c);
 }
 
@@ -229,7 +200,7 @@ int AnalysisView::PaintTrend(HDC dc, int x, int y, int right) {
   }
   y = plot.bottom + Scale(4, dpi_);
   RECT legend = {plot.left, y, plot.right, y + Scale(18, dpi_)};
-  const std::wstring units = Text(kTextWpmColumn) + (data_.trend.japanese.empty() ? L"" : L" / " + Text(4404));
+  const std::wstring units = Text(kTextWpmColumn) + (data_.trend.japanese.empty() ? L"" : L" / " + Text(kTextCpm));
   DrawTextW(dc, units.c_str(), -1, &legend, DT_SINGLELINE | DT_RIGHT | DT_NOPREFIX);
   drawn_.push_back(units);
   return legend.bottom + Scale(4, dpi_);
@@ -320,7 +291,7 @@ int AnalysisView::PaintDetails(HDC dc, int x, int y, int right) {
   if (d.fingers.empty()) y = Line(dc, Text(kTextNoRows), indent, y, right, palette::kSecondaryText);
   for (const FingerTableRow& r : d.fingers) {
     std::wstring name = Text(r.right_hand ? kTextRightHand : kTextLeftHand);
-    if (r.finger) name += Text(kTextFingerBase + static_cast<int>(*r.finger));
+    if (r.finger) name += Text(TextAfter(kTextLittleFinger, static_cast<int>(*r.finger)));
     y = Line(dc, name + L"  " + Text(kTextFingerFigures, Count(r.strokes), Format(L"%.1f%%", r.error_percent)),
              r.finger ? indent : x + Scale(6, dpi_), y, right, palette::kSecondaryText);
   }

@@ -15,6 +15,7 @@
 #include "apps/fingrail/ui/drawing.h"
 #include "apps/fingrail/ui/keyboard_painter.h"
 #include "insights/analysis.h"
+#include "platform/text_ids.h"
 
 namespace fg {
 
@@ -54,7 +55,7 @@ class AnalysisView : public PageView {
     int32_t value;
     std::wstring text;
   };
-  std::wstring Text(int id, const std::wstring& a = L"", const std::wstring& b = L"", const std::wstring& c = L"") const;
+  std::wstring Text(TextId id, const std::wstring& a = L"", const std::wstring& b = L"", const std::wstring& c = L"") const;
   int Line(HDC dc, const std::wstring& text, int x, int y, int right, COLORREF colour);
   RECT Button(HDC dc, const std::wstring& text, int x, int y, Hit hit, bool primary);
   int PaintRecommendations(HDC dc, int x, int y, int right);

@@ -9,15 +9,6 @@
 namespace fg {
 namespace {
 
-constexpr int kTextLocalOnly = 2941;
-constexpr int kTextDatabase = 2942;
-constexpr int kTextRoundsTitle = 2943;
-constexpr int kTextKeysTitle = 2944;
-constexpr int kTextRounds = 2945;
-constexpr int kTextKeys = 2946;
-constexpr int kTextPurge = 2948;
-constexpr int kTextPurged = 2949;
-
 int64_t CountOf(Database& db, const char* sql) {
   Statement* s = db.Prepare(sql);
   if (s == nullptr) return 0;
@@ -76,7 +67,7 @@ void DataView::Paint(HDC dc) {
            palette::kSecondaryText) + Scale(8, dpi_);
   // Two cards: rounds and keystrokes.
   const int card_w = Scale(280, dpi_), card_h = Scale(96, dpi_), gap = Scale(16, dpi_);
-  const std::pair<int, std::wstring> cards[2] = {
+  const std::pair<TextId, std::wstring> cards[2] = {
       {kTextRoundsTitle, LoadText(instance_, kTextRounds, FormatCount(sessions_))},
       {kTextKeysTitle, LoadText(instance_, kTextKeys, FormatCount(key_events_))}};
   for (int i = 0; i < 2; ++i) {

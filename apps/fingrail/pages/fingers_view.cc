@@ -12,16 +12,6 @@
 namespace fg {
 namespace {
 
-constexpr int kTextKeyboard = 2930;
-constexpr int kTextChooseKeyHint = 2931;
-constexpr int kTextKeyPosition = 2932;
-constexpr int kTextReset = 2933;
-constexpr int kTextResetAll = 2934;
-constexpr int kTextShortFinger = 2935;  // 2935..2939: 小 薬 中 人 親
-constexpr int kTextLeft = 3254;
-constexpr int kTextRight = 3255;
-constexpr int kTextFullFinger = 3256;  // 3256..3260: 小指 … 親指
-
 }  // namespace
 
 COLORREF FingerColour(Finger finger) {
@@ -57,7 +47,7 @@ KeyVisual FingersView::VisualFor(unsigned position) const {
   if (position >= layout.keys.size()) return v;
   const LayoutKey& key = layout.keys[position];
   const int finger = static_cast<int>(key.finger);
-  v.label = LoadText(instance_, kTextShortFinger + finger);
+  v.label = LoadText(instance_, TextAfter(kTextFingerShortLittle, finger));
   v.sublabel = LoadText(instance_, key.right_hand ? kTextRight : kTextLeft);
   if (context_.keymap && context_.keymap->ok) {
     const std::wstring legend = BindingViewAt(*context_.keymap, 0, position).tap_label;
@@ -84,7 +74,7 @@ void FingersView::Paint(HDC dc) {
     line(LoadText(instance_, kTextRegisterFirst), palette::kSecondaryText);
     return;
   }
-  line(LoadText(instance_, kTextKeyboard, Utf8ToWide(keyboard->user_label)), palette::kPrimaryText);
+  line(LoadText(instance_, kTextKeyboardName, Utf8ToWide(keyboard->user_label)), palette::kPrimaryText);
   line(LoadText(instance_, kTextChooseKeyHint), palette::kSecondaryText);
   if (context_.renderer) {
     painter_.Fit(*context_.layout, keyboard_area_);
@@ -105,15 +95,15 @@ void FingersView::Paint(HDC dc) {
   if (!selected_ || *selected_ >= context_.layout->keys.size()) return;
   const Finger finger = context_.layout->keys[*selected_].finger;
   line(LoadText(instance_, kTextKeyPosition, std::to_wstring(*selected_),
-                LoadText(instance_, kTextFullFinger + static_cast<int>(finger))),
+                LoadText(instance_, TextAfter(kTextLittleFinger, static_cast<int>(finger)))),
        palette::kPrimaryText);
   ButtonRow row(x, y, right, dpi_);
   for (int f = 0; f < 5; ++f) {
-    const std::wstring text = LoadText(instance_, kTextShortFinger + f);
+    const std::wstring text = LoadText(instance_, TextAfter(kTextFingerShortLittle, f));
     const ButtonStyle style = f == static_cast<int>(finger) ? ButtonStyle::kChosen : ButtonStyle::kNormal;
     buttons_.Add(row.Draw(dc, text, style), style, text, std::string(FingerName(static_cast<Finger>(f))));
   }
-  for (const auto& [id, action] : {std::pair<int, const char*>{kTextReset, ""}, {kTextResetAll, "*"}}) {
+  for (const auto& [id, action] : {std::pair<TextId, const char*>{kTextReset, ""}, {kTextResetAll, "*"}}) {
     const std::wstring text = LoadText(instance_, id);
     buttons_.Add(row.Draw(dc, text, ButtonStyle::kNormal), ButtonStyle::kNormal, text, action);
   }

@@ -19,80 +19,6 @@
 namespace fg {
 namespace {
 
-constexpr int kTextNoDatabase = 3700;
-constexpr int kTextNow = 3702;
-constexpr int kTextPrevious = 3703;
-constexpr int kTextGood = 3704;
-constexpr int kTextNothingWritten = 3705;
-constexpr int kTextInstalled = 3706;
-constexpr int kTextWritePrevious = 3710;
-constexpr int kTextWriteGood = 3711;
-constexpr int kTextMarkGood = 3712;
-constexpr int kTextMarked = 3713;
-constexpr int kTextCommitsDiffer = 3714;
-constexpr int kTextImportNote = 3716;
-constexpr int kTextImportFolder = 3717;
-constexpr int kTextImportUf2 = 3718;
-constexpr int kTextFingerprintOnly = 3727;
-constexpr int kTextMoveKept = 3728;
-constexpr int kTextShelfTitle = 3746;
-constexpr int kTextShelfEmpty = 3747;
-constexpr int kTextWriteTo = 3748;
-constexpr int kTextWriteUnknownTo = 3749;
-constexpr int kTextDeleteImage = 3750;
-constexpr int kTextAskDelete = 3751;
-constexpr int kTextImageDeleted = 3752;
-constexpr int kTextResetOnlyFromRecovery = 3753;
-constexpr int kTextTooManyImages = 3754;
-constexpr int kTextOpenUnknown = 3755;
-constexpr int kTextCloseUnknown = 3756;
-constexpr int kTextUnknownNote = 3757;
-constexpr int kTextHistoryTitle = 3758;
-constexpr int kTextNoHistory = 3761;
-constexpr int kTextLogPath = 3762;
-constexpr int kTextStudioTitle = 3763;
-constexpr int kTextStudioWith = 3837;
-constexpr int kTextStudioUnknown = 3838;
-constexpr int kTextStudioWithout = 3839;
-constexpr int kTextOtherSideFirst = 3836;
-constexpr int kTextJobTitle = 3765;
-constexpr int kTextWhat = 3766;
-constexpr int kTextSha = 3767;
-constexpr int kTextOrigin = 3768;
-constexpr int kTextOriginBundle = 3769;
-constexpr int kTextOriginUnknown = 3770;
-constexpr int kTextWhere = 3771;
-constexpr int kTextWhereValue = 3772;
-constexpr int kTextNotRegistered = 3773;
-constexpr int kTextFollowing = 3774;
-constexpr int kTextFollowingCount = 3775;
-constexpr int kTextStudioWarning = 3777;
-constexpr int kTextKeepStudio = 3778;
-constexpr int kTextFactoryFirst = 3779;
-constexpr int kTextStopJob = 3780;
-constexpr int kTextFactoryUnavailable = 3781;
-constexpr int kTextWaitBootloader = 3782;
-constexpr int kTextWaitHint = 3785;
-constexpr int kTextFoundDrive = 3786;
-constexpr int kTextDriveValue = 3787;
-constexpr int kTextWeakTitle = 3796;
-constexpr int kTextConfirmWarning = 3802;
-constexpr int kTextWarningConfirmed = 3803;
-constexpr int kTextCannotWrite = 3804;
-constexpr int kTextOneDrive = 3805;
-constexpr int kTextRegisterBootloader = 3806;
-constexpr int kTextWrongSide = 3807;
-constexpr int kTextWrite = 3808;
-constexpr int kTextSkipReturn = 3816;
-constexpr int kTextSideUnproven = 3835;
-constexpr int kTextConfirmSide = 3834;
-constexpr int kTextNextJob = 3823;
-constexpr int kTextCloseJob = 3824;
-constexpr int kTextJobStepFirst = 4502;  // 4502..4506
-constexpr int kTextSecondsUnit = 4507;
-constexpr int kTextUnset = 2806;
-constexpr int kTextDeleteConfirm = 2620;
-
 constexpr int kColumn = 420;
 constexpr int kColumnGap = 24;
 
@@ -107,7 +33,7 @@ FirmwareView::FirmwareView(HINSTANCE instance, Database* db, std::function<int64
   if (db_) shelf_ = std::make_unique<FirmwareShelf>(*db_, context_.firmware_folder);
 }
 
-std::wstring FirmwareView::Text(int id, const std::wstring& a, const std::wstring& b, const std::wstring& c) const {
+std::wstring FirmwareView::Text(TextId id, const std::wstring& a, const std::wstring& b, const std::wstring& c) const {
   return LoadText(instance_, id, a, b, c);
 }
 
@@ -188,7 +114,7 @@ void FirmwareView::Paint(HDC dc) {
       y = Line(dc, Text(kTextStudioTitle), x, y + Scale(12, dpi_), right, palette::kPrimaryText);
       for (size_t i = 0; i < shown_.keyboards.size(); ++i) {
         const std::optional<ShelfImage>& left = shown_.sides[i].first.current_image;
-        const int text = !left ? kTextStudioUnknown : left->studio ? kTextStudioWith : kTextStudioWithout;
+        const TextId text = !left ? kTextStudioUnknown : left->studio ? kTextStudioWith : kTextStudioWithout;
         y = Line(dc, Text(text, Utf8ToWide(shown_.keyboards[i].user_label)), x, y, right, palette::kSecondaryText);
       }
     }
@@ -230,7 +156,7 @@ int FirmwareView::PaintKeyboards(HDC dc, int x, int y, int right) {
     const auto& [left, right_side] = shown_.sides[i];
     FillSolid(dc, {x, y, right, y + 1}, palette::kSeparator);
     y = Line(dc, Utf8ToWide(k.user_label), x, y + Scale(8, dpi_), right, palette::kPrimaryText);
-    y = Line(dc, k.firmware_target ? Text(kTextFirmwareType, Utf8ToWide(*k.firmware_target)) : Text(kTextFirmwareType, Text(kTextUnset)),
+    y = Line(dc, k.firmware_target ? Text(kTextFirmwareType, Utf8ToWide(*k.firmware_target)) : Text(kTextFirmwareType, Text(kTextNotSet)),
              x, y, right, palette::kSecondaryText);
     const int column = two ? Scale(kColumn, dpi_) : right - x;
     const int left_bottom = PaintSide(dc, k, left, Side::kLeft, x, y + Scale(4, dpi_), x + column);
@@ -249,7 +175,7 @@ int FirmwareView::PaintSide(HDC dc, const LogicalKeyboard& keyboard, const SideS
                             int right) {
   y = Line(dc, SideLabel(texts_, side), x, y, right, palette::kPrimaryText);
   const int indent = x + Scale(12, dpi_);
-  const auto row = [&](int caption, const std::wstring& value, COLORREF colour) {
+  const auto row = [&](TextId caption, const std::wstring& value, COLORREF colour) {
     y = Line(dc, Text(caption) + L": " + value, indent, y, right, colour);
   };
   if (s.current) {
@@ -290,7 +216,7 @@ int FirmwareView::PaintImageCard(HDC dc, const ShelfImage& image, int x, int y, 
   if (pending_delete_ == image.id) {
     y = Line(dc, Text(kTextAskDelete, Utf8ToWide(image.file_name)), x, y, right, palette::kRed);
     ButtonRow row(x, y, right, dpi_);
-    Button(dc, row, Text(kTextDeleteConfirm), ButtonStyle::kDanger, {Act::kDelete, image.id});
+    Button(dc, row, Text(kTextDelete), ButtonStyle::kDanger, {Act::kDelete, image.id});
     Button(dc, row, Text(kTextCancel), ButtonStyle::kNormal, {Act::kCancelDelete, image.id});
     y = row.bottom() + Scale(6, dpi_);
   } else {
@@ -298,7 +224,7 @@ int FirmwareView::PaintImageCard(HDC dc, const ShelfImage& image, int x, int y, 
     y = Line(dc, ImageCardOrigin(texts_, image), x, y, right, palette::kSecondaryText);
     ButtonRow row(x, y, right, dpi_);
     if (current && !image.settings_reset()) {
-      const int text = image.shelf == kUnknownOriginShelf ? kTextWriteUnknownTo : kTextWriteTo;
+      const TextId text = image.shelf == kUnknownOriginShelf ? kTextWriteUnknownTo : kTextWriteTo;
       Button(dc, row, Text(text, Utf8ToWide(current->user_label), SideLabel(texts_, image.side)), ButtonStyle::kNormal,
              {Act::kWriteImage, image.id, current->id, image.side});
     }
@@ -422,7 +348,7 @@ int FirmwareView::PaintStepBar(HDC dc, int x, int y, int right) {
     if (i < reached) colour = palette::kGreen;
     if (i == reached) colour = failed ? palette::kRed : palette::kAccent;
     DrawCircle(dc, cx, cy, radius, colour, i < reached, std::max(1, Scale(3, dpi_) / 2));
-    const std::wstring label = Text(kTextJobStepFirst + i);
+    const std::wstring label = Text(TextAfter(kTextCheckStep, i));
     drawn_.push_back(label);
     RECT r = {cx - step / 2, cy + radius + Scale(4, dpi_), cx + step / 2, cy + radius + Scale(24, dpi_)};
     SetTextColor(dc, i == reached ? palette::kPrimaryText : palette::kSecondaryText);
@@ -441,7 +367,7 @@ int FirmwareView::PaintJobSummary(HDC dc, int x, int y, int right) {
   const std::wstring label = keyboard ? Utf8ToWide(keyboard->user_label) : std::wstring(L"—");
   y = Line(dc, Text(kTextJobTitle, SideLabel(texts_, side), label), x, y, right, palette::kPrimaryText) + Scale(4, dpi_);
   const int value_x = x + Scale(88, dpi_);
-  const auto row = [&](int caption, const std::wstring& value, COLORREF colour) {
+  const auto row = [&](TextId caption, const std::wstring& value, COLORREF colour) {
     drawn_.push_back(Text(caption));
     DrawWrapped(dc, Text(caption), x, y, value_x - Scale(4, dpi_), palette::kSecondaryText);
     y = Line(dc, value, value_x, y, right, colour);
@@ -510,7 +436,7 @@ int FirmwareView::PaintJobState(HDC dc, int x, int y, int right) {
   const std::optional<WriteJob> job = flow.job();
   const Side side = job ? job->side : Side::kLeft;
   const std::wstring side_name = SideLabel(texts_, side);
-  const auto buttons = [&](std::initializer_list<std::tuple<int, ButtonStyle, PageAction>> list) {
+  const auto buttons = [&](std::initializer_list<std::tuple<TextId, ButtonStyle, PageAction>> list) {
     ButtonRow row(x, y, right, dpi_);
     for (const auto& [text, style, action] : list) Button(dc, row, Text(text), style, action);
     y = row.bottom() + Scale(8, dpi_);

@@ -92,7 +92,7 @@ class FirmwareView : public PageView {
     int extra = -1;
   };
 
-  std::wstring Text(int id, const std::wstring& a = L"", const std::wstring& b = L"", const std::wstring& c = L"") const;
+  std::wstring Text(TextId id, const std::wstring& a = L"", const std::wstring& b = L"", const std::wstring& c = L"") const;
   int Line(HDC dc, const std::wstring& text, int x, int y, int right, COLORREF colour);
   RECT Button(HDC dc, ButtonRow& row, const std::wstring& text, ButtonStyle style, PageAction action);
   void Run(const PageAction& action);

@@ -11,39 +11,6 @@
 
 namespace fg {
 namespace {
-
-constexpr int kTextDifferences = 2730;
-constexpr int kTextAllGood = 2731;
-constexpr int kTextLayerColumn = 2732;
-constexpr int kTextPositionColumn = 2733;
-constexpr int kTextKeycodeColumn = 2734;
-constexpr int kTextIntendedColumn = 2735;
-constexpr int kTextActualColumn = 2736;
-constexpr int kTextCandidateColumn = 2737;
-constexpr int kTextWithShift = 2738;
-constexpr int kTextNothingTyped = 2739;
-constexpr int kTextNoCandidate = 2740;
-constexpr int kTextKeymapUnread = 2745;
-constexpr int kTextConfirm = 3624;
-constexpr int kTextExport = 3625;
-constexpr int kTextExportNote = 3626;
-constexpr int kTextNeedsKeyboard = 3658;
-constexpr int kTextOverride = 3627;
-constexpr int kTextSameNow = 3628;
-constexpr int kTextEditor = 3629;
-constexpr int kTextChooseRow = 3630;
-constexpr int kTextSelected = 3631;
-constexpr int kTextCharacter = 3632;
-constexpr int kTextReason = 3633;
-constexpr int kTextChangeIntent = 3634;
-constexpr int kTextPlace = 3635;
-constexpr int kTextClear = 3636;
-constexpr int kTextExclude = 3637;
-constexpr int kTextEditorNote = 3638;
-constexpr int kTextExcludedTitle = 3639;
-constexpr int kTextExcludedLine = 3640;
-constexpr int kTextNoReason = 3641;
-constexpr int kTextRestore = 3642;
 constexpr int kCharacterFieldId = 4501;
 constexpr int kReasonFieldId = 4502;
 
@@ -57,7 +24,7 @@ JisPlanView::~JisPlanView() {
   if (reason_field_) DestroyWindow(reason_field_);
 }
 
-std::wstring JisPlanView::Text(int id, const std::wstring& a, const std::wstring& b, const std::wstring& c) const {
+std::wstring JisPlanView::Text(TextId id, const std::wstring& a, const std::wstring& b, const std::wstring& c) const {
   return LoadText(instance_, id, a, b, c);
 }
 
@@ -167,7 +134,7 @@ void JisPlanView::Paint(HDC dc) {
            x, y, palette::kPrimaryText) + gap / 2;
   y = PaintTable(dc, x, y) + gap;
 
-  y = Line(dc, Text(kJisConditionsCaption), x, y, palette::kPrimaryText);
+  y = Line(dc, Text(kTextJisConditionsCaption), x, y, palette::kPrimaryText);
   for (const JisCheckLine& line : JisCheckLines(checks)) {
     y = Line(dc, (line.pass ? L"✓ " : L"× ") + Text(line.text, line.argument), x + Scale(12, dpi_), y,
              line.pass ? palette::kGreen : palette::kRed);
@@ -200,7 +167,7 @@ int JisPlanView::PaintTable(HDC dc, int x, int y) {
   const std::vector<size_t> shown = session_.AttentionRows();
   if (shown.empty()) return y;
   const int widths[6] = {90, 120, 150, 90, 100, 160};
-  const int headers[6] = {kTextLayerColumn, kTextPositionColumn, kTextKeycodeColumn, kTextIntendedColumn,
+  const TextId headers[6] = {kTextLayerColumn, kTextPositionColumn, kTextKeycodeColumn, kTextIntendedColumn,
                           kTextActualColumn, kTextCandidateColumn};
   const int row_h = Scale(24, dpi_);
   const auto cells = [&](const std::wstring* values, COLORREF colour, int top) {

@@ -15,6 +15,7 @@
 #include "apps/fingrail/page_view.h"
 #include "apps/fingrail/ui/drawing.h"
 #include "keyboard/jis_plan_session.h"
+#include "platform/text_ids.h"
 
 namespace fg {
 
@@ -61,7 +62,7 @@ class JisPlanView : public PageView {
     wchar_t symbol;
     std::wstring text;
   };
-  std::wstring Text(int id, const std::wstring& a = L"", const std::wstring& b = L"", const std::wstring& c = L"") const;
+  std::wstring Text(TextId id, const std::wstring& a = L"", const std::wstring& b = L"", const std::wstring& c = L"") const;
   int Line(HDC dc, const std::wstring& text, int x, int y, COLORREF colour);
   RECT Button(HDC dc, const std::wstring& text, int x, int y, Hit hit, bool enabled = true);
   int PaintTable(HDC dc, int x, int y);

@@ -15,83 +15,6 @@
 namespace fg {
 namespace {
 
-constexpr int kTextHeading = 2600;
-constexpr int kTextRegisteredTitle = 2501;
-constexpr int kTextNoneRegistered = 2502;
-constexpr int kTextDevicesTitle = 2503;
-constexpr int kTextInUse = 2801;
-constexpr int kTextProductNames = 2580;
-constexpr int kTextConnectedNow = 2632;
-constexpr int kTextNowNotConnected = 2633;
-constexpr int kTextBootloader = 2517;
-constexpr int kTextLeftSide = 2601;
-constexpr int kTextRightSide = 2602;
-constexpr int kTextSideLine = 2613;
-constexpr int kTextUnregistered = 2614;
-constexpr int kTextReturnConfirmed = 2615;
-constexpr int kTextRightUnconfirmed = 2616;
-constexpr int kTextLeftUnconfirmed = 2617;
-constexpr int kTextThroughLeft = 2629;
-constexpr int kTextSetup = 2804;
-constexpr int kTextFolded = 2802;
-constexpr int kTextFoldedHelp = 2822;
-constexpr int kTextAllKeys = 2803;
-constexpr int kTextNotSet = 2806;
-constexpr int kTextMemoLine = 2807;
-constexpr int kTextOptionNone = 2818;
-constexpr int kTextUse = 2824;
-constexpr int kTextChangeSettings = 2825;
-constexpr int kTextDeleteKeyboard = 2618;
-constexpr int kTextDeleteQuestion = 2619;
-constexpr int kTextDelete = 2620;
-constexpr int kTextKeyboardDeleted = 2621;
-constexpr int kTextRegisteredRow = 2612;
-constexpr int kTextKeyboardSide = 2631;
-constexpr int kTextRowTitle = 2608;
-constexpr int kTextUsbConnected = 2604;
-constexpr int kTextPoweredOnly = 2607;
-constexpr int kTextCentral = 2520;
-constexpr int kTextPeripheral = 2521;
-constexpr int kTextUnknownSide = 2603;
-constexpr int kTextProduct = 2510;
-constexpr int kTextSerial = 2513;
-constexpr int kTextAddress = 2514;
-constexpr int kTextRegistrationState = 2516;
-constexpr int kTextNothing = 2533;
-constexpr int kTextKeyArrived = 2545;
-constexpr int kTextWhichLeft = 2609;
-constexpr int kTextWhichRight = 2610;
-constexpr int kTextWhich = 2540;
-constexpr int kTextNewKeyboard = 2541;
-constexpr int kTextRightAlone = 2628;
-constexpr int kTextNameHelp = 2544;
-constexpr int kTextRegisterButton = 2543;
-constexpr int kTextConfirmAs = 2561;
-constexpr int kTextMakeRightOf = 2625;
-constexpr int kTextBothConnections = 2611;
-constexpr int kTextPoweredNote = 2591;
-constexpr int kTextPoweredHowTo = 2592;
-constexpr int kTextOk = 2300;
-constexpr int kTextName = 2808;
-constexpr int kTextMemo = 2809;
-constexpr int kTextSave = 2810;
-constexpr int kTextMemoHelp = 2811;
-constexpr int kTextFirmwareChoice = 2812;
-constexpr int kTextOstraval = 2813;
-constexpr int kTextOstraval2 = 2814;
-constexpr int kTextKeyCount = 2815;
-constexpr int kTextEncoder = 2816;
-constexpr int kTextNiceView = 2817;
-constexpr int kTextCloseCard = 2823;
-constexpr int kTextKeymap = 3606;
-constexpr int kTextChooseKeymap = 3607;
-constexpr int kTextDefaultKeymap = 3608;
-constexpr int kTextKeymapNow = 3609;
-constexpr int kTextKeymapDefaultNow = 3610;
-constexpr int kTextKeymapRefused = 3611;
-constexpr int kTextKeymapRecommendedNow = 3654;
-constexpr int kTextRecommendedJis = 3653;
-
 constexpr int kNameFieldId = 4401;
 constexpr int kMemoFieldId = 4402;
 const char* const kOptionValues[4] = {"none", "left", "right", "both"};
@@ -122,7 +45,7 @@ KeyboardsView::~KeyboardsView() {
   if (memo_field_) DestroyWindow(memo_field_);
 }
 
-std::wstring KeyboardsView::Text(int id, const std::wstring& a, const std::wstring& b, const std::wstring& c) const {
+std::wstring KeyboardsView::Text(TextId id, const std::wstring& a, const std::wstring& b, const std::wstring& c) const {
   return LoadText(instance_, id, a, b, c);
 }
 
@@ -131,7 +54,7 @@ std::wstring KeyboardsView::Compose(const PageText& text) const {
   for (size_t i = 0; i < text.args.size() && i < 3; ++i) {
     const std::string& a = text.args[i];
     if (!a.empty() && a[0] == kTextArgument) {
-      args[i] = Text(std::atoi(a.c_str() + 1));
+      args[i] = Text(static_cast<TextId>(std::atoi(a.c_str() + 1)));
     } else {
       args[i] = Utf8ToWide(a);
     }
@@ -292,7 +215,7 @@ int KeyboardsView::PaintCard(HDC dc, const KeyboardCard& card, int x, int y) {
   y = Line(dc, kinds.empty() ? Text(kTextNowNotConnected) : Text(kTextConnectedNow, kinds), x, y, palette::kSecondaryText);
   for (Side side : {Side::kLeft, Side::kRight}) {
     const std::vector<DeviceEndpoint>& list = side == Side::kLeft ? card.left : card.right;
-    const std::wstring side_text = Text(side == Side::kLeft ? kTextLeftSide : kTextRightSide);
+    const std::wstring side_text = Text(side == Side::kLeft ? kTextLeftSideTitle : kTextRightSideTitle);
     if (list.empty()) y = Line(dc, Text(kTextSideLine, side_text, Text(kTextUnregistered)), x, y, palette::kSecondaryText);
     for (const DeviceEndpoint& e : list) {
       std::wstring kind = Text(e.kind == EndpointKind::kBleHid      ? kTextBluetooth
@@ -300,7 +223,7 @@ int KeyboardsView::PaintCard(HDC dc, const KeyboardCard& card, int x, int y) {
                                                                      : kTextUsb);
       if (e.kind == EndpointKind::kBootloader) {
         const ReturnState state = ReadFacts(e.facts).return_state;
-        const int word = state == ReturnState::kConfirmed ? kTextReturnConfirmed
+        const TextId word = state == ReturnState::kConfirmed ? kTextReturnConfirmed
                          : side == Side::kLeft           ? kTextLeftUnconfirmed
                                                          : kTextRightUnconfirmed;
         kind += L"（" + Text(word) + L"）";
@@ -311,7 +234,7 @@ int KeyboardsView::PaintCard(HDC dc, const KeyboardCard& card, int x, int y) {
   y = Line(dc, Text(kTextThroughLeft), x, y, palette::kSecondaryText);
   y = Line(dc,
            Text(kTextSetup, Text(k.folded_outer_columns ? kTextFolded : kTextAllKeys),
-                Text(kTextOptionNone + OptionIndex(k.encoder)), Text(kTextOptionNone + OptionIndex(k.nice_view))),
+                Text(TextAfter(kTextOptionNone, OptionIndex(k.encoder))), Text(TextAfter(kTextOptionNone, OptionIndex(k.nice_view)))),
            x, y, palette::kSecondaryText);
   y = Line(dc, Text(kTextFirmwareType, k.firmware_target ? Utf8ToWide(*k.firmware_target) : Text(kTextNotSet)), x, y,
            palette::kSecondaryText);
@@ -345,7 +268,7 @@ int KeyboardsView::PaintSettings(HDC dc, const LogicalKeyboard& k, int x, int y)
   y = Button(dc, Text(kTextSave), bx, y, {RECT{}, Act::kSaveMemo, 0, k.id}) + Scale(4, dpi_);
   y = StatusHere(dc, field_x, y, {Act::kSaveMemo}, k.id);
   y = Line(dc, Text(kTextMemoHelp), field_x, y, palette::kSecondaryText);
-  const auto choices = [&](int title, const std::vector<std::pair<int, bool>>& options, Act act) {
+  const auto choices = [&](TextId title, const std::vector<std::pair<TextId, bool>>& options, Act act) {
     Line(dc, Text(title), x, y + Scale(4, dpi_), palette::kPrimaryText);
     int cx = field_x;
     int bottom = y;
@@ -361,10 +284,10 @@ int KeyboardsView::PaintSettings(HDC dc, const LogicalKeyboard& k, int x, int y)
           Act::kFirmware);
   choices(kTextKeyCount, {{kTextAllKeys, !k.folded_outer_columns}, {kTextFolded, k.folded_outer_columns}}, Act::kFolded);
   y = Line(dc, Text(kTextFoldedHelp), field_x, y, palette::kSecondaryText) + Scale(2, dpi_);
-  std::vector<std::pair<int, bool>> encoder, view;
+  std::vector<std::pair<TextId, bool>> encoder, view;
   for (int i = 0; i < 4; ++i) {
-    encoder.push_back({kTextOptionNone + i, OptionIndex(k.encoder) == i});
-    view.push_back({kTextOptionNone + i, OptionIndex(k.nice_view) == i});
+    encoder.push_back({TextAfter(kTextOptionNone, i), OptionIndex(k.encoder) == i});
+    view.push_back({TextAfter(kTextOptionNone, i), OptionIndex(k.nice_view) == i});
   }
   choices(kTextEncoder, encoder, Act::kEncoder);
   choices(kTextNiceView, view, Act::kNiceView);
@@ -374,8 +297,8 @@ int KeyboardsView::PaintSettings(HDC dc, const LogicalKeyboard& k, int x, int y)
   Line(dc, Text(kTextKeymap), x, y + Scale(4, dpi_), palette::kPrimaryText);
   int kx = field_x;
   Button(dc, Text(kTextChooseKeymap), kx, y, {RECT{}, Act::kChooseKeymap, 0, k.id});
-  Button(dc, Text(kTextDefaultKeymap), kx, y, {RECT{}, Act::kDefaultKeymap, 0, k.id});
-  y = Button(dc, Text(kTextRecommendedJis), kx, y, {RECT{}, Act::kRecommendedKeymap, 0, k.id}) + Scale(2, dpi_);
+  Button(dc, Text(kTextBackToDefaultKeymap), kx, y, {RECT{}, Act::kDefaultKeymap, 0, k.id});
+  y = Button(dc, Text(kTextRecommendedJisLabel), kx, y, {RECT{}, Act::kRecommendedKeymap, 0, k.id}) + Scale(2, dpi_);
   y = StatusHere(dc, field_x, y, {Act::kChooseKeymap, Act::kDefaultKeymap, Act::kRecommendedKeymap}, k.id);
   y = Line(dc, keymap, field_x, y, palette::kSecondaryText) + Scale(4, dpi_);
   int bx2 = x;
@@ -386,7 +309,7 @@ int KeyboardsView::PaintConfirmations(HDC dc, int x, int y) {
   for (const PendingConfirmation& c : keyboards_.confirmations().records()) {
     const std::wstring keyboard = Utf8ToWide(LabelOf(keyboards_, c.keyboard_id));
     y = Line(dc,
-             Text(kTextKeyboardSide, keyboard, Text(c.side == Side::kRight ? kTextRightSide : kTextLeftSide)) + L" ・ " +
+             Text(kTextKeyboardSide, keyboard, Text(c.side == Side::kRight ? kTextRightSideTitle : kTextLeftSideTitle)) + L" ・ " +
                  Text(kTextBootloader),
              x, y + Scale(6, dpi_), palette::kPrimaryText);
     if (c.message) {
@@ -407,7 +330,7 @@ int KeyboardsView::PaintConfirmations(HDC dc, int x, int y) {
 int KeyboardsView::PaintRow(HDC dc, size_t index, int x, int y) {
   const DeviceRow& row = model_.rows()[index];
   const SeenEndpoint& e = row.endpoint;
-  const int connection = e.kind == EndpointKind::kBleHid ? 2605 : e.kind == EndpointKind::kBootloader ? 2606 : kTextUsbConnected;
+  const TextId connection = e.kind == EndpointKind::kBleHid ? kTextBluetoothConnected : e.kind == EndpointKind::kBootloader ? kTextInBootloaderUsb : kTextUsbConnected;
   const std::wstring kind = Text(e.kind == EndpointKind::kBleHid      ? kTextBluetooth
                                  : e.kind == EndpointKind::kBootloader ? kTextBootloader
                                                                        : kTextUsb);
@@ -418,7 +341,7 @@ int KeyboardsView::PaintRow(HDC dc, size_t index, int x, int y) {
     if (row.message) y = Line(dc, Compose(*row.message), x, y, palette::kSecondaryText);
     return y;
   }
-  const int side = e.reported_side == Side::kLeft    ? kTextCentral
+  const TextId side = e.reported_side == Side::kLeft    ? kTextCentral
                    : e.reported_side == Side::kRight ? kTextPeripheral
                                                      : kTextUnknownSide;
   y = Line(dc, Text(kTextRowTitle, Text(side), Text(connection)), x, y, palette::kPrimaryText);
@@ -431,7 +354,7 @@ int KeyboardsView::PaintRow(HDC dc, size_t index, int x, int y) {
   }
   std::wstring registered;
   for (const PageText& r : row.registrations) registered += (registered.empty() ? L"" : L"、") + Compose(r);
-  y = Line(dc, Text(kTextRegistrationState) + L": " + (registered.empty() ? Text(kTextNothing) : registered), x, y,
+  y = Line(dc, Text(kTextRegistrationState) + L": " + (registered.empty() ? Text(kTextNone) : registered), x, y,
            palette::kSecondaryText);
   if (row.both_connections) y = Line(dc, Text(kTextBothConnections), x, y, palette::kSecondaryText);
   if (row.key_arrived) y = Line(dc, Text(kTextKeyArrived), x, y, palette::kGreen);

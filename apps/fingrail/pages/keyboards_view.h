@@ -15,6 +15,7 @@
 #include "apps/fingrail/page_view.h"
 #include "apps/fingrail/ui/drawing.h"
 #include "devices/keyboards_page_model.h"
+#include "platform/text_ids.h"
 
 namespace fg {
 
@@ -67,7 +68,7 @@ class KeyboardsView : public PageView {
     std::string device;
   };
 
-  std::wstring Text(int id, const std::wstring& a = L"", const std::wstring& b = L"", const std::wstring& c = L"") const;
+  std::wstring Text(TextId id, const std::wstring& a = L"", const std::wstring& b = L"", const std::wstring& c = L"") const;
   std::wstring Compose(const PageText& text) const;
   int Line(HDC dc, const std::wstring& text, int x, int y, COLORREF colour);
   // A plain button, the step to take (accent) or a deletion (red).

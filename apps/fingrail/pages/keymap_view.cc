@@ -14,36 +14,6 @@
 namespace fg {
 namespace {
 
-constexpr int kTextUnread = 2701;
-constexpr int kTextPressAKey = 2702;
-constexpr int kTextPosition = 2703;
-constexpr int kTextBinding = 2704;
-constexpr int kTextTap = 2705;
-constexpr int kTextHoldLabel = 2706;
-constexpr int kTextContents = 2707;
-constexpr int kTextSameAsBelow = 2708;
-constexpr int kTextUnknown = 2709;
-constexpr int kTextUnknownKeycode = 2741;
-constexpr int kTextTypesNothing = 2742;
-constexpr int kTextAccess = 2710;
-constexpr int kTextNoAccess = 2711;
-constexpr int kTextDiagnostics = 2718;
-constexpr int kTextUntypable = 2720;
-constexpr int kTextAllTypable = 2721;
-constexpr int kTextSpace = 2722;
-constexpr int kTextLookup = 2723;
-constexpr int kTextHowTo = 2724;
-constexpr int kTextCannotType = 2725;
-constexpr int kTextOtherWays = 2726;
-constexpr int kTextHoldThen = 2727;
-constexpr int kTextTapKey = 2728;
-constexpr int kTextTapFirst = 2748;
-constexpr int kTextPressTogether = 2749;
-constexpr int kTextPlanTab = 2729;
-constexpr int kTextShiftPressed = 2744;
-constexpr int kTextCombos = 2746;
-constexpr int kTextComboLine = 2747;
-
 // Layer names longer than this are shortened on their tabs.
 constexpr size_t kTabLabelLimit = 12;
 
@@ -63,7 +33,7 @@ KeymapView::~KeymapView() {
   if (tips_) DestroyWindow(tips_);
 }
 
-std::wstring KeymapView::Text(int id, const std::wstring& a, const std::wstring& b, const std::wstring& c) const {
+std::wstring KeymapView::Text(TextId id, const std::wstring& a, const std::wstring& b, const std::wstring& c) const {
   return LoadText(instance_, id, a, b, c);
 }
 
@@ -275,7 +245,7 @@ int KeymapView::Line(HDC dc, const std::wstring& text, int x, int y, int right, 
   return DrawWrapped(dc, text, x, y, right, colour) + Scale(3, dpi_);
 }
 
-int KeymapView::Caption(HDC dc, int caption, int x, int y, int right) {
+int KeymapView::Caption(HDC dc, TextId caption, int x, int y, int right) {
   return Line(dc, Text(caption), x, y + Scale(6, dpi_), right, palette::kPrimaryText);
 }
 

@@ -15,6 +15,7 @@
 #include "apps/fingrail/pages/jis_plan_view.h"
 #include "apps/fingrail/ui/keyboard_painter.h"
 #include "keyboard/key_routes.h"
+#include "platform/text_ids.h"
 
 namespace fg {
 
@@ -28,7 +29,7 @@ struct KeymapPageContext {
   TextRenderer* renderer = nullptr;
   JisPlanView* plan = nullptr;  // the plan tab's view (owned by the window)
   const std::wstring* source_label = nullptr;  // where the keymap in force comes from
-  const int* notice = nullptr;                 // a notice text about it, 0 for none
+  const TextId* notice = nullptr;                // a notice text about it, 0 for none
 };
 
 class KeymapView : public PageView {
@@ -61,9 +62,9 @@ class KeymapView : public PageView {
   const std::vector<std::wstring>& drawn_texts() const { return drawn_; }
 
  private:
-  std::wstring Text(int id, const std::wstring& a = L"", const std::wstring& b = L"", const std::wstring& c = L"") const;
+  std::wstring Text(TextId id, const std::wstring& a = L"", const std::wstring& b = L"", const std::wstring& c = L"") const;
   int Line(HDC dc, const std::wstring& text, int x, int y, int right, COLORREF colour);
-  int Caption(HDC dc, int caption, int x, int y, int right);
+  int Caption(HDC dc, TextId caption, int x, int y, int right);
   KeyVisual VisualFor(unsigned position) const;
   std::wstring RouteText(const KeyRoute& route) const;
   int PaintDetail(HDC dc, int x, int y, int right);

@@ -3,25 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/text_ids.h"
+
 namespace fg {
 namespace {
-
-constexpr int kTextKeyDescription = 3253;
-constexpr int kTextLeft = 3254;
-constexpr int kTextRight = 3255;
-constexpr int kTextFingerBase = 3256;  // pinky, ring, middle, index, thumb
-constexpr int kTextRowBase = 3261;     // top, home, bottom, thumb
-constexpr int kTextSpace = 2722;
-constexpr int kTextAccuracy = 3232;
-constexpr int kTextNoAccuracy = 4030;
-constexpr int kTextWpm = 3233;
-constexpr int kTextRemaining = 3238;
-constexpr int kTextNoMistakes = 3247;
 
 int FingerIndex(Finger finger) { return std::clamp(static_cast<int>(finger), 0, 4); }
 
 std::wstring HandFinger(bool right, Finger finger, const TextLookup& texts) {
-  return texts(right ? kTextRight : kTextLeft) + texts(kTextFingerBase + FingerIndex(finger));
+  return texts(right ? kTextRight : kTextLeft) + texts(TextAfter(kTextLittleFinger, FingerIndex(finger)));
 }
 
 }  // namespace
@@ -30,8 +20,8 @@ std::wstring KeyDescription(const PhysicalLayout& layout, int position, const Te
   if (position < 0 || static_cast<size_t>(position) >= layout.keys.size()) return {};
   const LayoutKey& key = layout.keys[static_cast<size_t>(position)];
   return FillPlaceholders(texts(kTextKeyDescription), texts(key.right_hand ? kTextRight : kTextLeft),
-                         texts(kTextFingerBase + FingerIndex(key.finger)),
-                         texts(kTextRowBase + std::clamp(key.row, 0, 3)));
+                         texts(TextAfter(kTextLittleFinger, FingerIndex(key.finger))),
+                         texts(TextAfter(kTextTopRow, std::clamp(key.row, 0, 3))));
 }
 
 std::wstring HintLabel(const std::wstring& label, const TextLookup& texts) {

@@ -5,16 +5,17 @@
 #include <map>
 
 #include "keyboard/testing/ostraval_model.h"
+#include "platform/text_ids.h"
 
 namespace fg {
 namespace {
 
-std::wstring Text(int id) {
+std::wstring Text(TextId id) {
   static const std::map<int, std::wstring> texts = {
-      {3253, L"%1%2（%3）"}, {3254, L"左"},       {3255, L"右"},         {3256, L"小指"},     {3257, L"薬指"},
-      {3258, L"中指"},       {3259, L"人差し指"}, {3260, L"親指"},       {3261, L"上の段"},   {3262, L"ホームの段"},
-      {3263, L"下の段"},     {3264, L"親指の段"}, {2722, L"空白"},       {3232, L"正確さ%1%"}, {4030, L"正確さ —"},
-      {3233, L"%1 WPM"},     {3238, L"残り%1秒"}, {3247, L"間違いはありませんでした"},
+      {kTextKeyDescription, L"%1%2（%3）"}, {kTextLeft, L"左"},       {kTextRight, L"右"},         {kTextLittleFinger, L"小指"},     {kTextRingFinger, L"薬指"},
+      {kTextMiddleFinger, L"中指"},       {kTextIndexFinger, L"人差し指"}, {kTextThumb, L"親指"},       {kTextTopRow, L"上の段"},   {kTextHomeRow, L"ホームの段"},
+      {kTextBottomRow, L"下の段"},     {kTextThumbRow, L"親指の段"}, {kTextSpace, L"空白"},       {kTextAccuracy, L"正確さ%1%"}, {kTextNoAccuracy, L"正確さ —"},
+      {kTextWpm, L"%1 WPM"},     {kTextRemaining, L"残り%1秒"}, {kTextNoMistakes, L"間違いはありませんでした"},
   };
   return texts.at(id);
 }

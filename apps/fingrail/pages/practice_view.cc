@@ -19,75 +19,6 @@
 namespace fg {
 namespace {
 
-constexpr int kTextRoundTitle = 3243;
-constexpr int kTextStageBase = 3200;
-constexpr int kTextStageDescriptionBase = 3315;
-constexpr int kTextPassPending = 3321;
-constexpr int kTextPassed = 3322;
-constexpr int kTextStageClosed = 3323;
-constexpr int kTextJisRule = 3230;
-constexpr int kTextStageSixClosed = 3324;
-constexpr int kTextNextOpenNoPass = 3329;
-constexpr int kTextToJisPlan = 3330;
-constexpr int kTextKeysGroup = 4011;
-constexpr int kTextImeGroup = 4012;
-constexpr int kTextWords = 3222;
-constexpr int kTextRoundSeconds = 3223;
-constexpr int kTextSentence = 4015;
-constexpr int kTextStartRound = 3221;
-constexpr int kTextStopRound = 3314;
-constexpr int kTextLeftNotConnected = 3226;
-constexpr int kTextCapsLock = 3227;
-constexpr int kTextRightNotYet = 3304;
-constexpr int kTextLightsUp = 4014;
-constexpr int kTextConnection = 4313;
-constexpr int kTextArrived = 3302;
-constexpr int kTextNotArrived = 3303;
-constexpr int kTextRightHalf = 4301;
-constexpr int kTextProgress = 3237;
-constexpr int kTextNextKeyHint = 3234;
-constexpr int kTextHoldWhile = 3235;
-constexpr int kTextHoldMark = 3236;
-constexpr int kTextLayer = 3313;
-constexpr int kTextNotSelectedNote = 3240;
-constexpr int kTextResultHeading = 3244;
-constexpr int kTextWrongChars = 3246;
-constexpr int kTextNoRightKey = 3248;
-constexpr int kTextNextRound = 3250;
-constexpr int kTextAgain = 3251;
-constexpr int kTextChoose = 3252;
-constexpr int kTextWrongFingers = 3325;
-constexpr int kTextAccuracyLabel = 4303;
-constexpr int kTextFinalAccuracy = 4304;
-constexpr int kTextFirstCommit = 4305;
-constexpr int kTextWpmLabel = 4306;
-constexpr int kTextCharsPerMinuteLabel = 4307;
-constexpr int kTextTimeLabel = 4308;
-constexpr int kTextXpLabel = 4309;
-constexpr int kTextXpGain = 4021;
-constexpr int kTextXpCapped = 4020;
-constexpr int kTextStoppedLeaving = 3245;
-constexpr int kTextRecord = 4022;
-constexpr int kTextLevelUp = 4023;
-constexpr int kTextSpeedTrend = 4314;
-constexpr int kTextKanaLine = 4024;
-constexpr int kTextNone = 4025;
-constexpr int kTextImeLine = 4026;
-constexpr int kTextImeLineUntimed = 4032;
-constexpr int kTextReading = 4027;
-constexpr int kTextTarget = 4028;
-constexpr int kTextImeName = 4016;
-constexpr int kTextHiraganaHowTo = 4017;
-constexpr int kTextConvertHowTo = 4018;
-constexpr int kTextImeHowTo = 3328;
-constexpr int kTextOtherKeyboardTyped = 4019;
-constexpr int kTextSentenceProgress = 3333;
-constexpr int kTextCharsPerMinute = 3331;
-constexpr int kTextRomajiHint = 4315;
-constexpr int kTextRecordBase = kRecordTextBase;
-constexpr int kTextSaveFailed = 4031;
-constexpr int kTextChoiceNotSaved = 3265;
-
 constexpr int64_t kSecondsLimitMs = 60000;
 constexpr size_t kTrendRounds = 20;
 // A key pressed this soon after a round ended was on its way before the result was shown.
@@ -113,7 +44,7 @@ PracticeView::PracticeView(HINSTANCE instance, Database* db, std::function<int64
 
 PracticeView::~PracticeView() = default;
 
-std::wstring PracticeView::Text(int id, const std::wstring& a, const std::wstring& b, const std::wstring& c) const {
+std::wstring PracticeView::Text(TextId id, const std::wstring& a, const std::wstring& b, const std::wstring& c) const {
   return LoadText(instance_, id, a, b, c);
 }
 
@@ -767,13 +698,13 @@ void PracticeView::PaintIdle(HDC dc, int x, int y, int right) {
   round_band_ = {};
   const StageAccess access = hooks_.stage_access ? hooks_.stage_access() : StageAccess{};
   HGDIOBJ old = SelectObject(dc, title_font_.get());
-  y = Line(dc, Text(kTextRoundTitle, Text(kTextStageBase + stage_ - 1), Text(PracticeFilterLabelTextId(filter_))), x, y,
+  y = Line(dc, Text(kTextRoundTitle, Text(StageNameTextId(stage_)), Text(PracticeFilterLabelTextId(filter_))), x, y,
            right, palette::kPrimaryText);
   SelectObject(dc, old);
   int bx = x;
   for (int s = 1; s <= 6; ++s) {
     const bool open = StageIsOpen(s, access);
-    const std::wstring name = Text(kTextStageBase + s - 1);
+    const std::wstring name = Text(StageNameTextId(s));
     SIZE extent = {};
     GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &extent);
     // A narrow window puts the stages on two rows rather than cut the last one off.
@@ -786,7 +717,7 @@ void PracticeView::PaintIdle(HDC dc, int x, int y, int right) {
     bx = r.right + Scale(6, dpi_);
   }
   y += Scale(34, dpi_);
-  y = Line(dc, Text(kTextStageDescriptionBase + stage_ - 1), x, y, right, palette::kSecondaryText);
+  y = Line(dc, Text(StageDescriptionTextId(stage_)), x, y, right, palette::kSecondaryText);
   if (recorder_) {
     const PracticeProfile& profile = recorder_->profile();
     const auto passes_of = [&](int32_t s) { return profile.passes.count(s) ? profile.passes.at(s) : 0; };
@@ -809,7 +740,7 @@ void PracticeView::PaintIdle(HDC dc, int x, int y, int right) {
         jis_rule = true;
       } else {
         pass = Text(kTextPassPending, std::to_wstring(stage_), std::to_wstring(std::min<int64_t>(passes_of(stage_), 3)),
-                    Text(kTextStageBase + stage_));
+                    Text(StageNameTextId(stage_ + 1)));
       }
     } else if (passes_of(stage_) > 0) {
       pass = Text(kTextPassed, std::to_wstring(stage_), std::to_wstring(passes_of(stage_)));
@@ -827,7 +758,7 @@ void PracticeView::PaintIdle(HDC dc, int x, int y, int right) {
     }
   }
 
-  const auto group = [&](int label, bool japanese) {
+  const auto group = [&](TextId label, bool japanese) {
     SetTextColor(dc, palette::kSecondaryText);
     const std::wstring text = Text(label);
     TextOutW(dc, x, y + Scale(6, dpi_), text.c_str(), static_cast<int>(text.size()));
@@ -852,7 +783,7 @@ void PracticeView::PaintIdle(HDC dc, int x, int y, int right) {
   group(kTextKeysGroup, false);
   group(kTextImeGroup, true);
 
-  const int length_text = IsJapaneseFilter(filter_) ? kTextSentence : seconds_ ? kTextRoundSeconds : kTextWords;
+  const TextId length_text = IsJapaneseFilter(filter_) ? kTextSentence : seconds_ ? kTextRoundSeconds : kTextWords;
   length_button_ = Button(dc, Text(length_text), x, y, palette::kKeyOutline);
   if (IsJapaneseFilter(filter_)) length_button_ = {};
   start_button_ = Button(dc, Text(kTextStartRound), x + Scale(130, dpi_), y, palette::kAccent, false,
@@ -868,11 +799,11 @@ void PracticeView::PaintIdle(HDC dc, int x, int y, int right) {
   }
   if (caps_lock_) y = Line(dc, Text(kTextCapsLock), x, y, right, palette::kRed);
   if (left_key_seen_ && !right_key_seen_) y = Line(dc, Text(kTextRightNotYet), x, y, right, palette::kRed);
-  int status = japanese_->status_text() ? japanese_->status_text() : engine_->status_text();
+  TextId status = japanese_->status_text() ? japanese_->status_text() : engine_->status_text();
   if (!status && left_mid_round_) status = kTextStoppedLeaving;
   if (choice_not_saved_) y = Line(dc, Text(kTextChoiceNotSaved), x, y, right, palette::kRed);
   if (status) {
-    y = Line(dc, status == 3249 ? Text(status, std::to_wstring(engine_->status_stage())) : Text(status), x, y, right,
+    y = Line(dc, status == kTextStageOpened ? Text(status, std::to_wstring(engine_->status_stage())) : Text(status), x, y, right,
              palette::kAccent);
   }
   if (!ignored_.empty()) y = Line(dc, ignored_, x, y, right, palette::kSecondaryText);
@@ -1186,7 +1117,7 @@ void PracticeView::PaintResult(HDC dc, int x, int y, int right) {
     const NewRecord& record = progress->new_records.front();
     const auto [previous, value] = RecordFigures(record.previous, record.value);
     const std::wstring what =
-        Text(kTextRecordBase + static_cast<int>(record.kind), previous, value, std::to_wstring(record.stage));
+        Text(TextAfter(kRecordTextBase, static_cast<int>(record.kind)), previous, value, std::to_wstring(record.stage));
     y = Line(dc, Text(kTextRecord, what), x, y, text_right, palette::kAccent);
   }
   if (progress && progress->xp.capped) {
@@ -1203,7 +1134,7 @@ void PracticeView::PaintResult(HDC dc, int x, int y, int right) {
     if (r.mode == JapaneseMode::kHiragana) {
       std::wstring kana;
       for (const auto& [k, n] : r.worst_kana) kana += (kana.empty() ? L"" : L" ") + k;
-      y = Line(dc, Text(kTextKanaLine, std::to_wstring(r.totals.kana_mistakes), kana.empty() ? Text(kTextNone) : kana),
+      y = Line(dc, Text(kTextKanaLine, std::to_wstring(r.totals.kana_mistakes), kana.empty() ? Text(kTextPracticeNone) : kana),
                x, y, text_right, palette::kPrimaryText);
     }
     // The time to commit only where the input method showed its compositions: never a made-up 0.0.
@@ -1224,11 +1155,11 @@ void PracticeView::PaintResult(HDC dc, int x, int y, int right) {
     }
     if (r.no_right_hand_key) y = Line(dc, Text(kTextNoRightKey), x, y, text_right, palette::kRed);
   }
-  const int status = engine_->status_text();
-  if (status == 3249) y = Line(dc, Text(status, std::to_wstring(engine_->status_stage())), x, y, text_right, palette::kAccent);
+  const TextId status = engine_->status_text();
+  if (status == kTextStageOpened) y = Line(dc, Text(status, std::to_wstring(engine_->status_stage())), x, y, text_right, palette::kAccent);
   // The buttons stay in one place whatever the result says above them.
   y = std::max<int>(y + Scale(6, dpi_), keyboard_area_.top - Scale(56, dpi_));
-  const int labels[3] = {kTextNextRound, kTextAgain, kTextChoose};
+  const TextId labels[3] = {kTextNextRound, kTextAgain, kTextChoose};
   int bx = x;
   for (int i = 0; i < 3; ++i) {
     result_buttons_[static_cast<size_t>(i)] = Button(dc, Text(labels[i]), bx, y, i == 0 ? palette::kAccent : palette::kKeyOutline);

@@ -134,7 +134,7 @@ class PracticeView : public PageView, public ImeFieldListener {
     bool operator==(const KeyLook&) const = default;
   };
 
-  std::wstring Text(int id, const std::wstring& a = L"", const std::wstring& b = L"", const std::wstring& c = L"") const;
+  std::wstring Text(TextId id, const std::wstring& a = L"", const std::wstring& b = L"", const std::wstring& c = L"") const;
   TextLookup Lookup() const;
   void SetupEngine();
   void StartRound(bool repeat);
@@ -199,7 +199,7 @@ class PracticeView : public PageView, public ImeFieldListener {
   std::vector<int32_t> trend_;
   bool japanese_result_ = false;
   bool japanese_running_ = false;
-  int how_text_ = 0;  // the instruction of the running Japanese round, decided at its start
+  TextId how_text_ = {}; // the instruction of the running Japanese round, decided at its start
   std::optional<int64_t> finished_at_ms_;  // when a keystroke last completed a round
   bool left_mid_round_ = false;  // a round was stopped by leaving the page; said until the next
   bool choice_not_saved_ = false;

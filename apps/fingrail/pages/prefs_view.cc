@@ -9,33 +9,6 @@
 
 namespace fg {
 namespace {
-
-constexpr int kTextPracticeSection = 2904;
-constexpr int kTextGoalSetting = 4250;
-constexpr int kTextMinutes = 4251;
-constexpr int kTextLength = 2905;
-constexpr int kTextWordCount = 2906;
-constexpr int kTextSixtySeconds = 2907;
-constexpr int kTextOpenStages = 2908;
-constexpr int kTextOpenStage = 2909;
-constexpr int kTextStageNote = 2910;
-constexpr int kTextDisplaySection = 2911;
-constexpr int kTextKeyChars = 2912;
-constexpr int kTextShow = 2913;
-constexpr int kTextHide = 2914;
-constexpr int kTextOverlay = 2915;
-constexpr int kTextNo = 2916;
-constexpr int kTextYes = 2917;
-constexpr int kTextOverlayNote = 2918;
-constexpr int kTextHints = 2919;
-constexpr int kTextAlways = 2920;
-constexpr int kTextHesitate = 2921;
-constexpr int kTextNever = 2922;
-constexpr int kTextHintsNote = 2923;
-constexpr int kTextHostSection = 2924;
-constexpr int kTextHostLayout = 2925;
-constexpr int kTextJis = 2926;
-constexpr int kTextHostNote = 2927;
 constexpr int kGoals[] = {5, 10, 15, 20, 30};
 
 }  // namespace
@@ -58,7 +31,7 @@ int PrefsView::Note(HDC dc, const std::wstring& text, int x, int y, int right) {
   return DrawWrapped(dc, text, x, y, right, palette::kSecondaryText) + Scale(8, dpi_);
 }
 
-int PrefsView::Row(HDC dc, int title, int x, int y, int right, std::vector<Option> options) {
+int PrefsView::Row(HDC dc, TextId title, int x, int y, int right, std::vector<Option> options) {
   const std::wstring row = LoadText(instance_, title);
   DrawWrapped(dc, row, x, y + Scale(5, dpi_), x + Scale(130, dpi_), palette::kPrimaryText);
   int bx = x + Scale(136, dpi_);
@@ -103,7 +76,7 @@ void PrefsView::Paint(HDC dc) {
   const int x1 = area_.left + margin;
   const int x2 = two ? x1 + column + margin : x1;
   int y = area_.top + Scale(12, dpi_);
-  const auto text = [&](int id, const std::wstring& a = L"") { return LoadText(instance_, id, a); };
+  const auto text = [&](TextId id, const std::wstring& a = L"") { return LoadText(instance_, id, a); };
   const auto write = [&](const char* key, const char* value) {
     std::string k = key, v = value;
     return [this, k, v] { return SetSetting(*db_, k, v); };

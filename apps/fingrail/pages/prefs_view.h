@@ -13,6 +13,7 @@
 
 #include "apps/fingrail/page_view.h"
 #include "apps/fingrail/ui/drawing.h"
+#include "platform/text_ids.h"
 
 namespace fg {
 
@@ -40,7 +41,7 @@ class PrefsView : public PageView {
     bool chosen;
     std::function<bool()> run;  // the write; false when it failed
   };
-  int Row(HDC dc, int title, int x, int y, int right, std::vector<Option> options);
+  int Row(HDC dc, TextId title, int x, int y, int right, std::vector<Option> options);
   int Note(HDC dc, const std::wstring& text, int x, int y, int right);
 
   // The stored choices, as last read.

@@ -14,30 +14,6 @@
 namespace fg {
 namespace {
 
-constexpr int kTextNotSaved = 2829;
-constexpr int kTextIntroduction = 3902;
-constexpr int kTextPreviousTitle = 3903;
-constexpr int kTextPreviousNote = 3904;
-constexpr int kTextToFirmware = 3905;
-constexpr int kTextFactoryTitle = 3906;
-constexpr int kTextFactoryResetNote = 3907;
-constexpr int kTextResetTitle = 3908;
-constexpr int kTextResetLoses = 3909;
-constexpr int kTextTypeName = 3910;
-constexpr int kTextStartReset = 3911;
-constexpr int kTextWrongName = 3912;
-constexpr int kTextContinue = 3913;
-constexpr int kTextRecoveryStepFirst = 3914;  // 3914..3921
-constexpr int kTextWriteOnFirmwarePage = 3922;
-constexpr int kTextDone = 3923;
-constexpr int kTextNoResetImage = 3924;
-constexpr int kTextNoNormalImage = 3925;
-constexpr int kTextAllDone = 3926;
-constexpr int kTextStartOver = 3927;
-constexpr int kTextStartOverAsk = 3929;
-constexpr int kTextStartOverConfirm = 3930;
-constexpr int kTextNoBootloaderTitle = 3928;
-
 constexpr int kActToFirmware = 1;
 constexpr int kActUnlock = 2;
 constexpr int kActStartOver = 50;
@@ -138,7 +114,7 @@ void RecoveryView::Paint(HDC dc) {
     // The other ways back, as cards.
     const int cx = two ? left_right + margin : x;
     int cy = two ? columns_top : y + Scale(16, dpi_);
-    const std::pair<int, int> cards[] = {{kTextPreviousTitle, kTextPreviousNote},
+    const std::pair<TextId, TextId> cards[] = {{kTextPreviousTitle, kTextPreviousNote},
                                          {kTextFactoryTitle, kTextFactoryResetNote},
                                          {kTextNoBootloaderTitle, kTextNoBootloaderHelp}};
     for (const auto& [title, note] : cards) {
@@ -194,7 +170,7 @@ int RecoveryView::PaintSteps(HDC dc, int x, int y, int right) {
     const bool completed = done(step);
     const COLORREF mark = completed ? palette::kGreen : step == first_open ? palette::kAccent : palette::kKeyOutline;
     DrawCircle(dc, x + radius, y + Scale(10, dpi_), radius, mark, completed, std::max(1, Scale(3, dpi_) / 2));
-    const std::wstring text = (completed ? L"✓ " : L"・ ") + LoadText(instance_, kTextRecoveryStepFirst + step - 1);
+    const std::wstring text = (completed ? L"✓ " : L"・ ") + LoadText(instance_, TextAfter(kTextRecoveryReadAndName, step - 1));
     y = Line(dc, text, text_x, y, right, completed ? palette::kGreen : palette::kPrimaryText) + Scale(2, dpi_);
     if (completed) continue;
     if (step >= 2 && step <= 5) {

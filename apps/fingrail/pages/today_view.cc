@@ -12,46 +12,6 @@
 namespace fg {
 namespace {
 
-constexpr int kTextTodayTitle = 2105;
-constexpr int kTextLevel = 4101;
-constexpr int kTextToNext = 4102;
-constexpr int kTextNextLevelHint = 4103;
-constexpr int kTextXp = 4132;
-constexpr int kTextGoalToday = 4400;
-constexpr int kTextGoalOf = 4106;
-constexpr int kTextGoalLeft = 4107;
-constexpr int kTextGoalMet = 4108;
-constexpr int kTextAccuracyPercent = 4109;
-constexpr int kTextStreakTitle = 4401;
-constexpr int kTextStreak = 4104;
-constexpr int kTextBestStreak = 4105;
-constexpr int kTextEnglish = 4119;
-constexpr int kTextJapanese = 4111;
-constexpr int kTextKanjiFirstCommitBest = 4136;
-constexpr int kTextWpmBest = 4403;
-constexpr int kTextCpm = 4404;
-constexpr int kTextSuggestions = 4110;
-constexpr int kTextSuggestionLabel = 4131;
-constexpr int kTextRecent = 4118;
-constexpr int kTextNoRecords = 4121;
-constexpr int kTextBests = 4122;
-constexpr int kTextWeek = 4123;
-constexpr int kTextWelcome = 4124;
-constexpr int kTextConnect = 4125;
-constexpr int kTextRegisterKeyboard = 4126;
-constexpr int kTextLater = 4127;
-constexpr int kTextFirstRound = 4128;
-constexpr int kTextBegin = 4129;
-constexpr int kTextRegisterPrompt = 4130;
-constexpr int kTextGrowth = 4200;
-constexpr int kTextGrowthEnglish = 4201;
-constexpr int kTextGrowthJapanese = 4202;
-constexpr int kTextThirtyDays = 4203;
-constexpr int kTextFirstDays = 4204;
-constexpr int kTextDaysLeft = 4205;
-constexpr int kTextNothingYet = 4211;
-constexpr int kTextHands = 4213;
-
 std::wstring OneDecimal(double v) {
   wchar_t buffer[32];
   std::swprintf(buffer, 32, L"%.1f", v);
@@ -66,7 +26,7 @@ TodayView::TodayView(HINSTANCE instance, Database* db, std::function<int64_t()> 
                      std::function<std::optional<InsightKeyboard>()> keyboard)
     : PageView(instance, db, std::move(now_ms)), keyboard_(std::move(keyboard)) {}
 
-std::wstring TodayView::Text(int id, const std::wstring& a, const std::wstring& b, const std::wstring& c) const {
+std::wstring TodayView::Text(TextId id, const std::wstring& a, const std::wstring& b, const std::wstring& c) const {
   return LoadText(instance_, id, a, b, c);
 }
 
@@ -176,7 +136,7 @@ int TodayView::PaintLeft(HDC dc, int x, int y, int right) {
     y = bar.bottom + Scale(6, dpi_);
     y = Line(dc, Text(kTextToNext, std::to_wstring(s.level->percent)) + L"    " + Text(kTextXp, std::to_wstring(s.level->total_xp)),
              x, y, right, palette::kSecondaryText);
-    y = Line(dc, Text(kTextNextLevelHint, Text(kSkillTextBase + static_cast<int>(s.level->hint_category))), x, y, right,
+    y = Line(dc, Text(kTextNextLevelHint, Text(TextAfter(kSkillTextBase, static_cast<int>(s.level->hint_category)))), x, y, right,
              palette::kSecondaryText);
   }
   y += gap;
@@ -213,7 +173,7 @@ int TodayView::PaintLeft(HDC dc, int x, int y, int right) {
   }
   y += gap;
   y = Line(dc, Text(kTextBests), x, y, right, palette::kPrimaryText);
-  const auto best = [&](int label, const std::optional<int64_t>& x10, int unit) {
+  const auto best = [&](TextId label, const std::optional<int64_t>& x10, TextId unit) {
     if (x10) y = Line(dc, Text(label) + L"  " + Tenths(*x10) + L" " + Text(unit), x + Scale(12, dpi_), y, right, palette::kSecondaryText);
   };
   best(kTextEnglish, s.bests.english_wpm_x10, kTextWpmBest);
@@ -267,7 +227,7 @@ int TodayView::PaintRight(HDC dc, int x, int y, int right) {
   y = Line(dc, Text(kTextWeek), x, y, right, palette::kPrimaryText);
   if (s.achievements.empty()) y = Line(dc, Text(kTextNoRecords), x + Scale(12, dpi_), y, right, palette::kSecondaryText);
   for (const Achievement& a : s.achievements) {
-    const int id = kAchievementTextBase + static_cast<int>(a.kind);
+    const TextId id = TextAfter(kAchievementTextBase, static_cast<int>(a.kind));
     const std::wstring value = a.kind == AchievementKind::kKeyMistakesHalved ? a.key_label : std::to_wstring(a.value);
     y = Line(dc, L"★ " + Text(id, value), x + Scale(12, dpi_), y, right, palette::kAccent);
   }
@@ -278,7 +238,7 @@ int TodayView::PaintRight(HDC dc, int x, int y, int right) {
   return y;
 }
 
-int TodayView::PaintGrowth(HDC dc, int x, int y, int right, int title, const GrowthSeries& series) {
+int TodayView::PaintGrowth(HDC dc, int x, int y, int right, TextId title, const GrowthSeries& series) {
   y = Line(dc, Text(title), x + Scale(12, dpi_), y, right, palette::kSecondaryText);
   const int bx = x + Scale(12, dpi_);
   // Two comparisons, each a pair of bars (then and now) on one scale.
@@ -288,7 +248,7 @@ int TodayView::PaintGrowth(HDC dc, int x, int y, int right, int title, const Gro
   }
   const int width = std::max(Scale(60, dpi_), std::min(right - bx - Scale(160, dpi_), Scale(280, dpi_)));
   const int bar_h = Scale(12, dpi_);
-  for (const auto& [label, c] : {std::pair<int, const GrowthComparison*>{kTextThirtyDays, &series.thirty_days},
+  for (const auto& [label, c] : {std::pair<TextId, const GrowthComparison*>{kTextThirtyDays, &series.thirty_days},
                                  {kTextFirstDays, &series.first_days}}) {
     if (c->state != ComparisonState::kReady) {
       const std::wstring why = c->state == ComparisonState::kWaiting ? Text(kTextDaysLeft, std::to_wstring(c->days_left))

@@ -14,6 +14,7 @@
 #include "apps/fingrail/page_view.h"
 #include "apps/fingrail/ui/drawing.h"
 #include "insights/today.h"
+#include "platform/text_ids.h"
 
 namespace fg {
 
@@ -49,13 +50,13 @@ class TodayView : public PageView {
     size_t index;
     std::wstring text;
   };
-  std::wstring Text(int id, const std::wstring& a = L"", const std::wstring& b = L"", const std::wstring& c = L"") const;
+  std::wstring Text(TextId id, const std::wstring& a = L"", const std::wstring& b = L"", const std::wstring& c = L"") const;
   int Line(HDC dc, const std::wstring& text, int x, int y, int right, COLORREF colour, HFONT font = nullptr);
   int Button(HDC dc, const std::wstring& text, int x, int y, Hit hit, bool primary);
   void PaintOnboarding(HDC dc);
   int PaintLeft(HDC dc, int x, int y, int right);
   int PaintRight(HDC dc, int x, int y, int right);
-  int PaintGrowth(HDC dc, int x, int y, int right, int title, const GrowthSeries& series);
+  int PaintGrowth(HDC dc, int x, int y, int right, TextId title, const GrowthSeries& series);
 
   std::function<std::optional<InsightKeyboard>()> keyboard_;
   TodaySummary summary_;

@@ -14,8 +14,10 @@ namespace fg::testing {
 inline TextLookup PageTexts() {
   return [](int id) -> std::wstring {
     static const std::map<int, std::wstring> words = {
-        {2523, L"左手側"},     {2524, L"右手側"},       {2533, L"なし"},    {3742, L"bundle %1"},
-        {3743, L"由来不明"},   {3744, L"settings_reset"}, {3759, L"書き込み"}, {3760, L"登録"},
+        {kTextLeftSide, L"左手側"},          {kTextRightSide, L"右手側"},
+        {kTextNone, L"なし"},                {kTextBundleOrigin, L"bundle %1"},
+        {kTextUnknownOrigin, L"由来不明"},   {kTextSettingsReset, L"settings_reset"},
+        {kTextFlashKind, L"書き込み"},       {kTextRegistrationKind, L"登録"},
     };
     const auto it = words.find(id);
     return it != words.end() ? it->second : L"<" + std::to_wstring(id) + L":%1|%2|%3>";
