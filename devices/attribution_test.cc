@@ -49,7 +49,7 @@ TEST_F(Attribution, OwnerOfEachKindOfDevice) {
   ASSERT_TRUE(demo);
   const int64_t other = CreateKeyboard(*db_, "二台目", 1)->id;
   ASSERT_TRUE(AddEndpoint(*db_, other, Side::kLeft, EndpointKind::kBleHid, "D4A1B2C3D4E5", std::nullopt, "{}", 1));
-  const std::vector<DeviceEndpoint> endpoints = ListEndpoints(*db_);
+  const std::vector<DeviceEndpoint> endpoints = ListEndpoints(*db_).value();
 
   RawInputDeviceInfo ble;
   ble.interface_name = "HID#{1812}_Dev_VID&011d50_PID&615e_REV&0001_d4a1b2c3d4e5&Col01";
@@ -85,7 +85,7 @@ TEST_F(Attribution, TheDemoKeyboardIsRegisteredOnce) {
   ASSERT_TRUE(first);
   EXPECT_EQ(first->user_label, kDemoKeyboardLabel);
   EXPECT_EQ(EnsureDemoKeyboard(*db_, 2)->id, first->id);
-  EXPECT_EQ(ListKeyboards(*db_).size(), 1u);
+  EXPECT_EQ(ListKeyboards(*db_).value().size(), 1u);
   EXPECT_EQ(CurrentKeyboard(*db_)->id, first->id);
 }
 

@@ -25,8 +25,12 @@ ConnectedKeyboards::ConnectedKeyboards(Database* db, RawDeviceCache::Describer d
 
 void ConnectedKeyboards::Reload() {
   if (db_ == nullptr) return;
-  endpoints_ = ListEndpoints(*db_);
-  keyboards_ = ListKeyboards(*db_);
+  // A registry that cannot be read now keeps what was read last rather than showing none.
+  std::optional<std::vector<DeviceEndpoint>> endpoints = ListEndpoints(*db_);
+  std::optional<std::vector<LogicalKeyboard>> keyboards = ListKeyboards(*db_);
+  if (!endpoints || !keyboards) return;
+  endpoints_ = std::move(*endpoints);
+  keyboards_ = std::move(*keyboards);
   selected_ = CurrentKeyboard(*db_);
 }
 

@@ -44,6 +44,8 @@ std::string TextArgument(TextId id) { return std::string(1, kTextArgument) + std
 
 std::optional<PageText> RegistrationMessage(const RegistrationResult& result,
                                             const std::vector<LogicalKeyboard>& keyboards) {
+  // A registration that stored nothing says so, whatever it had decided.
+  if (result.write_failed) return PageText{kTextNotSaved, {}, true};
   const RegistrationDecision& d = result.decision;
   const std::string keyboard = result.keyboard ? result.keyboard->user_label : LabelOf(keyboards, d.keyboard_id);
   switch (d.verdict) {

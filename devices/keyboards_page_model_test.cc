@@ -114,6 +114,25 @@ TEST(SeenOverBothLinks, OneLeftHalfOverUsbAndBluetooth) {
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(SeenOverBothLinks(cases[i].all, cases[i].row), cases[i].both) << i;
 }
 
+TEST_F(KeyboardsPage, ARegistrationThatStoredNothingSaysSo) {
+  See(true, false);
+  const size_t left = RowOf(EndpointKind::kUsbHid);
+  model_->ChooseNewKeyboard(left);
+  // The registry cannot be read: nothing is decided on a part of it, and nothing is stored.
+  ASSERT_EQ(db_->Exec("ALTER TABLE device_endpoints RENAME TO hidden_endpoints"), 0);
+  EXPECT_FALSE(model_->RegisterNamed(left, "メイン機"));
+  EXPECT_EQ(model_->rows()[left].message, (PageText{kTextNotSaved, {}, true}));
+  EXPECT_EQ(model_->rows()[left].state, RowState::kChoosing);
+  ASSERT_EQ(db_->Exec("ALTER TABLE hidden_endpoints RENAME TO device_endpoints"), 0);
+  // The database refuses the write itself.
+  ASSERT_EQ(
+      db_->Exec("CREATE TRIGGER refuse BEFORE INSERT ON logical_keyboards BEGIN SELECT RAISE(ABORT, 'full'); END"), 0);
+  model_->ChooseNewKeyboard(left);
+  EXPECT_FALSE(model_->RegisterNamed(left, "メイン機"));
+  EXPECT_EQ(model_->rows()[left].message, (PageText{kTextNotSaved, {}, true}));
+  EXPECT_TRUE(ListKeyboards(*db_).value().empty());
+}
+
 TEST_F(KeyboardsPage, CancelledDevicesStayHiddenAcrossReconnects) {
   See(true, false);
   model_->Cancel(0);

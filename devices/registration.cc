@@ -152,7 +152,14 @@ std::string EnrollDetail(const RegistrationDecision& decision, const SeenEndpoin
 RegistrationResult ApplyRegistration(Database& db, const SeenEndpoint& seen, const RegistrationChoice& choice,
                                      int64_t now) {
   RegistrationResult result;
-  result.decision = DecideRegistration(seen, choice, ListEndpoints(db), ListKeyboards(db));
+  const std::optional<std::vector<DeviceEndpoint>> endpoints = ListEndpoints(db);
+  const std::optional<std::vector<LogicalKeyboard>> keyboards = ListKeyboards(db);
+  if (!endpoints || !keyboards) {
+    // Deciding on part of the registry could register a half that is registered already.
+    result.write_failed = true;
+    return result;
+  }
+  result.decision = DecideRegistration(seen, choice, *endpoints, *keyboards);
   RegistrationDecision& d = result.decision;
   if (d.verdict == Verdict::kCancelled) return result;
   const auto fail = [&] {
@@ -223,7 +230,9 @@ MoveOutcome MoveRightHalf(Database& db, int64_t endpoint_id, int64_t target_keyb
       target->id == endpoint->keyboard_id) {
     return MoveOutcome::kRefused;
   }
-  for (const DeviceEndpoint& other : EndpointsOf(db, target->id)) {
+  const std::optional<std::vector<DeviceEndpoint>> others = EndpointsOf(db, target->id);
+  if (!others) return MoveOutcome::kWriteFailed;
+  for (const DeviceEndpoint& other : *others) {
     if (other.kind == EndpointKind::kBootloader && other.side == Side::kRight) return MoveOutcome::kRefused;
   }
   const std::optional<LogicalKeyboard> from = LoadKeyboard(db, endpoint->keyboard_id);

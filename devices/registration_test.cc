@@ -102,7 +102,7 @@ TEST_F(Registration, AppliesWritesAndLogsEveryDecisionButCancel) {
   EXPECT_FALSE(refused.inserted);
   EXPECT_FALSE(ApplyRegistration(*db_, Usb("Z"), {RegistrationChoice::kCancelled, 0, "", {}}, 130).write_failed);
 
-  const std::vector<FlashLogEntry> log = ListFlashLog(*db_);
+  const std::vector<FlashLogEntry> log = ListFlashLog(*db_).value();
   ASSERT_EQ(log.size(), 3u);  // the cancel wrote nothing
   EXPECT_EQ(log[0].detail,
             R"({"verdict":"register_new_keyboard","kind":"usb_hid","identity":"abc","observed_side":"left",)"
@@ -119,7 +119,7 @@ TEST_F(Registration, AppliesWritesAndLogsEveryDecisionButCancel) {
   const RegistrationResult again = ApplyRegistration(*db_, renamed, Existing(first.keyboard->id), 160);
   EXPECT_EQ(again.decision.verdict, V::kAlreadyRegistered);
   EXPECT_EQ(again.endpoint->last_seen_at, 160);
-  const std::vector<FlashLogEntry> after = ListFlashLog(*db_);
+  const std::vector<FlashLogEntry> after = ListFlashLog(*db_).value();
   EXPECT_EQ(after[4].kind, FlashLogKind::kIdentityConfirm);
   EXPECT_EQ(after[4].detail, R"({"kind":"usb_hid","identity":"ABC","previous":"Ostraval","current":"Ostraval 2"})");
 }
@@ -130,18 +130,18 @@ TEST_F(Registration, AWriteThatFailsLeavesTheRegistryAsItWas) {
   const RegistrationResult r = ApplyRegistration(*db_, Usb("ABC"), New("A"), 1);
   EXPECT_TRUE(r.write_failed);
   EXPECT_FALSE(r.inserted);
-  EXPECT_TRUE(ListKeyboards(*db_).empty());
-  EXPECT_TRUE(ListEndpoints(*db_).empty());
+  EXPECT_TRUE(ListKeyboards(*db_).value().empty());
+  EXPECT_TRUE(ListEndpoints(*db_).value().empty());
   ASSERT_EQ(db_->Exec("DROP TRIGGER refuse"), 0);
   ASSERT_TRUE(ApplyRegistration(*db_, Usb("ABC"), New("A"), 2).inserted);
-  const int64_t keyboard = ListKeyboards(*db_)[0].id;
+  const int64_t keyboard = ListKeyboards(*db_).value()[0].id;
 
   ASSERT_EQ(db_->Exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON flash_log BEGIN SELECT RAISE(ABORT, 'no'); END"), 0);
   EXPECT_FALSE(RemoveKeyboard(*db_, keyboard, 3));
-  EXPECT_EQ(ListKeyboards(*db_).size(), 1u);
-  const int64_t endpoint = ListEndpoints(*db_)[0].id;
+  EXPECT_EQ(ListKeyboards(*db_).value().size(), 1u);
+  const int64_t endpoint = ListEndpoints(*db_).value()[0].id;
   EXPECT_FALSE(SetReturnState(*db_, endpoint, ReturnState::kConfirmed, "timeout", 4));
-  EXPECT_EQ(ReadFacts(ListEndpoints(*db_)[0].facts).return_state, ReturnState::kNotNeeded);
+  EXPECT_EQ(ReadFacts(ListEndpoints(*db_).value()[0].facts).return_state, ReturnState::kNotNeeded);
 }
 
 TEST_F(Registration, MovingARightHalfAndRemovingAKeyboard) {
@@ -149,13 +149,14 @@ TEST_F(Registration, MovingARightHalfAndRemovingAKeyboard) {
   const int64_t k2 = ApplyRegistration(*db_, Usb("L2"), New("二号"), 1).keyboard->id;
   const int64_t right = ApplyRegistration(*db_, Boot("R", ImageRole::kPeripheral), Existing(k1), 2).endpoint->id;
   EXPECT_EQ(MoveRightHalf(*db_, right, k1, 3), MoveOutcome::kRefused);  // already there
-  EXPECT_EQ(MoveRightHalf(*db_, ListEndpoints(*db_)[0].id, k2, 3), MoveOutcome::kRefused);  // not a right bootloader
+  const int64_t first = ListEndpoints(*db_).value()[0].id;
+  EXPECT_EQ(MoveRightHalf(*db_, first, k2, 3), MoveOutcome::kRefused);  // not a right bootloader
   EXPECT_EQ(MoveRightHalf(*db_, right, 99, 3), MoveOutcome::kRefused);
   EXPECT_EQ(MoveRightHalf(*db_, right, k2, 4), MoveOutcome::kMoved);
   const DeviceEndpoint moved = *LoadEndpoint(*db_, right);
   EXPECT_EQ(moved.keyboard_id, k2);
   EXPECT_EQ(ReadFacts(moved.facts).return_state, ReturnState::kConfirmed);
-  std::vector<FlashLogEntry> log = ListFlashLog(*db_);
+  std::vector<FlashLogEntry> log = ListFlashLog(*db_).value();
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log[log.size() - 2].detail,
             R"({"action":"move_right","kind":"bootloader","identity":"R","from":"kb-001","to":"kb-002"})");
@@ -191,7 +192,7 @@ TEST_F(Registration, MovingARightHalfAndRemovingAKeyboard) {
   EXPECT_EQ(count("SELECT count(*) FROM firmware_state"), 1);
   EXPECT_EQ(count("SELECT count(*) FROM firmware_lkg"), 1);
   EXPECT_FALSE(LoadEndpoint(*db_, right));
-  log = ListFlashLog(*db_);
+  log = ListFlashLog(*db_).value();
   EXPECT_EQ(log.back().detail, R"({"action":"remove_keyboard"})");
   EXPECT_EQ(log.back().keyboard_id, std::nullopt);  // the keyboard is gone, its name stays
   EXPECT_EQ(log.back().user_label, "二号");

@@ -55,7 +55,8 @@ void ReturnConfirmations::Start(const DeviceEndpoint& endpoint, int64_t now) {
 bool ReturnConfirmations::OnSnapshot(Database& db, const std::vector<SeenEndpoint>& seen, int64_t scan_started_at,
                                      int64_t now) {
   bool changed = false;
-  const std::vector<DeviceEndpoint> endpoints = ListEndpoints(db);
+  // Unreadable registrations start no new confirmation; those under way go on.
+  const std::vector<DeviceEndpoint> endpoints = ListEndpoints(db).value_or(std::vector<DeviceEndpoint>{});
   for (const DeviceEndpoint& e : endpoints) {
     if (e.kind != EndpointKind::kBootloader || Find(e.id) ||
         std::find(closed_.begin(), closed_.end(), e.id) != closed_.end()) {

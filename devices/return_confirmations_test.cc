@@ -25,7 +25,8 @@ class Confirmations : public testing::RegistryFixture {
   ReturnState Stored(int64_t endpoint) { return ReadFacts(LoadEndpoint(*db_, endpoint)->facts).return_state; }
   std::vector<std::string> Reasons() {
     std::vector<std::string> reasons;
-    for (const FlashLogEntry& e : ListFlashLog(*db_)) {
+    const std::vector<FlashLogEntry> log = ListFlashLog(*db_).value();
+    for (const FlashLogEntry& e : log) {
       const size_t at = e.detail.find("\"reason\":\"");
       if (at != std::string::npos) reasons.push_back(e.detail.substr(at + 10, e.detail.find('"', at + 10) - at - 10));
     }

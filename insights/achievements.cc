@@ -7,6 +7,7 @@
 #include "insights/key_rows.h"
 #include "keyboard/binding_view.h"
 #include "practice/progress/day_string.h"
+#include "storage/statement_runner.h"
 
 namespace fg {
 namespace {
@@ -38,31 +39,28 @@ std::wstring KeyLabel(const Keymap& keymap, int32_t layer, int32_t position) {
 }
 
 std::optional<Achievement> ShiftAchievement(Database& db, std::string_view keyboard_id, int64_t today) {
-  Statement* s = db.Prepare(kShiftStrokes);
-  if (s == nullptr) return std::nullopt;
-  s->Reset();
-  s->BindText(1, keyboard_id.data() == nullptr ? std::string_view("", 0) : keyboard_id);
   int64_t week = 0, week_correct = 0, before = 0, before_correct = 0, last_day = 0;
   // One local-day conversion per round, not per keystroke.
   int64_t cached_at = -1, cached_day = 0;
-  while (s->Step()) {
-    const int64_t started_at = s->ColumnInt64(0);
-    if (started_at != cached_at) {
-      cached_at = started_at;
-      cached_day = LocalDayNumber(started_at);
-    }
-    const bool correct = s->ColumnText(1) == "correct";
-    if (InWeek(cached_day, today)) {
-      ++week;
-      week_correct += correct;
-      last_day = std::max(last_day, cached_day);
-    } else if (cached_day < WeekStart(today)) {
-      ++before;
-      before_correct += correct;
-    }
-  }
-  const bool ok = s->ok();
-  s->Reset();
+  const bool ok = ForEachRow(
+      db, kShiftStrokes,
+      [&](Statement& s) { s.BindText(1, keyboard_id.data() == nullptr ? std::string_view("", 0) : keyboard_id); },
+      [&](const Statement& s) {
+        const int64_t started_at = s.ColumnInt64(0);
+        if (started_at != cached_at) {
+          cached_at = started_at;
+          cached_day = LocalDayNumber(started_at);
+        }
+        const bool correct = s.ColumnText(1) == "correct";
+        if (InWeek(cached_day, today)) {
+          ++week;
+          week_correct += correct;
+          last_day = std::max(last_day, cached_day);
+        } else if (cached_day < WeekStart(today)) {
+          ++before;
+          before_correct += correct;
+        }
+      });
   if (!ok || week < kMinShiftStrokes) return std::nullopt;
   if (static_cast<double>(week_correct) < kShiftAccuracy * static_cast<double>(week)) return std::nullopt;
   if (before > 0 && static_cast<double>(before_correct) >= kShiftAccuracy * static_cast<double>(before)) {
@@ -73,38 +71,34 @@ std::optional<Achievement> ShiftAchievement(Database& db, std::string_view keybo
 
 std::vector<Achievement> StagesOpened(Database& db, std::string_view keyboard_id, int64_t today) {
   std::vector<Achievement> opened;
-  Statement* s = db.Prepare(kStagesOpened);
-  if (s == nullptr) return opened;
-  s->Reset();
-  s->BindText(1, keyboard_id.data() == nullptr ? std::string_view("", 0) : keyboard_id);
-  while (s->Step()) {
-    const int64_t day = LocalDayNumber(s->ColumnInt64(1));
-    if (!InWeek(day, today)) continue;
-    opened.push_back(Achievement{AchievementKind::kStageOpened, DayFromNumber(day),
-                                 static_cast<int32_t>(std::clamp<int64_t>(s->ColumnInt64(0), 0, 99)), L"", 0, 0});
-  }
-  const bool ok = s->ok();
-  s->Reset();
+  const bool ok = ForEachRow(
+      db, kStagesOpened,
+      [&](Statement& s) { s.BindText(1, keyboard_id.data() == nullptr ? std::string_view("", 0) : keyboard_id); },
+      [&](const Statement& s) {
+        const int64_t day = LocalDayNumber(s.ColumnInt64(1));
+        if (!InWeek(day, today)) return;
+        opened.push_back(Achievement{AchievementKind::kStageOpened, DayFromNumber(day),
+                                     static_cast<int32_t>(std::clamp<int64_t>(s.ColumnInt64(0), 0, 99)), L"", 0, 0});
+      });
   return ok ? opened : std::vector<Achievement>{};
 }
 
 std::vector<KeyWindowRow> KeyWindows(Database& db, std::string_view keyboard_id, int64_t today) {
   std::vector<KeyWindowRow> rows;
-  Statement* s = db.Prepare(kKeyWindows);
-  if (s == nullptr) return rows;
-  s->Reset();
-  s->BindText(1, keyboard_id.data() == nullptr ? std::string_view("", 0) : keyboard_id);
   const std::string first = DayFromNumber(today - kEarlierFirst);
-  s->BindText(2, first);
-  while (s->Step()) {
-    const auto day = DayNumber(s->ColumnText(0));
-    if (!day) continue;
-    rows.push_back(KeyWindowRow{*day, static_cast<int32_t>(std::clamp<int64_t>(s->ColumnInt64(1), -1, INT32_MAX)),
-                                static_cast<int32_t>(std::clamp<int64_t>(s->ColumnInt64(2), -1, INT32_MAX)),
-                                s->ColumnInt64(3), s->ColumnInt64(4)});
-  }
-  const bool ok = s->ok();
-  s->Reset();
+  const bool ok = ForEachRow(
+      db, kKeyWindows,
+      [&](Statement& s) {
+        s.BindText(1, keyboard_id.data() == nullptr ? std::string_view("", 0) : keyboard_id);
+        s.BindText(2, first);
+      },
+      [&](const Statement& s) {
+        const auto day = DayNumber(s.ColumnText(0));
+        if (!day) return;
+        rows.push_back(KeyWindowRow{*day, static_cast<int32_t>(std::clamp<int64_t>(s.ColumnInt64(1), -1, INT32_MAX)),
+                                    static_cast<int32_t>(std::clamp<int64_t>(s.ColumnInt64(2), -1, INT32_MAX)),
+                                    s.ColumnInt64(3), s.ColumnInt64(4)});
+      });
   return ok ? rows : std::vector<KeyWindowRow>{};
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "practice/progress/day_string.h"
+#include "storage/statement_runner.h"
 
 namespace fg {
 namespace {
@@ -58,22 +59,21 @@ Sums& SumsOf(SumsByKey& sums, int64_t layer, int64_t position) {
 // All-time sums, one row per key and fingerprint. Counts are whole numbers far below 2^53, so
 // adding them up as integers gives exactly what adding the daily rows as doubles gives.
 bool ReadPlain(Database& db, std::string_view keyboard_id, std::string_view compat_fingerprint, SumsByKey& sums) {
-  Statement* s = db.Prepare(kTotals);
-  if (s == nullptr) return false;
-  s->Reset();
-  s->BindText(1, NonNullText(keyboard_id));
-  s->BindText(2, NonNullText(compat_fingerprint));
-  while (s->Step()) {
-    Sums& key = SumsOf(sums, s->ColumnInt64(0), s->ColumnInt64(1));
-    const int64_t behavior_row = s->ColumnInt64(3);
-    if (behavior_row > key.behavior_row) {  // the behaviour of the newest daily row of any fingerprint
-      key.behavior_row = behavior_row;
-      key.plain.behavior = key.weighted.behavior = std::string(s->ColumnText(2));
-    }
-    for (int i = 0; i < kCounters; ++i) key.counts[static_cast<size_t>(i)] += s->ColumnInt64(4 + i);
-  }
-  const bool ok = s->ok();
-  s->Reset();
+  const bool ok = ForEachRow(
+      db, kTotals,
+      [&](Statement& s) {
+        s.BindText(1, NonNullText(keyboard_id));
+        s.BindText(2, NonNullText(compat_fingerprint));
+      },
+      [&](const Statement& s) {
+        Sums& key = SumsOf(sums, s.ColumnInt64(0), s.ColumnInt64(1));
+        const int64_t behavior_row = s.ColumnInt64(3);
+        if (behavior_row > key.behavior_row) {  // the behaviour of the newest daily row of any fingerprint
+          key.behavior_row = behavior_row;
+          key.plain.behavior = key.weighted.behavior = std::string(s.ColumnText(2));
+        }
+        for (int i = 0; i < kCounters; ++i) key.counts[static_cast<size_t>(i)] += s.ColumnInt64(4 + i);
+      });
   for (auto& [at, key] : sums) {
     for (int i = 0; i < kCounters; ++i) *Field(key.plain, i) = static_cast<double>(key.counts[static_cast<size_t>(i)]);
   }
@@ -82,15 +82,15 @@ bool ReadPlain(Database& db, std::string_view keyboard_id, std::string_view comp
 
 // The newest day the keyboard was practised, today or before; today when there is none.
 std::optional<std::string> NewestDay(Database& db, std::string_view keyboard_id, const std::string& today) {
-  Statement* s = db.Prepare(kNewestDay);
-  if (s == nullptr) return std::nullopt;
-  s->Reset();
-  s->BindText(1, NonNullText(keyboard_id));
-  s->BindText(2, today);
   std::optional<std::string> newest;
-  if (s->Step()) newest = s->ColumnIsNull(0) ? today : std::string(s->ColumnText(0));
-  s->Reset();
-  return newest;
+  const bool ok = QueryFirstRow(
+      db, kNewestDay,
+      [&](Statement& s) {
+        s.BindText(1, NonNullText(keyboard_id));
+        s.BindText(2, today);
+      },
+      [&](const Statement& s) { return s.ColumnIsNull(0) ? today : std::string(s.ColumnText(0)); }, newest);
+  return ok ? newest : std::nullopt;
 }
 
 // The recent days, each weighted by its age. Rows arrive in day order (the table's key), so the
@@ -98,26 +98,25 @@ std::optional<std::string> NewestDay(Database& db, std::string_view keyboard_id,
 bool ReadWeighted(Database& db, std::string_view keyboard_id, std::string_view compat_fingerprint, int64_t now_ms,
                   SumsByKey& sums) {
   const auto newest = NewestDay(db, keyboard_id, DayString(now_ms));
-  Statement* s = db.Prepare(kRecentDays);
-  if (!newest || s == nullptr) return false;
-  s->Reset();
-  s->BindText(1, NonNullText(keyboard_id));
-  s->BindText(2, NonNullText(compat_fingerprint));
-  s->BindText(3, AddDays(*newest, -kWeightedDays));
+  if (!newest) return false;
   std::string day;
   double weight = 1;
-  while (s->Step()) {
-    const std::string_view row_day = s->ColumnText(0);
-    if (row_day != day) {
-      day = std::string(row_day);
-      weight = DecayWeight(day, now_ms);
-    }
-    KeyStat& k = SumsOf(sums, s->ColumnInt64(1), s->ColumnInt64(2)).weighted;
-    for (int i = 0; i < kCounters; ++i) *Field(k, i) += weight * static_cast<double>(s->ColumnInt64(3 + i));
-  }
-  const bool ok = s->ok();
-  s->Reset();
-  return ok;
+  return ForEachRow(
+      db, kRecentDays,
+      [&](Statement& s) {
+        s.BindText(1, NonNullText(keyboard_id));
+        s.BindText(2, NonNullText(compat_fingerprint));
+        s.BindText(3, AddDays(*newest, -kWeightedDays));
+      },
+      [&](const Statement& s) {
+        const std::string_view row_day = s.ColumnText(0);
+        if (row_day != day) {
+          day = std::string(row_day);
+          weight = DecayWeight(day, now_ms);
+        }
+        KeyStat& k = SumsOf(sums, s.ColumnInt64(1), s.ColumnInt64(2)).weighted;
+        for (int i = 0; i < kCounters; ++i) *Field(k, i) += weight * static_cast<double>(s.ColumnInt64(3 + i));
+      });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "insights/session_history.h"
 
 #include "practice/drills/practice_filter.h"
+#include "storage/statement_runner.h"
 
 namespace fg {
 namespace {
@@ -14,40 +15,27 @@ constexpr char kBestJapanese[] =
     "SELECT MAX(wpm_x10) FROM sessions WHERE completed = 1 AND filter IN ('hiragana', 'jp', 'mixed')";
 constexpr char kBestKanji[] = "SELECT MAX(first_commit_x10) FROM sessions WHERE completed = 1 AND filter = 'kanji'";
 
-std::optional<int64_t> Maximum(Database& db, const char* sql) {
-  Statement* s = db.Prepare(sql);
-  if (s == nullptr) return std::nullopt;
-  s->Reset();
-  std::optional<int64_t> value;
-  if (s->Step()) value = s->ColumnOptionalInt64(0);
-  s->Reset();
-  return value;
-}
+std::optional<int64_t> Maximum(Database& db, const char* sql) { return QueryInt(db, sql, NoBindings); }
 
 }  // namespace
 
 std::vector<HistoryRound> ReadHistory(Database& db) {
-  Statement* s = db.Prepare(kAllSessions);
-  if (s == nullptr) return {};
-  s->Reset();
-  std::vector<HistoryRound> rounds;
-  while (s->Step()) {
-    HistoryRound r;
-    r.started_at = s->ColumnInt64(0);
-    r.active_ms = s->ColumnInt64(1);
-    r.completed = s->ColumnInt64(2) == 1;
-    r.strokes = s->ColumnInt64(3);
-    r.correct = s->ColumnInt64(4);
-    r.filter = std::string(s->ColumnText(5));
-    r.wpm_x10 = s->ColumnInt64(6);
-    r.accuracy_x10 = s->ColumnInt64(7);
-    r.chars = s->ColumnInt64(8);
-    r.japanese = IsJapaneseFilter(ParsePracticeFilter(r.filter));
-    rounds.push_back(std::move(r));
-  }
-  const bool ok = s->ok();
-  s->Reset();
-  return ok ? rounds : std::vector<HistoryRound>{};
+  return QueryRows(db, kAllSessions, NoBindings,
+                   [](const Statement& s) {
+                     HistoryRound r;
+                     r.started_at = s.ColumnInt64(0);
+                     r.active_ms = s.ColumnInt64(1);
+                     r.completed = s.ColumnInt64(2) == 1;
+                     r.strokes = s.ColumnInt64(3);
+                     r.correct = s.ColumnInt64(4);
+                     r.filter = std::string(s.ColumnText(5));
+                     r.wpm_x10 = s.ColumnInt64(6);
+                     r.accuracy_x10 = s.ColumnInt64(7);
+                     r.chars = s.ColumnInt64(8);
+                     r.japanese = IsJapaneseFilter(ParsePracticeFilter(r.filter));
+                     return r;
+                   })
+      .value_or(std::vector<HistoryRound>{});
 }
 
 PersonalBests ReadPersonalBests(Database& db) {

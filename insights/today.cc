@@ -6,6 +6,7 @@
 #include "practice/progress/key_stats.h"
 #include "practice/progress/session_queries.h"
 #include "storage/settings_store.h"
+#include "storage/statement_runner.h"
 
 namespace fg {
 namespace {
@@ -20,22 +21,22 @@ constexpr int kDefaultGoalMinutes = 10;
 constexpr int64_t kRecentRoundsScanned = 30;
 
 void ReadHandCounts(Database& db, const std::string& keyboard_id, int64_t now_ms, TodaySummary& summary) {
-  Statement* s = db.Prepare(kHandCounts);
-  if (s == nullptr) return;
-  s->Reset();
-  s->BindText(1, keyboard_id);
-  s->BindInt64(2, now_ms - kThirtyDaysMs);
   int64_t left = 0, right = 0;
-  while (s->Step()) {
-    const std::string_view hand = s->ColumnText(0);
-    if (hand == "left") left = s->ColumnInt64(1);
-    if (hand == "right") right = s->ColumnInt64(1);
-  }
-  if (s->ok()) {
+  const bool ok = ForEachRow(
+      db, kHandCounts,
+      [&](Statement& s) {
+        s.BindText(1, keyboard_id);
+        s.BindInt64(2, now_ms - kThirtyDaysMs);
+      },
+      [&](const Statement& s) {
+        const std::string_view hand = s.ColumnText(0);
+        if (hand == "left") left = s.ColumnInt64(1);
+        if (hand == "right") right = s.ColumnInt64(1);
+      });
+  if (ok) {
     summary.left_hand = left;
     summary.right_hand = right;
   }
-  s->Reset();
 }
 
 std::vector<RecentRound> RecentOf(Database& db, const std::string& keyboard_id) {

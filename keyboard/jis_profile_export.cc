@@ -6,9 +6,6 @@
 #include "platform/utf.h"
 
 namespace fg {
-namespace {
-
-}  // namespace
 
 JisExportResult ExportJisProfile(const std::wstring& file, const std::string& text, const WholeFileWriter& write) {
   JisExportResult result;

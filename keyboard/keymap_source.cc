@@ -4,6 +4,7 @@
 #include "platform/sha256.h"
 #include "platform/text_ids.h"
 #include "platform/utf.h"
+#include "storage/statement_runner.h"
 
 namespace fg {
 namespace {
@@ -20,27 +21,26 @@ constexpr char kInsertVersion[] =
 // The stored row with that hash; `failed` tells a database failure from a missing row.
 std::optional<KeymapVersion> FindVersion(Database& db, std::string_view keyboard_id, const std::string& hash,
                                          bool* failed) {
-  *failed = true;
-  Statement* s = db.Prepare(kFindVersion);
-  if (s == nullptr) return std::nullopt;
-  s->Reset();
-  s->BindText(1, keyboard_id);
-  s->BindText(2, hash);
   std::optional<KeymapVersion> found;
-  if (s->Step()) {
-    KeymapVersion v;
-    v.id = s->ColumnInt64(0);
-    v.logical_keyboard_id = std::string(s->ColumnText(1));
-    v.number = s->ColumnInt64(2);
-    v.source = std::string(s->ColumnText(3));
-    v.path = s->ColumnOptionalText(4);
-    v.hash = std::string(s->ColumnText(5));
-    v.note = std::string(s->ColumnText(6));
-    v.created_at = s->ColumnInt64(7);
-    found = std::move(v);
-  }
-  *failed = !s->ok();
-  s->Reset();
+  *failed = !QueryFirstRow(
+      db, kFindVersion,
+      [&](Statement& s) {
+        s.BindText(1, keyboard_id);
+        s.BindText(2, hash);
+      },
+      [](const Statement& s) {
+        KeymapVersion v;
+        v.id = s.ColumnInt64(0);
+        v.logical_keyboard_id = std::string(s.ColumnText(1));
+        v.number = s.ColumnInt64(2);
+        v.source = std::string(s.ColumnText(3));
+        v.path = s.ColumnOptionalText(4);
+        v.hash = std::string(s.ColumnText(5));
+        v.note = std::string(s.ColumnText(6));
+        v.created_at = s.ColumnInt64(7);
+        return v;
+      },
+      found);
   return found;
 }
 
@@ -102,29 +102,19 @@ std::optional<KeymapVersion> RecordKeymapVersion(Database& db, std::string_view 
   if (std::optional<KeymapVersion> existing = FindVersion(db, keyboard_id, hash, &failed)) return existing;
   if (failed) return std::nullopt;
 
-  Statement* next = db.Prepare(kNextNumber);
-  Statement* insert = db.Prepare(kInsertVersion);
-  if (next == nullptr || insert == nullptr) return std::nullopt;
   Transaction transaction(db);
   if (!transaction.began()) return std::nullopt;
-  next->Reset();
-  next->BindText(1, keyboard_id);
-  const int64_t number = next->Step() ? next->ColumnInt64(0) : 1;
-  const bool numbered = next->ok();
-  next->Reset();
-  if (!numbered) return std::nullopt;
-
-  insert->Reset();
-  insert->BindText(1, keyboard_id);
-  insert->BindInt64(2, number);
-  insert->BindText(3, source);
-  insert->BindOptionalText(4, path);
-  insert->BindText(5, hash);
-  insert->BindText(6, text);
-  insert->BindInt64(7, now_ms);
-  insert->Step();
-  const bool inserted = insert->ok();
-  insert->Reset();
+  const std::optional<int64_t> number = QueryInt(db, kNextNumber, [&](Statement& s) { s.BindText(1, keyboard_id); });
+  if (!number) return std::nullopt;
+  const bool inserted = RunStatement(db, kInsertVersion, [&](Statement& s) {
+    s.BindText(1, keyboard_id);
+    s.BindInt64(2, *number);
+    s.BindText(3, source);
+    s.BindOptionalText(4, path);
+    s.BindText(5, hash);
+    s.BindText(6, text);
+    s.BindInt64(7, now_ms);
+  });
   if (!inserted || !transaction.Commit()) return std::nullopt;
   return FindVersion(db, keyboard_id, hash, &failed);
 }

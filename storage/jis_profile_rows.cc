@@ -1,5 +1,7 @@
 #include "storage/jis_profile_rows.h"
 
+#include "storage/statement_runner.h"
+
 namespace fg {
 namespace {
 
@@ -16,30 +18,24 @@ constexpr char kInsert[] =
 }  // namespace
 
 std::optional<JisProfileRow> LatestJisProfileRow(Database& db, std::string_view keyboard_id, bool* failed) {
-  *failed = true;
-  Statement* s = db.Prepare(kLatest);
-  if (s == nullptr) return std::nullopt;
-  s->Reset();
-  s->BindText(1, keyboard_id);
   std::optional<JisProfileRow> row;
-  if (s->Step()) {
-    row.emplace();
-    row->version = s->ColumnInt64(0);
-    row->body = std::string(s->ColumnText(1));
-    row->confirmed_at = s->ColumnOptionalInt64(2);
-    row->keymap_hash = std::string(s->ColumnText(3));
-  }
-  *failed = !s->ok();
-  s->Reset();
+  *failed = !QueryFirstRow(
+      db, kLatest, [&](Statement& s) { s.BindText(1, keyboard_id); },
+      [](const Statement& s) {
+        JisProfileRow r;
+        r.version = s.ColumnInt64(0);
+        r.body = std::string(s.ColumnText(1));
+        r.confirmed_at = s.ColumnOptionalInt64(2);
+        r.keymap_hash = std::string(s.ColumnText(3));
+        return r;
+      },
+      row);
   if (*failed) return std::nullopt;
   return row;
 }
 
 std::optional<int64_t> SaveJisProfileRow(Database& db, std::string_view keyboard_id, const JisProfileWrite& write,
                                          int64_t now_ms) {
-  Statement* update = db.Prepare(kUpdate);
-  Statement* insert = db.Prepare(kInsert);
-  if (update == nullptr || insert == nullptr) return std::nullopt;
   Transaction transaction(db);
   if (!transaction.began()) return std::nullopt;
   // The latest row as stored, its body unread: a body nobody can read any more still holds its
@@ -51,25 +47,22 @@ std::optional<int64_t> SaveJisProfileRow(Database& db, std::string_view keyboard
   const int64_t version = rewrite ? latest->version : latest ? latest->version + 1 : 1;
   const std::optional<std::string> body = write.body ? write.body(version) : std::nullopt;
   if (!body) return std::nullopt;
-  Statement* s = rewrite ? update : insert;
-  s->Reset();
-  if (rewrite) {
-    s->BindText(1, *body);
-    s->BindText(2, write.keymap_hash);
-    s->BindOptionalInt64(3, write.confirmed_at);
-    s->BindText(4, keyboard_id);
-    s->BindInt64(5, version);
-  } else {
-    s->BindText(1, keyboard_id);
-    s->BindInt64(2, version);
-    s->BindText(3, write.keymap_hash);
-    s->BindText(4, *body);
-    s->BindOptionalInt64(5, write.confirmed_at);
-    s->BindInt64(6, now_ms);
-  }
-  s->Step();
-  const bool written = s->ok() && db.Changes() == 1;
-  s->Reset();
+  const bool written = rewrite ? UpdateOne(db, kUpdate,
+                                           [&](Statement& s) {
+                                             s.BindText(1, *body);
+                                             s.BindText(2, write.keymap_hash);
+                                             s.BindOptionalInt64(3, write.confirmed_at);
+                                             s.BindText(4, keyboard_id);
+                                             s.BindInt64(5, version);
+                                           })
+                               : UpdateOne(db, kInsert, [&](Statement& s) {
+                                   s.BindText(1, keyboard_id);
+                                   s.BindInt64(2, version);
+                                   s.BindText(3, write.keymap_hash);
+                                   s.BindText(4, *body);
+                                   s.BindOptionalInt64(5, write.confirmed_at);
+                                   s.BindInt64(6, now_ms);
+                                 });
   if (!written || !transaction.Commit()) return std::nullopt;
   return version;
 }

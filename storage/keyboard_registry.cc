@@ -4,6 +4,7 @@
 
 #include "storage/recovery_progress.h"
 #include "storage/settings_store.h"
+#include "storage/statement_runner.h"
 
 namespace fg {
 namespace {
@@ -87,49 +88,13 @@ DeviceEndpoint EndpointRow(const Statement& s) {
   return e;
 }
 
-// Runs a prepared query and converts every row; a failing step ends the list with what was read.
-template <typename Row, typename Bind>
-std::vector<Row> Rows(Database& db, const char* sql, Bind bind, Row (*convert)(const Statement&)) {
-  std::vector<Row> rows;
-  Statement* s = db.Prepare(sql);
-  if (s == nullptr) return rows;
-  s->Reset();
-  bind(*s);
-  while (s->Step()) rows.push_back(convert(*s));
-  s->Reset();
-  return rows;
-}
-
-template <typename Row, typename Bind>
-std::optional<Row> FirstRow(Database& db, const char* sql, Bind bind, Row (*convert)(const Statement&)) {
-  Statement* s = db.Prepare(sql);
-  if (s == nullptr) return std::nullopt;
-  s->Reset();
-  bind(*s);
+// A lookup of one row. A query that fails finds nothing, as a missing row does: every caller
+// refuses to go on without the row.
+template <typename Bind, typename Row>
+std::optional<Row> First(Database& db, const char* sql, Bind&& bind, Row (*convert)(const Statement&)) {
   std::optional<Row> row;
-  if (s->Step()) row = convert(*s);
-  s->Reset();
+  if (!QueryFirstRow(db, sql, bind, convert, row)) return std::nullopt;
   return row;
-}
-
-// Runs a single-row update; true only when it succeeded and changed exactly one row, so an update
-// of a row that is gone never reports success.
-template <typename Bind>
-bool UpdateOne(Database& db, const char* sql, Bind bind) {
-  Statement* s = db.Prepare(sql);
-  if (s == nullptr) return false;
-  s->Reset();
-  bind(*s);
-  return s->Run() && db.Changes() == 1;
-}
-
-template <typename Bind>
-bool RunStatement(Database& db, const char* sql, Bind bind) {
-  Statement* s = db.Prepare(sql);
-  if (s == nullptr) return false;
-  s->Reset();
-  bind(*s);
-  return s->Run();
 }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -210,15 +175,17 @@ std::optional<LogicalKeyboard> CreateKeyboard(Database& db, std::string_view lab
 }
 
 std::optional<LogicalKeyboard> LoadKeyboard(Database& db, int64_t id) {
-  return FirstRow(db, kLoadKeyboard, [&](Statement& s) { s.BindInt64(1, id); }, &KeyboardRow);
+  return First(
+      db, kLoadKeyboard, [&](Statement& s) { s.BindInt64(1, id); }, &KeyboardRow);
 }
 
 std::optional<LogicalKeyboard> FindKeyboard(Database& db, std::string_view logical_keyboard_id) {
-  return FirstRow(db, kFindKeyboard, [&](Statement& s) { s.BindText(1, logical_keyboard_id); }, &KeyboardRow);
+  return First(
+      db, kFindKeyboard, [&](Statement& s) { s.BindText(1, logical_keyboard_id); }, &KeyboardRow);
 }
 
-std::vector<LogicalKeyboard> ListKeyboards(Database& db) {
-  return Rows(db, kListKeyboards, [](Statement&) {}, &KeyboardRow);
+std::optional<std::vector<LogicalKeyboard>> ListKeyboards(Database& db) {
+  return QueryRows(db, kListKeyboards, NoBindings, &KeyboardRow);
 }
 
 bool RenameKeyboard(Database& db, int64_t id, std::string_view label, int64_t now) {
@@ -297,7 +264,7 @@ std::optional<LogicalKeyboard> CurrentKeyboard(Database& db) {
       stored->find_first_not_of("0123456789") == std::string::npos) {
     if (std::optional<LogicalKeyboard> keyboard = LoadKeyboard(db, std::stoll(*stored))) return keyboard;
   }
-  std::optional<LogicalKeyboard> first = FirstRow(db, kListKeyboards, [](Statement&) {}, &KeyboardRow);
+  std::optional<LogicalKeyboard> first = First(db, kListKeyboards, NoBindings, &KeyboardRow);
   return first;
 }
 
@@ -325,7 +292,7 @@ std::optional<DeviceEndpoint> AddEndpoint(Database& db, int64_t keyboard_id, Sid
 }
 
 std::optional<DeviceEndpoint> FindEndpoint(Database& db, EndpointKind kind, std::string_view identity) {
-  return FirstRow(
+  return First(
       db, kFindEndpoint,
       [&](Statement& s) {
         s.BindText(1, EndpointKindName(kind));
@@ -335,15 +302,17 @@ std::optional<DeviceEndpoint> FindEndpoint(Database& db, EndpointKind kind, std:
 }
 
 std::optional<DeviceEndpoint> LoadEndpoint(Database& db, int64_t id) {
-  return FirstRow(db, kLoadEndpoint, [&](Statement& s) { s.BindInt64(1, id); }, &EndpointRow);
+  return First(
+      db, kLoadEndpoint, [&](Statement& s) { s.BindInt64(1, id); }, &EndpointRow);
 }
 
-std::vector<DeviceEndpoint> EndpointsOf(Database& db, int64_t keyboard_id) {
-  return Rows(db, kEndpointsOf, [&](Statement& s) { s.BindInt64(1, keyboard_id); }, &EndpointRow);
+std::optional<std::vector<DeviceEndpoint>> EndpointsOf(Database& db, int64_t keyboard_id) {
+  return QueryRows(
+      db, kEndpointsOf, [&](Statement& s) { s.BindInt64(1, keyboard_id); }, &EndpointRow);
 }
 
-std::vector<DeviceEndpoint> ListEndpoints(Database& db) {
-  return Rows(db, kListEndpoints, [](Statement&) {}, &EndpointRow);
+std::optional<std::vector<DeviceEndpoint>> ListEndpoints(Database& db) {
+  return QueryRows(db, kListEndpoints, NoBindings, &EndpointRow);
 }
 
 bool MarkEndpointSeen(Database& db, int64_t id, const std::optional<std::string>& product_name, int64_t now) {
@@ -420,10 +389,9 @@ bool AppendFlashLogEntry(Database& db, const FlashLogEntry& entry) {
   });
 }
 
-std::vector<FlashLogEntry> ListFlashLog(Database& db) {
-  return Rows(
-      db, kListFlashLog, [](Statement&) {},
-      +[](const Statement& s) {
+std::optional<std::vector<FlashLogEntry>> ListFlashLog(Database& db) {
+  return QueryRows(
+      db, kListFlashLog, NoBindings, +[](const Statement& s) {
         FlashLogEntry e;
         e.id = s.ColumnInt64(0);
         e.at = s.ColumnInt64(1);

@@ -79,7 +79,8 @@ std::optional<LogicalKeyboard> CreateKeyboard(Database& db, std::string_view lab
 std::optional<LogicalKeyboard> CreateKeyboardInTransaction(Database& db, std::string_view label, int64_t now);
 std::optional<LogicalKeyboard> LoadKeyboard(Database& db, int64_t id);
 std::optional<LogicalKeyboard> FindKeyboard(Database& db, std::string_view logical_keyboard_id);
-std::vector<LogicalKeyboard> ListKeyboards(Database& db);
+// The lists are whole or absent: a query that fails part-way gives none, never the rows before it.
+[[nodiscard]] std::optional<std::vector<LogicalKeyboard>> ListKeyboards(Database& db);
 [[nodiscard]] bool RenameKeyboard(Database& db, int64_t id, std::string_view label, int64_t now);
 [[nodiscard]] bool SetKeymapPath(Database& db, int64_t id, const std::optional<std::string>& path, int64_t now);
 [[nodiscard]] bool SetHardwareNote(Database& db, int64_t id, std::string_view note, int64_t now);
@@ -105,8 +106,8 @@ std::optional<DeviceEndpoint> AddEndpoint(Database& db, int64_t keyboard_id, Sid
                                           std::string_view facts, int64_t now);
 std::optional<DeviceEndpoint> FindEndpoint(Database& db, EndpointKind kind, std::string_view identity);
 std::optional<DeviceEndpoint> LoadEndpoint(Database& db, int64_t id);
-std::vector<DeviceEndpoint> EndpointsOf(Database& db, int64_t keyboard_id);
-std::vector<DeviceEndpoint> ListEndpoints(Database& db);
+[[nodiscard]] std::optional<std::vector<DeviceEndpoint>> EndpointsOf(Database& db, int64_t keyboard_id);
+[[nodiscard]] std::optional<std::vector<DeviceEndpoint>> ListEndpoints(Database& db);
 // The single-row updates below report true only when exactly one row changed.
 [[nodiscard]] bool MarkEndpointSeen(Database& db, int64_t id, const std::optional<std::string>& product_name, int64_t now);
 [[nodiscard]] bool ConfirmEndpointName(Database& db, int64_t id, const std::optional<std::string>& product_name, int64_t now);
@@ -118,7 +119,7 @@ std::vector<DeviceEndpoint> ListEndpoints(Database& db);
                     std::string_view detail, int64_t now);
 // The entry as it stands (its id is given by the table).
 [[nodiscard]] bool AppendFlashLogEntry(Database& db, const FlashLogEntry& entry);
-std::vector<FlashLogEntry> ListFlashLog(Database& db);
+[[nodiscard]] std::optional<std::vector<FlashLogEntry>> ListFlashLog(Database& db);
 
 }  // namespace fg
 

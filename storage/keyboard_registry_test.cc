@@ -36,7 +36,7 @@ TEST(StoredNames, UnknownWordsReadAsTheirDefaults) {
 
 TEST_F(RegistryTest, KeyboardsAreNamedFromTheirNeverReusedRowIds) {
   EXPECT_FALSE(CreateKeyboard(*db_, "   ", 1));
-  EXPECT_TRUE(ListKeyboards(*db_).empty());
+  EXPECT_TRUE(ListKeyboards(*db_).value().empty());
   std::optional<LogicalKeyboard> first = CreateKeyboard(*db_, " メイン機 ", 1);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->logical_keyboard_id, "kb-001");
@@ -106,7 +106,7 @@ TEST_F(RegistryTest, OneIdentityPerKindAndDeletingAKeyboardKeepsItsLog) {
       AddEndpoint(*db_, k1.id, Side::kLeft, EndpointKind::kBootloader, "ABC", std::nullopt, "{}", 6);
   ASSERT_TRUE(boot);
   EXPECT_EQ(boot->confirmed_product_name, std::nullopt);
-  EXPECT_EQ(ListEndpoints(*db_).size(), 2u);
+  EXPECT_EQ(ListEndpoints(*db_).value().size(), 2u);
 
   EXPECT_TRUE(MarkEndpointSeen(*db_, usb->id, std::string("Ostraval 2"), 9));
   EXPECT_EQ(LoadEndpoint(*db_, usb->id)->last_seen_product_name, std::optional<std::string>("Ostraval 2"));
@@ -116,14 +116,14 @@ TEST_F(RegistryTest, OneIdentityPerKindAndDeletingAKeyboardKeepsItsLog) {
   EXPECT_TRUE(SetEndpointFacts(*db_, boot->id, R"({"return":"pending"})"));
   EXPECT_FALSE(SetEndpointFacts(*db_, boot->id + 100, "{}"));
   EXPECT_TRUE(MoveEndpoint(*db_, boot->id, k2.id));
-  EXPECT_EQ(EndpointsOf(*db_, k2.id).size(), 1u);
+  EXPECT_EQ(EndpointsOf(*db_, k2.id).value().size(), 1u);
 
   ASSERT_TRUE(AppendFlashLog(*db_, FlashLogKind::kEnroll, &k1, Side::kLeft, R"({"verdict":"register"})", 11));
   ASSERT_TRUE(AppendFlashLog(*db_, FlashLogKind::kFlash, nullptr, std::nullopt, "{}", 12));
   ASSERT_TRUE(DeleteKeyboard(*db_, k1.id));
-  EXPECT_TRUE(EndpointsOf(*db_, k1.id).empty());
+  EXPECT_TRUE(EndpointsOf(*db_, k1.id).value().empty());
   EXPECT_FALSE(FindEndpoint(*db_, EndpointKind::kUsbHid, "ABC"));
-  const std::vector<FlashLogEntry> log = ListFlashLog(*db_);
+  const std::vector<FlashLogEntry> log = ListFlashLog(*db_).value();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].keyboard_id, std::nullopt);
   EXPECT_EQ(log[0].logical_keyboard_id, "kb-001");
@@ -141,11 +141,11 @@ TEST_F(RegistryTest, ACreationThatCannotBeginLeavesNothing) {
   ASSERT_EQ(db_->Exec("PRAGMA busy_timeout = 0"), 0);
   EXPECT_FALSE(CreateKeyboard(*db_, "A", 1));
   ASSERT_EQ(other.database->Exec("ROLLBACK"), 0);
-  EXPECT_TRUE(ListKeyboards(*db_).empty());
+  EXPECT_TRUE(ListKeyboards(*db_).value().empty());
   // A refused second write rolls the first back.
   ASSERT_EQ(db_->Exec("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON logical_keyboards BEGIN SELECT RAISE(ABORT, 'no'); END"), 0);
   EXPECT_FALSE(CreateKeyboard(*db_, "A", 1));
-  EXPECT_TRUE(ListKeyboards(*db_).empty());
+  EXPECT_TRUE(ListKeyboards(*db_).value().empty());
 }
 
 }  // namespace

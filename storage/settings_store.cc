@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "storage/statement_runner.h"
+
 namespace fg {
 namespace {
 
@@ -17,23 +19,20 @@ bool Equals(const std::optional<std::string>& value, std::string_view expected) 
 }  // namespace
 
 std::optional<std::string> GetSetting(Database& db, std::string_view key) {
-  Statement* s = db.Prepare(kSelectSetting);
-  if (s == nullptr) return std::nullopt;
-  s->Reset();
-  s->BindText(1, key);
   std::optional<std::string> value;
-  if (s->Step()) value = std::string(s->ColumnText(0));
-  s->Reset();
+  if (!QueryFirstRow(
+          db, kSelectSetting, [&](Statement& s) { s.BindText(1, key); },
+          [](const Statement& s) { return std::string(s.ColumnText(0)); }, value)) {
+    return std::nullopt;
+  }
   return value;
 }
 
 bool SetSetting(Database& db, std::string_view key, std::string_view value) {
-  Statement* s = db.Prepare(kUpsertSetting);
-  if (s == nullptr) return false;
-  s->Reset();
-  s->BindText(1, key);
-  s->BindText(2, value.data() ? value : std::string_view("", 0));
-  return s->Run();
+  return RunStatement(db, kUpsertSetting, [&](Statement& s) {
+    s.BindText(1, key);
+    s.BindText(2, NonNullText(value));
+  });
 }
 
 int ParseIntSetting(const std::optional<std::string>& value, int fallback) {
@@ -62,11 +61,7 @@ bool SetIntSetting(Database& db, std::string_view key, int value) {
 }
 
 bool DeleteSetting(Database& db, std::string_view key) {
-  Statement* s = db.Prepare(kDeleteSetting);
-  if (s == nullptr) return false;
-  s->Reset();
-  s->BindText(1, key);
-  return s->Run();
+  return RunStatement(db, kDeleteSetting, [&](Statement& s) { s.BindText(1, key); });
 }
 
 int ReadPracticeStage(Database& db) { return std::clamp(GetIntSetting(db, kSettingPracticeStage, 1), 1, 6); }

@@ -5,12 +5,8 @@
 #include "apps/fingrail/text_table.h"
 #include "apps/fingrail/ui/drawing.h"
 #include "apps/fingrail/ui/palette.h"
-#include "apps/fingrail/ui/shared_texts.h"
 
 namespace fg {
-namespace {
-
-}  // namespace
 
 void DatabaseProblemScreen::Paint(HDC dc, const RECT& client, int dpi) {
   FillSolid(dc, client, palette::kPageBackground);

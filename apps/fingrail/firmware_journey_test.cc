@@ -87,7 +87,7 @@ class FirmwareJourney : public testing::WindowJourney {
     window_.OnRawKeystroke(kKeyboard, RawKeystroke{make, false, false, vk, clock_});
     window_.OnRawKeystroke(kKeyboard, RawKeystroke{make, false, true, vk, clock_});
   }
-  size_t ShelfSize() { return FirmwareShelf(*db_, options_.firmware_folder).ListImages().size(); }
+  size_t ShelfSize() { return FirmwareShelf(*db_, options_.firmware_folder).ListImages().value().size(); }
   WriteState State() { return window_.flash()->state(); }
 
   LogicalKeyboard keyboard_;
@@ -283,7 +283,8 @@ TEST_F(FirmwareJourney, TheSettingsResetIsWalkedStepByStep) {
   EXPECT_TRUE(shows(L"settings_resetのUF2がまだありません。"));
   // Step 4 is handed over while another write runs: it waits behind it.
   window_.SwitchPage(4);
-  for (const ShelfImage& image : FirmwareShelf(*db_, options_.firmware_folder).ListImages()) {
+  const std::vector<ShelfImage> images = FirmwareShelf(*db_, options_.firmware_folder).ListImages().value();
+  for (const ShelfImage& image : images) {
     if (image.side == Side::kRight && !image.settings_reset()) window_.firmware_page()->RequestWrite(image.id, keyboard_.id, Side::kRight);
   }
   ASSERT_TRUE(Press(L"ブートローダーを待つ"));
@@ -352,7 +353,7 @@ TEST_F(FirmwareJourney, AWriteShowsItsProgressAndARefusalSaysWhy) {
   ASSERT_TRUE(fg::testing::WriteTestFile(*chosen_, fg::testing::MakeImage(ImageRole::kPeripheral, "Ostraval", 300)));
   ASSERT_TRUE(Press(L"UF2を由来不明の棚に置く"));
   ASSERT_EQ(ShelfSize(), 1u);
-  const int64_t image = FirmwareShelf(*db_, options_.firmware_folder).ListImages()[0].id;
+  const int64_t image = FirmwareShelf(*db_, options_.firmware_folder).ListImages().value()[0].id;
 
   // The left half's drive in front of a right image: the conditions say what is wrong.
   page().RequestWrite(image, keyboard_.id, Side::kRight);
@@ -391,7 +392,8 @@ TEST_F(FirmwareJourney, AWriteShowsItsProgressAndARefusalSaysWhy) {
 
 TEST_F(FirmwareJourney, AHalfWhoseSideWasOnlyChosenIsNamedBeforeItIsWritten) {
   // The right half was registered from a bootloader that showed no firmware: the side was chosen.
-  for (const DeviceEndpoint& e : EndpointsOf(*db_, keyboard_.id)) {
+  const std::vector<DeviceEndpoint> endpoints = EndpointsOf(*db_, keyboard_.id).value();
+  for (const DeviceEndpoint& e : endpoints) {
     if (e.kind != EndpointKind::kBootloader || e.side != Side::kRight) continue;
     EndpointFacts facts = ReadFacts(e.facts);
     facts.current_role = "unknown";
@@ -402,7 +404,7 @@ TEST_F(FirmwareJourney, AHalfWhoseSideWasOnlyChosenIsNamedBeforeItIsWritten) {
   chosen_ = dir_.File(L"right.uf2");
   ASSERT_TRUE(fg::testing::WriteTestFile(*chosen_, fg::testing::MakeImage(ImageRole::kPeripheral, "Ostraval", 20)));
   ASSERT_TRUE(Press(L"UF2を由来不明の棚に置く"));
-  const int64_t image = FirmwareShelf(*db_, options_.firmware_folder).ListImages()[0].id;
+  const int64_t image = FirmwareShelf(*db_, options_.firmware_folder).ListImages().value()[0].id;
   page().RequestWrite(image, keyboard_.id, Side::kRight);
   ASSERT_TRUE(Press(L"ブートローダーを待つ"));
   See({&right_drive_}, true);

@@ -69,7 +69,8 @@ TEST_F(JisPlanJourney, UsSymbolKeycodesAreShownWithTheirFixes) {
 }
 
 TEST_F(JisPlanJourney, WithoutAKeyboardNothingThatWouldBeKeptCanBePressed) {
-  for (const LogicalKeyboard& k : ListKeyboards(*db_)) ASSERT_TRUE(DeleteKeyboard(*db_, k.id));
+  const std::vector<LogicalKeyboard> keyboards = ListKeyboards(*db_).value();
+  for (const LogicalKeyboard& k : keyboards) ASSERT_TRUE(DeleteKeyboard(*db_, k.id));
   ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), options_));
   window_.SwitchPage(3);
   window_.keymap_page()->ShowPlan();

@@ -143,7 +143,7 @@ TEST_F(KeyboardJourney, RegisterBothHalvesConfirmTheRightOneAndType) {
   EXPECT_EQ(window.counted_keys(), 1);
 
   // Every decision is in the flash log.
-  const std::vector<FlashLogEntry> log = ListFlashLog(*db_);
+  const std::vector<FlashLogEntry> log = ListFlashLog(*db_).value();
   ASSERT_EQ(log.size(), 3u);
   EXPECT_NE(log[2].detail.find("right_key_through_left"), std::string::npos);
 }
@@ -219,17 +219,17 @@ TEST_F(KeyboardJourney, TheKeyboardsPageRegistersRenamesSelectsAndDeletes) {
   ASSERT_TRUE(ClickButton(window, L"新しいキーボード"));
   ASSERT_TRUE(ClickButton(window, L"登録する"));
   EXPECT_TRUE(Shows(window, L"キーボードの名前を入力してください。"));
-  EXPECT_TRUE(ListKeyboards(*db_).empty());
+  EXPECT_TRUE(ListKeyboards(*db_).value().empty());
   SetWindowTextW(window.keyboards_page()->name_field(), L"メイン機");
   Save(window, L"keyboards-page-naming");
   ASSERT_TRUE(ClickButton(window, L"登録する"));
-  ASSERT_EQ(ListKeyboards(*db_).size(), 1u);
+  ASSERT_EQ(ListKeyboards(*db_).value().size(), 1u);
   EXPECT_EQ(window.status_band().left, L"キーボード: メイン機（kb-001）  USB");
   EXPECT_TRUE(Shows(window, L"メイン機の左手側として登録しました。"));
 
   // The right half in its bootloader joins it, and confirms itself by a key through the left half.
   ASSERT_TRUE(ClickButton(window, L"メイン機"));
-  EXPECT_EQ(EndpointsOf(*db_, ListKeyboards(*db_)[0].id).size(), 2u);
+  EXPECT_EQ(EndpointsOf(*db_, ListKeyboards(*db_).value()[0].id).value().size(), 2u);
   EXPECT_TRUE(Shows(window, L"右手側: ブートローダー（左手側とのつながりは未確認）"));
   right_in_bootloader_ = false;
   now_ += 11000;
@@ -244,7 +244,7 @@ TEST_F(KeyboardJourney, TheKeyboardsPageRegistersRenamesSelectsAndDeletes) {
   ASSERT_TRUE(ClickButton(window, L"設定を変える"));
   SetWindowTextW(window.keyboards_page()->name_field(), L"  ");
   ASSERT_TRUE(ClickButton(window, L"保存", 0));
-  EXPECT_EQ(ListKeyboards(*db_)[0].user_label, "メイン機");  // an empty name is refused
+  EXPECT_EQ(ListKeyboards(*db_).value()[0].user_label, "メイン機");  // an empty name is refused
   SetWindowTextW(window.keyboards_page()->name_field(), L"会社用");
   ASSERT_TRUE(ClickButton(window, L"保存", 0));
   {
@@ -260,7 +260,7 @@ TEST_F(KeyboardJourney, TheKeyboardsPageRegistersRenamesSelectsAndDeletes) {
   ASSERT_TRUE(ClickButton(window, L"保存", 1));
   ASSERT_TRUE(ClickButton(window, L"ostraval（製品名Ostraval）"));
   ASSERT_TRUE(ClickButton(window, L"左手側", 0));  // the encoder's row comes first
-  const LogicalKeyboard stored = ListKeyboards(*db_)[0];
+  const LogicalKeyboard stored = ListKeyboards(*db_).value()[0];
   EXPECT_EQ(stored.user_label, "会社用");
   EXPECT_EQ(stored.hardware_note, "右手側は今USB給電");
   EXPECT_EQ(stored.firmware_target, std::optional<std::string>("ostraval"));
@@ -270,11 +270,11 @@ TEST_F(KeyboardJourney, TheKeyboardsPageRegistersRenamesSelectsAndDeletes) {
   // The keymap file: one of another keyboard is refused, the keyboard's own is taken.
   ASSERT_TRUE(ClickButton(window, L".keymapファイルを選ぶ"));
   EXPECT_TRUE(Shows(window, L"other.keymapは使えません"));
-  EXPECT_EQ(ListKeyboards(*db_)[0].keymap_path, std::nullopt);
+  EXPECT_EQ(ListKeyboards(*db_).value()[0].keymap_path, std::nullopt);
   chosen_keymap_ = good_keymap;
   ASSERT_TRUE(ClickButton(window, L".keymapファイルを選ぶ"));
   EXPECT_TRUE(Shows(window, L"キーマップをmine.keymapにしました。"));
-  EXPECT_EQ(ListKeyboards(*db_)[0].keymap_path, std::optional<std::string>(WideToUtf8(good_keymap)));
+  EXPECT_EQ(ListKeyboards(*db_).value()[0].keymap_path, std::optional<std::string>(WideToUtf8(good_keymap)));
   // The keymap page now reads that file, and says so; its text is the recommended one, so it is
   // the keyboard's first keymap version still.
   window.SwitchPage(3);
@@ -307,7 +307,7 @@ TEST_F(KeyboardJourney, TheKeyboardsPageRegistersRenamesSelectsAndDeletes) {
   // The recommended keymap made for JIS (the text of the first version): the keymap page reads it
   // and says it is not on the keyboard yet.
   ASSERT_TRUE(ClickButton(window, L"推奨のキーマップ（JIS）"));
-  EXPECT_EQ(ListKeyboards(*db_)[0].keymap_path, std::optional<std::string>(kRecommendedKeymapPath));
+  EXPECT_EQ(ListKeyboards(*db_).value()[0].keymap_path, std::optional<std::string>(kRecommendedKeymapPath));
   window.SwitchPage(3);
   fg::testing::Render(window, 1280, 800);
   const std::vector<std::wstring>& keymap_texts = window.keymap_page()->drawn_texts();
@@ -329,14 +329,14 @@ TEST_F(KeyboardJourney, TheKeyboardsPageRegistersRenamesSelectsAndDeletes) {
   EXPECT_TRUE(Shows(window, L"予備 ・ 使用中"));
 
   // Deleting asks first; then the keyboard and its connections are gone, the log stays.
-  const size_t logged = ListFlashLog(*db_).size();
+  const size_t logged = ListFlashLog(*db_).value().size();
   ASSERT_TRUE(ClickButton(window, L"このキーボードの登録を削除", 0));
   EXPECT_TRUE(Shows(window, L"会社用の登録を削除します。"));
   Save(window, L"keyboards-page-delete");
   ASSERT_TRUE(ClickButton(window, L"削除する"));
-  ASSERT_EQ(ListKeyboards(*db_).size(), 1u);
-  EXPECT_TRUE(ListEndpoints(*db_).empty());
-  EXPECT_GT(ListFlashLog(*db_).size(), logged);
+  ASSERT_EQ(ListKeyboards(*db_).value().size(), 1u);
+  EXPECT_TRUE(ListEndpoints(*db_).value().empty());
+  EXPECT_GT(ListFlashLog(*db_).value().size(), logged);
   EXPECT_TRUE(Shows(window, L"会社用の登録を削除しました。"));
   // Back on the page later, it no longer says so.
   window.SwitchPage(0);

@@ -11,7 +11,6 @@
 #include "apps/fingrail/text_table.h"
 #include "apps/fingrail/ui/palette.h"
 #include "apps/fingrail/ui/tab_icons.h"
-#include "apps/fingrail/ui/shared_texts.h"
 #include "firmware/win32/drive_access.h"
 #include "platform/clock.h"
 #include "platform/files.h"

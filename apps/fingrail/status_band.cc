@@ -4,9 +4,6 @@
 #include "platform/utf.h"
 
 namespace fg {
-namespace {
-
-}  // namespace
 
 std::wstring ConnectionText(int presence, bool has_keyboard, const TextLookup& texts) {
   if (!has_keyboard) return {};

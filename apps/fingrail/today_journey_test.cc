@@ -262,7 +262,7 @@ TEST_F(TodayJourney, TheDataPageCountsAndPurgesOldKeystrokes) {
   DataView& data = *window_.data_page();
   ASSERT_TRUE(data.active());
   EXPECT_EQ(data.sessions(), rounds);
-  const int64_t before = data.key_events();
+  const int64_t before = data.key_events().value();
   EXPECT_GT(before, 0);
   const auto shows = [&](const std::wstring& text) {
     return DrewText([&]() -> const std::vector<std::wstring>& { return data.drawn_texts(); }, text);
@@ -271,7 +271,7 @@ TEST_F(TodayJourney, TheDataPageCountsAndPurgesOldKeystrokes) {
   EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"settings-data"));
   ASSERT_TRUE(ClickOn([&] { return data.purge_button(); }));
   EXPECT_LT(data.key_events(), before);
-  EXPECT_TRUE(shows(FormatCount(before - data.key_events()) + L"打の記録を消しました。"));
+  EXPECT_TRUE(shows(FormatCount(before - data.key_events().value()) + L"打の記録を消しました。"));
   EXPECT_EQ(data.sessions(), rounds);  // the rounds and their daily counters stay
   ASSERT_TRUE(ClickOn([&] { return data.purge_button(); }));
   EXPECT_TRUE(shows(L"0打の記録を消しました。"));

@@ -108,7 +108,13 @@ void FlashFlow::LoadSubject() {
   WriteSubject subject;
   subject.job = queue_.front();
   subject.keyboard = LoadKeyboard(*options_.db, subject.job.keyboard);
-  subject.endpoints = EndpointsOf(*options_.db, subject.job.keyboard);
+  if (std::optional<std::vector<DeviceEndpoint>> endpoints = EndpointsOf(*options_.db, subject.job.keyboard)) {
+    subject.endpoints = std::move(*endpoints);
+  } else {
+    // Without its registered halves the keyboard is not known well enough to write to it: no
+    // condition passes for a subject without a keyboard.
+    subject.keyboard.reset();
+  }
   subject.image = shelf_.FindImage(subject.job.image);
   if (subject.image) subject.image_bytes = shelf_.ReadImageBytes(*subject.image);
   subject_ = std::move(subject);
@@ -132,8 +138,9 @@ bool SameEndpoints(const std::vector<DeviceEndpoint>& a, const std::vector<Devic
 }  // namespace
 
 bool FlashFlow::RegistrationUnchanged() {
-  return SameRegistration(LoadKeyboard(*options_.db, subject_->job.keyboard), subject_->keyboard) &&
-         SameEndpoints(EndpointsOf(*options_.db, subject_->job.keyboard), subject_->endpoints);
+  const std::optional<std::vector<DeviceEndpoint>> endpoints = EndpointsOf(*options_.db, subject_->job.keyboard);
+  return SameRegistration(LoadKeyboard(*options_.db, subject_->job.keyboard), subject_->keyboard) && endpoints &&
+         SameEndpoints(*endpoints, subject_->endpoints);
 }
 
 std::optional<WriteJob> FlashFlow::job() const {
@@ -535,8 +542,13 @@ void FlashFlow::FinishWrite(FlashResult result, bool confirmed_return, const std
     if (ok && confirmed && keyboard && image && !image->settings_reset()) {
       ok = SetCurrent(db, keyboard->logical_keyboard_id, job.side, image->id, now);
     }
+    std::optional<std::vector<DeviceEndpoint>> endpoints;
     if (ok && confirmed && written_drive_) {
-      for (DeviceEndpoint e : EndpointsOf(db, job.keyboard)) {
+      endpoints = EndpointsOf(db, job.keyboard);
+      ok = endpoints.has_value();
+    }
+    if (ok && confirmed && written_drive_) {
+      for (DeviceEndpoint e : *endpoints) {
         if (e.kind != EndpointKind::kBootloader || e.side != job.side ||
             NormalizeIdentity(e.identity) != NormalizeIdentity(written_drive_->serial)) {
           continue;

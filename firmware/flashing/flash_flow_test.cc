@@ -127,7 +127,8 @@ class FlashFlowTest : public fg::testing::ShelfFixture {
 
   std::vector<FlashLogEntry> Writes() {
     std::vector<FlashLogEntry> writes;
-    for (FlashLogEntry& e : ListFlashLog(*db_)) {
+    std::vector<FlashLogEntry> log = ListFlashLog(*db_).value();
+    for (FlashLogEntry& e : log) {
       if (e.kind == FlashLogKind::kFlash && !IsWriteBookkeeping(e.detail)) writes.push_back(std::move(e));
     }
     return writes;
@@ -143,7 +144,8 @@ class FlashFlowTest : public fg::testing::ShelfFixture {
   std::wstring ImageFile(int64_t id) { return ImageFilePath(shelf_->folder(), Sha(id)).value(); }
   SideState State(Side side) { return LoadSideState(*db_, keyboard_.logical_keyboard_id, side); }
   ReturnState BootloaderReturn(Side side) {
-    for (const DeviceEndpoint& e : EndpointsOf(*db_, keyboard_.id)) {
+    const std::vector<DeviceEndpoint> endpoints = EndpointsOf(*db_, keyboard_.id).value();
+    for (const DeviceEndpoint& e : endpoints) {
       if (e.kind == EndpointKind::kBootloader && e.side == side) return ReadFacts(e.facts).return_state;
     }
     return ReturnState::kNotNeeded;
@@ -223,14 +225,13 @@ TEST_F(FlashFlowTest, ALeftHalfIsWrittenAndConfirmedWhenItsConnectionComesBack) 
   EXPECT_EQ(writes[0].side, std::optional<Side>(Side::kLeft));
   EXPECT_EQ(writes[0].detail,
             R"({"action":"flash","result":"written_confirmed","return":"app_endpoint_back","uf2_sha256":")" +
-                Sha(left_image_) +
-                R"(","file":"ostraval_left.uf2","build_id":"build-0001","build_fingerprint":")" +
+                Sha(left_image_) + R"(","file":"ostraval_left.uf2","build_id":"build-0001","build_fingerprint":")" +
                 *shelf_->FindImage(left_image_)->build_fingerprint +
                 R"(","drive":{"serial":"BOOTLEFT1","label":"NICENANO","model":"nice!nano",)"
                 R"("board_id":"nRF52840-nicenano"},"strong":{"0":true,"3":true,"1":true,"2":true,"4":true,)"
                 R"("5":true,"6":true,"7":true},"weak_confirmed":[],"bytes":)" +
                 std::to_string(ImageBytes(left_image_).size()) + R"(,"error":0,"started":)" +
-                std::to_string(ListFlashLog(*db_).front().id) + "}");
+                std::to_string(ListFlashLog(*db_).value().front().id) + "}");
   EXPECT_EQ(LogFileOfNow(), WideToUtf8(FormatLocalMinute(LocalTimeOf(now_))) +
                                 "  書き込み  たろう（kb-001）  左手側  ostraval_left.uf2 sha256=" + Sha(left_image_) +
                                 "  written_confirmed\r\n");
@@ -268,7 +269,8 @@ TEST_F(FlashFlowTest, TheRightHalfIsConfirmedByOneOfItsKeysThroughTheLeftHalf) {
 TEST_F(FlashFlowTest, AChosenSideIsConfirmedForTheDriveUntilAWriteOfThatSideCameBack) {
   // The right half was registered while its bootloader showed no firmware: the user chose "right".
   DeviceEndpoint right;
-  for (const DeviceEndpoint& e : EndpointsOf(*db_, keyboard_.id)) {
+  const std::vector<DeviceEndpoint> endpoints = EndpointsOf(*db_, keyboard_.id).value();
+  for (const DeviceEndpoint& e : endpoints) {
     if (e.kind == EndpointKind::kBootloader && e.side == Side::kRight) right = e;
   }
   EndpointFacts facts = ReadFacts(right.facts);
@@ -447,7 +449,8 @@ TEST_F(FlashFlowTest, RefusalsBeforeWritingWriteNothingAndRecordNothing) {
 
 TEST_F(FlashFlowTest, ARegistrationChangedWhileTheJobWaitedIsNeverWritten) {
   const auto right_bootloader = [&] {
-    for (const DeviceEndpoint& e : EndpointsOf(*db_, keyboard_.id)) {
+    const std::vector<DeviceEndpoint> endpoints = EndpointsOf(*db_, keyboard_.id).value();
+    for (const DeviceEndpoint& e : endpoints) {
       if (e.side == Side::kRight && e.kind == EndpointKind::kBootloader) return e.id;
     }
     return int64_t{0};
@@ -489,7 +492,8 @@ TEST_F(FlashFlowTest, ARegistrationChangedWhileTheJobWaitedIsNeverWritten) {
 TEST_F(FlashFlowTest, AHalfSeenAgainWhileTheJobWaitedIsTheSameRegistration) {
   auto flow = Flow();
   ToDriveAttached(*flow, Side::kLeft, left_image_, left_drive_);
-  for (const DeviceEndpoint& e : EndpointsOf(*db_, keyboard_.id)) {
+  const std::vector<DeviceEndpoint> endpoints = EndpointsOf(*db_, keyboard_.id).value();
+  for (const DeviceEndpoint& e : endpoints) {
     ASSERT_TRUE(MarkEndpointSeen(*db_, e.id, std::string("Ostraval"), now_));
     ASSERT_TRUE(SetEndpointFacts(*db_, e.id, "{\"seen\":1}"));
   }
@@ -834,7 +838,8 @@ TEST_F(FlashFlowTest, TheStartIsStoredBeforeTheFirstByteAndTheResultNamesIt) {
   bool start_stored = false;
   FlashFlowOptions options = Options();
   options.writer = [&, inner = options.writer](const std::wstring& root, std::string_view bytes, WriteControl& c) {
-    for (const FlashLogEntry& e : ListFlashLog(*db_)) start_stored = start_stored || IsWriteBookkeeping(e.detail);
+    const std::vector<FlashLogEntry> log = ListFlashLog(*db_).value();
+    for (const FlashLogEntry& e : log) start_stored = start_stored || IsWriteBookkeeping(e.detail);
     return inner(root, bytes, c);
   };
   options.synchronous = true;
@@ -845,7 +850,7 @@ TEST_F(FlashFlowTest, TheStartIsStoredBeforeTheFirstByteAndTheResultNamesIt) {
   now_ += 2000;
   flow.OnSnapshot(Scan({}), now_ - 500);
   ASSERT_TRUE(flow.Skip());
-  const std::vector<FlashLogEntry> all = ListFlashLog(*db_);
+  const std::vector<FlashLogEntry> all = ListFlashLog(*db_).value();
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(OnlyVerdict().started, all[0].id);
   EXPECT_EQ(RecordInterruptedWrites(*db_, now_), std::optional<int>(0));

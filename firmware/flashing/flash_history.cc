@@ -62,8 +62,10 @@ std::optional<HistoryResult> ReadHistoryResult(FlashLogKind kind, std::string_vi
   return std::nullopt;
 }
 
-std::vector<HistoryLine> RecentHistory(Database& db, const TextLookup& texts, size_t limit) {
-  const std::vector<FlashLogEntry> entries = ListFlashLog(db);
+std::optional<std::vector<HistoryLine>> RecentHistory(Database& db, const TextLookup& texts, size_t limit) {
+  const std::optional<std::vector<FlashLogEntry>> read = ListFlashLog(db);
+  if (!read) return std::nullopt;
+  const std::vector<FlashLogEntry>& entries = *read;
   std::vector<HistoryLine> lines;
   for (auto it = entries.rbegin(); it != entries.rend() && lines.size() < limit; ++it) {
     const FlashLogEntry& entry = *it;

@@ -34,8 +34,9 @@ struct HistoryResult {
 // of these say nothing.
 std::optional<HistoryResult> ReadHistoryResult(FlashLogKind kind, std::string_view detail);
 
-// The last `limit` entries, newest first.
-std::vector<HistoryLine> RecentHistory(Database& db, const TextLookup& texts, size_t limit = 10);
+// The last `limit` entries, newest first; none when the log could not be read.
+[[nodiscard]] std::optional<std::vector<HistoryLine>> RecentHistory(Database& db, const TextLookup& texts,
+                                                                    size_t limit = 10);
 
 }  // namespace fg
 

@@ -106,7 +106,7 @@ TEST_F(RecentHistoryTest, EveryKindOfRecordAsItIsReallyWritten) {
   ASSERT_TRUE(ConfirmNameChange(*db_, fg::testing::Usb("failed", "rejected"), keyboard_.id, base_ + 360'000));
   ASSERT_TRUE(RemoveKeyboard(*db_, spare->id, base_ + 420'000));
 
-  const std::vector<HistoryLine> lines = RecentHistory(*db_, PageTexts());
+  const std::vector<HistoryLine> lines = RecentHistory(*db_, PageTexts()).value();
   const std::vector<std::pair<std::wstring, std::wstring>> expected = {
       {L"03-05 07:16", L"登録 ・ 予備 ・ <4515:%1|%2|%3>"},
       {L"03-05 07:15", L"登録 ・ 机の ・ 左手側"},  // identity confirmation
@@ -135,7 +135,7 @@ TEST_F(RecentHistoryTest, ARefusedRegistrationReadsAsRefusedWithTheDevice) {
   const RegistrationResult again = ApplyRegistration(
       *db_, fg::testing::Usb("A1"), {RegistrationChoice::kExistingKeyboard, spare->id, "", Side::kLeft}, base_ + 60'000);
   ASSERT_EQ(again.decision.verdict, RegistrationVerdict::kSerialRegisteredToAnother);
-  const std::vector<HistoryLine> lines = RecentHistory(*db_, PageTexts());
+  const std::vector<HistoryLine> lines = RecentHistory(*db_, PageTexts()).value();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[0].text.find(L"<4518:Ostraval|"), std::wstring::npos) << lines[0].text;
   EXPECT_TRUE(lines[0].red);
@@ -168,18 +168,18 @@ TEST_F(RecentHistoryTest, AWriteThatNeverGotItsResultIsShownAsStoppedHalfWayAfte
                              base_ + 120'000));
   const int64_t cut = start(3);
   // While the program runs, a start is bookkeeping, not a line of its own.
-  EXPECT_EQ(RecentHistory(*db_, PageTexts()).size(), 1u);
+  EXPECT_EQ(RecentHistory(*db_, PageTexts()).value().size(), 1u);
 
   // The keyboard was deleted before the next start: the line still names it.
   ASSERT_TRUE(DeleteKeyboard(*db_, keyboard_.id));
   EXPECT_EQ(RecordInterruptedWrites(*db_, base_ + 600'000), std::optional<int>(1));
   EXPECT_EQ(RecordInterruptedWrites(*db_, base_ + 700'000), std::optional<int>(0));
-  const std::vector<HistoryLine> lines = RecentHistory(*db_, PageTexts());
+  const std::vector<HistoryLine> lines = RecentHistory(*db_, PageTexts()).value();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].when, L"03-05 07:19");
   EXPECT_EQ(lines[0].text, L"書き込み ・ 机の ・ 左手側 ・ <4517:%1|%2|%3>");
   EXPECT_TRUE(lines[0].red);
-  const std::optional<FlashVerdict> verdict = ReadFlashDetail(ListFlashLog(*db_).back().detail);
+  const std::optional<FlashVerdict> verdict = ReadFlashDetail(ListFlashLog(*db_).value().back().detail);
   ASSERT_TRUE(verdict.has_value());
   EXPECT_EQ(verdict->result, "interrupted");
   EXPECT_EQ(verdict->uf2_sha256, image.uf2_sha256);
@@ -197,18 +197,18 @@ TEST_F(RecentHistoryTest, AStartThatCannotBeClosedIsTriedAgainAtTheNextStart) {
 }
 
 TEST_F(RecentHistoryTest, OnlyTheNewestTenNewestFirst) {
-  EXPECT_TRUE(RecentHistory(*db_, PageTexts()).empty());
+  EXPECT_TRUE(RecentHistory(*db_, PageTexts()).value().empty());
   for (int i = 0; i < 12; ++i) ASSERT_TRUE(Flash(FlashResult::kRejected, false, "x.uf2", i));
-  const std::vector<HistoryLine> lines = RecentHistory(*db_, PageTexts());
+  const std::vector<HistoryLine> lines = RecentHistory(*db_, PageTexts()).value();
   ASSERT_EQ(lines.size(), 10u);
   EXPECT_EQ(lines.front().when, L"03-05 07:20");
   EXPECT_EQ(lines.back().when, L"03-05 07:11");
   EXPECT_TRUE(lines.front().red);
-  EXPECT_EQ(RecentHistory(*db_, PageTexts(), 3).size(), 3u);
+  EXPECT_EQ(RecentHistory(*db_, PageTexts(), 3).value().size(), 3u);
   // A record without a keyboard row or side keeps its parts.
   ASSERT_TRUE(AppendFlashLog(*db_, FlashLogKind::kEnroll, nullptr, std::nullopt, R"({"verdict":"need_side"})",
                              base_ + 3'600'000));
-  EXPECT_EQ(RecentHistory(*db_, PageTexts(), 1).front().text, L"登録 ・  ・ <4512:%1|%2|%3>");
+  EXPECT_EQ(RecentHistory(*db_, PageTexts(), 1).value().front().text, L"登録 ・  ・ <4512:%1|%2|%3>");
 }
 
 }  // namespace

@@ -112,7 +112,9 @@ bool IsWriteBookkeeping(std::string_view detail) {
 }
 
 std::optional<int> RecordInterruptedWrites(Database& db, int64_t now) {
-  const std::vector<FlashLogEntry> entries = ListFlashLog(db);
+  const std::optional<std::vector<FlashLogEntry>> read = ListFlashLog(db);
+  if (!read) return std::nullopt;
+  const std::vector<FlashLogEntry>& entries = *read;
   // Whatever names a start ends it: a result, or the note that nothing was written after all.
   std::set<int64_t> finished;
   for (const FlashLogEntry& entry : entries) {
@@ -152,9 +154,11 @@ std::optional<int> RecordInterruptedWrites(Database& db, int64_t now) {
   return recorded;
 }
 
-std::vector<FlashHistoryItem> FlashHistory(Database& db) {
+std::optional<std::vector<FlashHistoryItem>> FlashHistory(Database& db) {
+  std::optional<std::vector<FlashLogEntry>> entries = ListFlashLog(db);
+  if (!entries) return std::nullopt;
   std::vector<FlashHistoryItem> history;
-  for (FlashLogEntry& entry : ListFlashLog(db)) {
+  for (FlashLogEntry& entry : *entries) {
     if (entry.kind != FlashLogKind::kFlash || IsWriteBookkeeping(entry.detail)) continue;
     std::optional<FlashVerdict> verdict = ReadFlashDetail(entry.detail);
     history.push_back({std::move(entry), std::move(verdict)});

@@ -79,7 +79,7 @@ struct FlashHistoryItem {
   FlashLogEntry entry;
   std::optional<FlashVerdict> verdict;
 };
-std::vector<FlashHistoryItem> FlashHistory(Database& db);
+[[nodiscard]] std::optional<std::vector<FlashHistoryItem>> FlashHistory(Database& db);
 
 // Text kTextFlashLine filled: "書き込み  label（kb-001）  左手側  file sha256=…  result".
 std::wstring FlashLogMessage(const TextLookup& texts, const std::optional<LogicalKeyboard>& keyboard, Side side,

@@ -113,7 +113,7 @@ TEST_F(History, ListsFirmwareWritesWithTheirVerdicts) {
   ASSERT_TRUE(AppendFlashLog(*db_, FlashLogKind::kEnroll, nullptr, Side::kLeft, R"({"verdict":"register"})", 1));
   ASSERT_TRUE(AppendFlashLog(*db_, FlashLogKind::kFlash, nullptr, Side::kLeft, FlashDetailJson(Full()), 2));
   ASSERT_TRUE(AppendFlashLog(*db_, FlashLogKind::kFlash, nullptr, Side::kRight, "not json", 3));
-  const std::vector<FlashHistoryItem> history = FlashHistory(*db_);
+  const std::vector<FlashHistoryItem> history = FlashHistory(*db_).value();
   ASSERT_EQ(history.size(), 2u);
   ASSERT_TRUE(history[0].verdict.has_value());
   EXPECT_TRUE(history[0].verdict->confirmed());

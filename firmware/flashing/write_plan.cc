@@ -33,7 +33,10 @@ bool RightAlreadyRuns(const ShelfImage& bundle_right, const ShelfImage& right_cu
 
 std::vector<WriteJob> PlanWriteJobs(Database& db, FirmwareShelf& shelf, int64_t image, int64_t keyboard, Side side) {
   std::vector<WriteJob> jobs;
-  const std::vector<ShelfImage> images = shelf.ListImages();
+  // Planned on part of the shelf, a pair could be written as a single half: no plan instead.
+  const std::optional<std::vector<ShelfImage>> listed_images = shelf.ListImages();
+  if (!listed_images) return jobs;
+  const std::vector<ShelfImage>& images = *listed_images;
   const ShelfImage* chosen = nullptr;
   for (const ShelfImage& listed : images) {
     if (listed.id == image) chosen = &listed;

@@ -6,7 +6,7 @@
 
 namespace fg {
 std::optional<ShelfImage> SettingsResetImageFor(FirmwareShelf& shelf, Side side) {
-  const std::vector<ShelfImage> images = shelf.ListImages();
+  const std::vector<ShelfImage> images = shelf.ListImages().value_or(std::vector<ShelfImage>{});
   for (const ShelfImage& image : images) {
     if (image.settings_reset() && image.shelf == kBundleShelf && image.side == side) return image;
   }
@@ -25,7 +25,8 @@ std::optional<ShelfImage> NormalImageFor(Database& db, FirmwareShelf& shelf, con
     if (std::optional<ShelfImage> current = shelf.FindImage(*state.current_image_id)) return current;
   }
   const std::string product = ProductOfFirmwareTarget(keyboard.firmware_target);  // empty: any
-  for (const ShelfImage& image : shelf.ListImages()) {
+  const std::vector<ShelfImage> images = shelf.ListImages().value_or(std::vector<ShelfImage>{});
+  for (const ShelfImage& image : images) {
     if (image.shelf != kBundleShelf || image.settings_reset() || image.side != side) continue;
     if (!product.empty() && image.target_keyboard != product) continue;
     return image;

@@ -9,6 +9,7 @@
 #include "firmware/uf2_image.h"
 #include "platform/files.h"
 #include "platform/sha256.h"
+#include "storage/statement_runner.h"
 
 namespace fg {
 namespace {
@@ -72,20 +73,6 @@ ShelfImage ImageRow(const Statement& s) {
   return image;
 }
 
-// The first column of the first row, or absent when there is none or the query fails.
-template <typename Bind>
-std::optional<int64_t> QueryInt(Database& db, const char* sql, Bind bind) {
-  Statement* s = db.Prepare(sql);
-  if (s == nullptr) return std::nullopt;
-  s->Reset();
-  bind(*s);
-  std::optional<int64_t> value;
-  if (s->Step()) value = s->ColumnInt64(0);
-  const bool ok = s->ok();
-  s->Reset();
-  return ok ? value : std::nullopt;
-}
-
 ImportResult Failed(const char* error) {
   ImportResult result;
   result.error = error;
@@ -95,14 +82,10 @@ ImportResult Failed(const char* error) {
 // The first file in which the stored bundle and the new one differ; none when they hold the same
 // files with the same bytes (or the stored ones cannot be read: the import then says "already").
 std::optional<BundleConflict> ConflictWith(Database& db, int64_t bundle_id, const BundleCheck& check) {
-  Statement* s = db.Prepare(kBundleImages);
-  if (s == nullptr) return std::nullopt;
-  s->Reset();
-  s->BindInt64(1, bundle_id);
   std::map<std::string, std::string> stored;
-  while (s->Step()) stored[std::string(s->ColumnText(0))] = std::string(s->ColumnText(1));
-  const bool read = s->ok();
-  s->Reset();
+  const bool read = ForEachRow(
+      db, kBundleImages, [&](Statement& s) { s.BindInt64(1, bundle_id); },
+      [&](const Statement& s) { stored[std::string(s.ColumnText(0))] = std::string(s.ColumnText(1)); });
   if (!read) return std::nullopt;
   for (const AcceptedImage& image : check.images) {
     const auto it = stored.find(image.target.file);
@@ -167,30 +150,29 @@ std::optional<int64_t> FirmwareShelf::StoreImage(const ImageToStore& image, std:
   // A failed hash is no name: an empty or malformed text never becomes a file or a row.
   if (!IsSha256Hex(a.sha256)) return std::nullopt;
   if (PutImageFile(folder_, a.sha256, image.bytes) == PutImageResult::kFailed) return std::nullopt;
-  Statement* s = db_.Prepare(kInsertImage);
-  if (s == nullptr) return std::nullopt;
   const bool fingerprint = shelf == kBundleShelf && image.build_fingerprint.has_value();
-  s->Reset();
-  s->BindOptionalInt64(1, bundle_id);
-  s->BindInt64(2, shelf);
-  s->BindText(3, image.file_name);
-  s->BindText(4, a.sha256);
-  s->BindText(5, a.app_hash);
-  s->BindText(6, image.target_keyboard);
-  s->BindText(7, SideName(image.side));
-  s->BindText(8, a.role == ImageRole::kSettingsReset ? "settings_reset" : "normal");
-  s->BindInt64(9, static_cast<int64_t>(image.bytes.size()));
-  s->BindInt64(10, a.blocks);
-  s->BindInt64(11, a.family);
-  s->BindInt64(12, a.address_start);
-  s->BindInt64(13, a.address_end);
-  s->BindOptionalText(14, fingerprint ? image.build_fingerprint : std::nullopt);
-  s->BindOptionalInt64(15, fingerprint ? std::optional<int64_t>(1) : std::nullopt);
-  s->BindOptionalText(16, zmk_commit);
-  s->BindInt64(17, image.studio ? 1 : 0);
-  s->BindOptionalText(18, image.keymap_hash);
-  s->BindInt64(19, now);
-  if (!s->Run()) return std::nullopt;
+  const bool stored = RunStatement(db_, kInsertImage, [&](Statement& s) {
+    s.BindOptionalInt64(1, bundle_id);
+    s.BindInt64(2, shelf);
+    s.BindText(3, image.file_name);
+    s.BindText(4, a.sha256);
+    s.BindText(5, a.app_hash);
+    s.BindText(6, image.target_keyboard);
+    s.BindText(7, SideName(image.side));
+    s.BindText(8, a.role == ImageRole::kSettingsReset ? "settings_reset" : "normal");
+    s.BindInt64(9, static_cast<int64_t>(image.bytes.size()));
+    s.BindInt64(10, a.blocks);
+    s.BindInt64(11, a.family);
+    s.BindInt64(12, a.address_start);
+    s.BindInt64(13, a.address_end);
+    s.BindOptionalText(14, fingerprint ? image.build_fingerprint : std::nullopt);
+    s.BindOptionalInt64(15, fingerprint ? std::optional<int64_t>(1) : std::nullopt);
+    s.BindOptionalText(16, zmk_commit);
+    s.BindInt64(17, image.studio ? 1 : 0);
+    s.BindOptionalText(18, image.keymap_hash);
+    s.BindInt64(19, now);
+  });
+  if (!stored) return std::nullopt;
   return db_.LastInsertRowId();
 }
 
@@ -212,14 +194,13 @@ ImportResult FirmwareShelf::ImportBundle(const BundleCheck& check, int64_t now) 
   }
   Transaction transaction(db_);
   if (!transaction.began()) return Failed("write");
-  Statement* s = db_.Prepare(kInsertBundle);
-  if (s == nullptr) return Failed("write");
-  s->Reset();
-  s->BindText(1, manifest.build_id);
-  s->BindText(2, manifest.built_at);
-  s->BindText(3, manifest.text);
-  s->BindInt64(4, now);
-  if (!s->Run()) return Failed("write");
+  const bool inserted = RunStatement(db_, kInsertBundle, [&](Statement& s) {
+    s.BindText(1, manifest.build_id);
+    s.BindText(2, manifest.built_at);
+    s.BindText(3, manifest.text);
+    s.BindInt64(4, now);
+  });
+  if (!inserted) return Failed("write");
   ImportResult result;
   result.bundle_id = db_.LastInsertRowId();
   for (const AcceptedImage& accepted : check.images) {
@@ -268,25 +249,14 @@ ImportResult FirmwareShelf::MoveToUnknownShelf(const BundleCheck& check, int64_t
   return result;
 }
 
-std::vector<ShelfImage> FirmwareShelf::ListImages() {
-  std::vector<ShelfImage> images;
-  Statement* s = db_.Prepare(kListImages);
-  if (s == nullptr) return images;
-  s->Reset();
-  while (s->Step()) images.push_back(ImageRow(*s));
-  s->Reset();
-  return images;
+std::optional<std::vector<ShelfImage>> FirmwareShelf::ListImages() {
+  return QueryRows(db_, kListImages, NoBindings, ImageRow);
 }
 
 std::optional<ShelfImage> FirmwareShelf::FindImage(int64_t id) {
-  Statement* s = db_.Prepare(kFindImage);
-  if (s == nullptr) return std::nullopt;
-  s->Reset();
-  s->BindInt64(1, id);
   std::optional<ShelfImage> image;
-  if (s->Step()) image = ImageRow(*s);
-  s->Reset();
-  return image;
+  const bool read = QueryFirstRow(db_, kFindImage, [&](Statement& s) { s.BindInt64(1, id); }, ImageRow, image);
+  return read ? image : std::nullopt;
 }
 
 std::optional<std::string> FirmwareShelf::ReadImageBytes(int64_t id) {
@@ -311,11 +281,7 @@ bool FirmwareShelf::DeleteImage(int64_t id) {
     if (!transaction.began()) return false;
     const std::optional<ShelfImage> image = FindImage(id);
     if (!image || IsReferenced(id)) return false;
-    Statement* s = db_.Prepare(kDeleteImage);
-    if (s == nullptr) return false;
-    s->Reset();
-    s->BindInt64(1, id);
-    if (!s->Run() || db_.Changes() != 1) return false;
+    if (!UpdateOne(db_, kDeleteImage, [&](Statement& s) { s.BindInt64(1, id); })) return false;
     const std::optional<int64_t> sharing =
         QueryInt(db_, kCountBySha, [&](Statement& q) { q.BindText(1, image->uf2_sha256); });
     if (!sharing) return false;

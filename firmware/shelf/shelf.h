@@ -112,7 +112,8 @@ class FirmwareShelf {
   ImportResult MoveToUnknownShelf(const BundleCheck& check, int64_t now);
 
   // Newest first (imported_at, then id).
-  std::vector<ShelfImage> ListImages();
+  // Every image, or none when the shelf could not be read.
+  [[nodiscard]] std::optional<std::vector<ShelfImage>> ListImages();
   std::optional<ShelfImage> FindImage(int64_t id);
   // The stored bytes, only when the file is there and hashes to the row's SHA-256.
   std::optional<std::string> ReadImageBytes(int64_t id);

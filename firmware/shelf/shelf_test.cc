@@ -152,7 +152,7 @@ TEST_F(Shelf, AReferencedImageCannotBeDeleted) {
 TEST_F(Shelf, ListsNewestFirst) {
   ASSERT_TRUE(ImportGoodBundle(100).ok);
   ASSERT_TRUE(shelf_->ImportBundle(SecondBuild({RightTarget()}), 300).ok);
-  const std::vector<ShelfImage> images = shelf_->ListImages();
+  const std::vector<ShelfImage> images = shelf_->ListImages().value();
   ASSERT_EQ(images.size(), 4u);
   EXPECT_EQ(images[0].build_id, "build-0002");
   // Same time: the later row first.

@@ -6,6 +6,7 @@
 #include "firmware/uf2_image.h"
 #include "platform/json_document.h"
 #include "platform/json_writer.h"
+#include "storage/statement_runner.h"
 
 namespace fg {
 namespace {
@@ -58,75 +59,65 @@ bool Contains(const ImageMap& installed, const ImageRegion& region) {
 }  // namespace
 
 SideState LoadSideState(Database& db, std::string_view logical_keyboard_id, Side side) {
+  const auto bind = [&](Statement& s) {
+    s.BindText(1, logical_keyboard_id);
+    s.BindText(2, SideName(side));
+  };
   SideState state;
-  if (Statement* s = db.Prepare(kLoadState)) {
-    s->Reset();
-    s->BindText(1, logical_keyboard_id);
-    s->BindText(2, SideName(side));
-    if (s->Step()) {
-      state.current_image_id = s->ColumnOptionalInt64(0);
-      state.current_at = s->ColumnOptionalInt64(1);
-      state.previous_image_id = s->ColumnOptionalInt64(2);
-      state.previous_at = s->ColumnOptionalInt64(3);
-      state.installed_content = std::string(s->ColumnText(4));
-      state.installed_matches = ReadMatches(s->ColumnText(5));
-      state.installed_read_at = s->ColumnOptionalInt64(6);
-    }
-    s->Reset();
-  }
-  if (Statement* s = db.Prepare(kLoadLkg)) {
-    s->Reset();
-    s->BindText(1, logical_keyboard_id);
-    s->BindText(2, SideName(side));
-    while (s->Step()) state.lkg.push_back(s->ColumnInt64(0));
-    s->Reset();
+  const bool read = ForEachRow(db, kLoadState, bind, [&](const Statement& s) {
+    state.current_image_id = s.ColumnOptionalInt64(0);
+    state.current_at = s.ColumnOptionalInt64(1);
+    state.previous_image_id = s.ColumnOptionalInt64(2);
+    state.previous_at = s.ColumnOptionalInt64(3);
+    state.installed_content = std::string(s.ColumnText(4));
+    state.installed_matches = ReadMatches(s.ColumnText(5));
+    state.installed_read_at = s.ColumnOptionalInt64(6);
+  });
+  // Part of a state is no state: what cannot be read is all unknown.
+  if (!read || !ForEachRow(db, kLoadLkg, bind, [&](const Statement& s) { state.lkg.push_back(s.ColumnInt64(0)); })) {
+    return SideState{};
   }
   return state;
 }
 
 bool SetCurrent(Database& db, std::string_view logical_keyboard_id, Side side, int64_t image_id, int64_t now) {
-  Statement* s = db.Prepare(kSetCurrent);
-  if (s == nullptr) return false;
-  s->Reset();
-  s->BindText(1, logical_keyboard_id);
-  s->BindText(2, SideName(side));
-  s->BindInt64(3, image_id);
-  s->BindInt64(4, now);
-  return s->Run();
+  return RunStatement(db, kSetCurrent, [&](Statement& s) {
+    s.BindText(1, logical_keyboard_id);
+    s.BindText(2, SideName(side));
+    s.BindInt64(3, image_id);
+    s.BindInt64(4, now);
+  });
 }
 
 bool MarkLastKnownGood(Database& db, std::string_view logical_keyboard_id, Side side, int64_t image_id,
                        int64_t now) {
   // A settings reset erases the half's pairings: it is never a version to go back to.
-  Statement* kind = db.Prepare(kImageKind);
-  if (kind == nullptr) return false;
-  kind->Reset();
-  kind->BindInt64(1, image_id);
-  const bool normal = kind->Step() && kind->ColumnText(0) == "normal";
-  kind->Reset();
-  if (!normal) return false;
-  Statement* s = db.Prepare(kMarkLkg);
-  if (s == nullptr) return false;
-  s->Reset();
-  s->BindText(1, logical_keyboard_id);
-  s->BindText(2, SideName(side));
-  s->BindInt64(3, image_id);
-  s->BindInt64(4, now);
-  return s->Run();
+  std::optional<bool> normal;
+  if (!QueryFirstRow(
+          db, kImageKind, [&](Statement& s) { s.BindInt64(1, image_id); },
+          [](const Statement& s) { return s.ColumnText(0) == "normal"; }, normal) ||
+      normal != true) {
+    return false;
+  }
+  return RunStatement(db, kMarkLkg, [&](Statement& s) {
+    s.BindText(1, logical_keyboard_id);
+    s.BindText(2, SideName(side));
+    s.BindInt64(3, image_id);
+    s.BindInt64(4, now);
+  });
 }
 
 bool SetInstalledContent(Database& db, std::string_view logical_keyboard_id, Side side, std::string_view content,
                          const std::vector<std::string>& matches, int64_t now) {
   const std::optional<std::string> json = JsonStringArray(matches);
-  Statement* s = db.Prepare(kSetInstalled);
-  if (s == nullptr || !json) return false;
-  s->Reset();
-  s->BindText(1, logical_keyboard_id);
-  s->BindText(2, SideName(side));
-  s->BindText(3, content);
-  s->BindText(4, *json);
-  s->BindInt64(5, now);
-  return s->Run();
+  if (!json) return false;
+  return RunStatement(db, kSetInstalled, [&](Statement& s) {
+    s.BindText(1, logical_keyboard_id);
+    s.BindText(2, SideName(side));
+    s.BindText(3, content);
+    s.BindText(4, *json);
+    s.BindInt64(5, now);
+  });
 }
 
 std::string ShelfImageLabel(const ShelfImage& image) {
@@ -138,8 +129,11 @@ InstalledContent MatchInstalledContent(FirmwareShelf& shelf, Side side, std::str
   const ParsedUf2 current = ParseUf2(current_uf2);
   if (!current.structure_ok || current.blocks.empty()) return result;
   const ImageMap installed = BuildImageMap(current);
+  // Without the whole shelf a content is never judged to match nothing.
+  const std::optional<std::vector<ShelfImage>> images = shelf.ListImages();
+  if (!images) return result;
   result.content = "no_match";
-  for (const ShelfImage& image : shelf.ListImages()) {
+  for (const ShelfImage& image : *images) {
     if (image.side != side || image.settings_reset()) continue;
     const std::optional<std::string> bytes = shelf.ReadImageBytes(image);
     if (!bytes) continue;

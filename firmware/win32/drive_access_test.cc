@@ -147,7 +147,7 @@ TEST_F(WindowsFlash, TheRealWriterWritesTheShelfImageIntoTheFakeDrive) {
   now_ += 2000;
   flow.OnSnapshot(Scan({}), now_);
   ASSERT_TRUE(flow.Skip());
-  const std::vector<FlashHistoryItem> history = FlashHistory(*db_);
+  const std::vector<FlashHistoryItem> history = FlashHistory(*db_).value();
   ASSERT_EQ(history.size(), 1u);
   ASSERT_TRUE(history[0].verdict.has_value());
   EXPECT_EQ(history[0].verdict->result, "written_unconfirmed");
@@ -160,7 +160,7 @@ TEST_F(WindowsFlash, TheRealDriveCheckKeepsTheWriterAwayFromAnythingButABootload
   EXPECT_EQ(flow.state(), WriteState::kDriveAttached);
   EXPECT_EQ(flow.last_refusal(), "not_removable");
   EXPECT_FALSE(drive_.written());
-  EXPECT_TRUE(FlashHistory(*db_).empty());
+  EXPECT_TRUE(FlashHistory(*db_).value().empty());
 }
 
 }  // namespace

@@ -76,8 +76,8 @@ class DrillGenerator {
   const TextCorpus& corpus_;
 };
 
-// Text ids of what the practice page shows instead of an empty round: kTextNoCorpus when a corpus filter
-// found no corpus, else 3231.
+// The text the practice page shows instead of an empty round: kTextNoCorpus when a corpus filter
+// found no corpus, else kTextNoDrill.
 TextId EmptyDrillTextId(PracticeFilter filter, const TextCorpus& corpus);
 
 }  // namespace fg

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "practice/progress/day_string.h"
+#include "storage/statement_runner.h"
 
 namespace fg {
 namespace {
@@ -32,34 +33,33 @@ double DecayWeight(std::string_view day, int64_t now_ms) {
 
 std::vector<KeyStat> KeyStatsQuery(Database& db, std::string_view keyboard_id, std::string_view compat_fingerprint,
                                    std::string_view keymap_hash, int64_t now_ms, Decay decay) {
-  Statement* s = db.Prepare(kKeyStats);
-  if (s == nullptr) return {};
-  s->Reset();
-  s->BindText(1, NonNullText(keyboard_id));
-  s->BindText(2, NonNullText(compat_fingerprint));
-  s->BindText(3, NonNullText(keymap_hash));
   std::map<std::pair<int64_t, int64_t>, KeyStat> sums;
   std::map<std::string, double, std::less<>> weights;  // one decay per day, not per row
-  while (s->Step()) {
-    double w = 1;
-    if (decay == Decay::kOn) {
-      const std::string_view day = s->ColumnText(0);
-      auto it = weights.find(day);
-      if (it == weights.end()) it = weights.emplace(std::string(day), DecayWeight(day, now_ms)).first;
-      w = it->second;
-    }
-    const int64_t layer = s->ColumnInt64(1);
-    const int64_t position = s->ColumnInt64(2);
-    KeyStat& k = sums[{layer, position}];
-    k.layer = static_cast<int32_t>(layer);
-    k.position = static_cast<int32_t>(position);
-    k.behavior = std::string(s->ColumnText(3));
-    double* fields[] = {&k.strokes,  &k.errors,      &k.layer_tap, &k.hrm_hold,     &k.hrm_tap,
-                        &k.wrong_layer, &k.wrong_key, &k.interval_sum, &k.interval_count};
-    for (int i = 0; i < 9; ++i) *fields[i] += w * static_cast<double>(s->ColumnInt64(4 + i));
-  }
-  const bool ok = s->ok();
-  s->Reset();
+  const bool ok = ForEachRow(
+      db, kKeyStats,
+      [&](Statement& s) {
+        s.BindText(1, NonNullText(keyboard_id));
+        s.BindText(2, NonNullText(compat_fingerprint));
+        s.BindText(3, NonNullText(keymap_hash));
+      },
+      [&](const Statement& s) {
+        double w = 1;
+        if (decay == Decay::kOn) {
+          const std::string_view day = s.ColumnText(0);
+          auto it = weights.find(day);
+          if (it == weights.end()) it = weights.emplace(std::string(day), DecayWeight(day, now_ms)).first;
+          w = it->second;
+        }
+        const int64_t layer = s.ColumnInt64(1);
+        const int64_t position = s.ColumnInt64(2);
+        KeyStat& k = sums[{layer, position}];
+        k.layer = static_cast<int32_t>(layer);
+        k.position = static_cast<int32_t>(position);
+        k.behavior = std::string(s.ColumnText(3));
+        double* fields[] = {&k.strokes,     &k.errors,    &k.layer_tap,    &k.hrm_hold,      &k.hrm_tap,
+                            &k.wrong_layer, &k.wrong_key, &k.interval_sum, &k.interval_count};
+        for (int i = 0; i < 9; ++i) *fields[i] += w * static_cast<double>(s.ColumnInt64(4 + i));
+      });
   if (!ok) return {};
   std::vector<KeyStat> result;
   result.reserve(sums.size());

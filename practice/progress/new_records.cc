@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "practice/drills/practice_filter.h"
+#include "storage/statement_runner.h"
 
 namespace fg {
 namespace {
@@ -32,17 +33,11 @@ constexpr int64_t kJapaneseAccuracyMinChars = 30;
 // The best other round; none when there is none (MAX over no rows is NULL) or the query failed.
 std::optional<int64_t> Best(Database& db, const char* sql, int64_t session_id, const char* text_param,
                             std::optional<int64_t> int_param) {
-  Statement* s = db.Prepare(sql);
-  if (s == nullptr) return std::nullopt;
-  s->Reset();
-  s->BindInt64(1, session_id);
-  if (text_param != nullptr) s->BindText(2, text_param);
-  if (int_param) s->BindInt64(2, *int_param);
-  std::optional<int64_t> best;
-  if (s->Step()) best = s->ColumnOptionalInt64(0);
-  if (!s->ok()) best.reset();
-  s->Reset();
-  return best;
+  return QueryInt(db, sql, [&](Statement& s) {
+    s.BindInt64(1, session_id);
+    if (text_param != nullptr) s.BindText(2, text_param);
+    if (int_param) s.BindInt64(2, *int_param);
+  });
 }
 
 class RecordList {

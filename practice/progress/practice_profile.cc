@@ -4,6 +4,7 @@
 
 #include "platform/json_document.h"
 #include "practice/progress/xp_rules.h"
+#include "storage/statement_runner.h"
 
 namespace fg {
 namespace {
@@ -26,25 +27,21 @@ constexpr int32_t kHighestStageByPasses = 4;
 constexpr int64_t kPassesToOpen = 3;
 
 bool InsertStageOpened(Database& db, std::string_view keyboard_id, int32_t stage, int64_t at) {
-  Statement* s = db.Prepare(kInsertStageOpened);
-  if (s == nullptr) return false;
-  s->Reset();
-  s->BindText(1, keyboard_id);
-  s->BindInt64(2, stage);
-  s->BindInt64(3, at);
-  return s->Run();
+  return RunStatement(db, kInsertStageOpened, [&](Statement& s) {
+    s.BindText(1, keyboard_id);
+    s.BindInt64(2, stage);
+    s.BindInt64(3, at);
+  });
 }
 
 bool WriteProfile(Database& db, const char* sql, std::string_view keyboard_id, const PracticeProfile& profile,
                   int64_t at) {
-  Statement* s = db.Prepare(sql);
-  if (s == nullptr) return false;
-  s->Reset();
-  s->BindText(1, keyboard_id);
-  s->BindInt64(2, profile.stage_open);
-  s->BindText(3, PassesJson(profile.passes));
-  s->BindInt64(4, at);
-  return s->Run();
+  return RunStatement(db, sql, [&](Statement& s) {
+    s.BindText(1, keyboard_id);
+    s.BindInt64(2, profile.stage_open);
+    s.BindText(3, PassesJson(profile.passes));
+    s.BindInt64(4, at);
+  });
 }
 
 }  // namespace
@@ -73,17 +70,13 @@ std::map<int32_t, int64_t> ReadPassesJson(std::string_view text) {
 }
 
 std::optional<PracticeProfile> LoadProfile(Database& db, std::string_view keyboard_id) {
-  Statement* s = db.Prepare(kSelectProfile);
-  if (s == nullptr) return std::nullopt;
-  s->Reset();
-  s->BindText(1, keyboard_id);
   PracticeProfile profile;
-  if (s->Step()) {
-    profile.stage_open = static_cast<int32_t>(std::clamp<int64_t>(s->ColumnInt64(0), 1, 6));
-    profile.passes = ReadPassesJson(s->ColumnText(1));
-  }
-  const bool ok = s->ok();
-  s->Reset();
+  const bool ok = ForEachRow(
+      db, kSelectProfile, [&](Statement& s) { s.BindText(1, keyboard_id); },
+      [&](const Statement& s) {
+        profile.stage_open = static_cast<int32_t>(std::clamp<int64_t>(s.ColumnInt64(0), 1, 6));
+        profile.passes = ReadPassesJson(s.ColumnText(1));
+      });
   if (!ok) return std::nullopt;
   return profile;
 }
@@ -120,13 +113,8 @@ bool OpenStageManually(Database& db, std::string_view keyboard_id, int32_t stage
 }
 
 int64_t ConfirmedJisVersion(Database& db, std::string_view keyboard_id) {
-  Statement* s = db.Prepare(kConfirmedJisVersion);
-  if (s == nullptr) return 0;
-  s->Reset();
-  s->BindText(1, keyboard_id);
-  const int64_t version = s->Step() ? s->ColumnInt64(0) : 0;
-  s->Reset();
-  return version;
+  // Unreadable, the version counts as never confirmed: the stages it opens stay closed.
+  return QueryInt(db, kConfirmedJisVersion, [&](Statement& s) { s.BindText(1, keyboard_id); }).value_or(0);
 }
 
 bool PracticeProfile::IsStageOpen(int64_t stage, bool jis_fixes_confirmed) const {

@@ -6,6 +6,7 @@
 #include "platform/text_ids.h"
 #include "practice/progress/xp_rules.h"
 #include "practice/progress/xp_store.h"
+#include "storage/statement_runner.h"
 
 namespace fg {
 namespace {
@@ -67,12 +68,8 @@ bool ProgressStore::JisFixesConfirmed(std::string_view keyboard_id) {
 int64_t ProgressStore::RecomputeMissingXp() { return fg::RecomputeMissingXp(db_); }
 
 LevelInfo ProgressStore::ComputeLevel(const KeyboardView& view, int64_t now_ms) {
-  int64_t total_xp = 0;
-  if (Statement* s = db_.Prepare(kTotalXp)) {
-    s->Reset();
-    if (s->Step()) total_xp = s->ColumnInt64(0);
-    s->Reset();
-  }
+  // Unreadable, the XP shows as none rather than as a level the user never had.
+  const int64_t total_xp = QueryInt(db_, kTotalXp, NoBindings).value_or(0);
   const SkillScores skills =
       ReadSkillScores(db_, view.keyboard_id, view.key_count, Profile(view.keyboard_id).stage_open, now_ms);
   return LevelFrom(total_xp, skills);

@@ -6,6 +6,7 @@
 #include "practice/progress/practice_profile.h"
 #include "practice/progress/running_totals.h"
 #include "practice/progress/xp_store.h"
+#include "storage/statement_runner.h"
 
 namespace fg {
 namespace {
@@ -39,91 +40,88 @@ constexpr char kUpsertBigramStats[] =
     "interval_count = interval_count + excluded.interval_count";
 // A statement that cannot be prepared, or any bind or step that fails, fails the whole save.
 
-void BindOptionalText(Statement* s, int index, const std::string& text) {
+void BindOptionalText(Statement& s, int index, const std::string& text) {
   if (text.empty()) {
-    s->BindNull(index);
+    s.BindNull(index);
   } else {
-    s->BindText(index, text);
+    s.BindText(index, text);
   }
 }
 
-void BindOptionalInt(Statement* s, int index, const std::optional<int32_t>& value) {
-  s->BindOptionalInt64(index, value ? std::optional<int64_t>(*value) : std::nullopt);
+void BindOptionalInt(Statement& s, int index, const std::optional<int32_t>& value) {
+  s.BindOptionalInt64(index, value ? std::optional<int64_t>(*value) : std::nullopt);
 }
 
 std::optional<int64_t> InsertSession(Database& db, const SessionRow& row) {
-  Statement* s = db.Prepare(kInsertSession);
-  if (s == nullptr) return std::nullopt;
-  s->Reset();
-  s->BindText(1, row.logical_keyboard_id);
-  s->BindText(2, row.endpoint_kind);
-  s->BindInt64(3, row.stage);
-  s->BindText(4, row.filter);
-  s->BindText(5, row.keymap_hash);
-  s->BindText(6, row.host_layout);
-  s->BindText(7, row.compat_fingerprint);
-  s->BindInt64(8, row.seed);
-  s->BindInt64(9, row.started_at);
-  s->BindInt64(10, row.ended_at);
-  s->BindInt64(11, row.active_ms);
-  s->BindInt64(12, row.strokes);
-  s->BindInt64(13, row.correct);
-  s->BindInt64(14, row.accuracy_x10);
-  s->BindInt64(15, row.wpm_x10);
-  s->BindInt64(16, row.pauses);
-  s->BindInt64(17, row.completed ? 1 : 0);
-  s->BindOptionalText(18, row.length_mode);
-  s->BindOptionalText(19, row.ime_name);
-  s->BindOptionalInt64(20, row.target_chars);
-  s->BindOptionalInt64(21, row.first_commit_x10);
-  s->BindOptionalInt64(22, row.corrections);
-  s->BindOptionalInt64(23, row.commits);
-  s->BindOptionalInt64(24, row.commit_ms);
-  s->BindOptionalInt64(25, row.romaji_errors);
-  s->BindOptionalInt64(26, row.candidate_opens);
-  if (!s->Run()) return std::nullopt;
+  const bool inserted = RunStatement(db, kInsertSession, [&](Statement& s) {
+    s.BindText(1, row.logical_keyboard_id);
+    s.BindText(2, row.endpoint_kind);
+    s.BindInt64(3, row.stage);
+    s.BindText(4, row.filter);
+    s.BindText(5, row.keymap_hash);
+    s.BindText(6, row.host_layout);
+    s.BindText(7, row.compat_fingerprint);
+    s.BindInt64(8, row.seed);
+    s.BindInt64(9, row.started_at);
+    s.BindInt64(10, row.ended_at);
+    s.BindInt64(11, row.active_ms);
+    s.BindInt64(12, row.strokes);
+    s.BindInt64(13, row.correct);
+    s.BindInt64(14, row.accuracy_x10);
+    s.BindInt64(15, row.wpm_x10);
+    s.BindInt64(16, row.pauses);
+    s.BindInt64(17, row.completed ? 1 : 0);
+    s.BindOptionalText(18, row.length_mode);
+    s.BindOptionalText(19, row.ime_name);
+    s.BindOptionalInt64(20, row.target_chars);
+    s.BindOptionalInt64(21, row.first_commit_x10);
+    s.BindOptionalInt64(22, row.corrections);
+    s.BindOptionalInt64(23, row.commits);
+    s.BindOptionalInt64(24, row.commit_ms);
+    s.BindOptionalInt64(25, row.romaji_errors);
+    s.BindOptionalInt64(26, row.candidate_opens);
+  });
+  if (!inserted) return std::nullopt;
   return db.LastInsertRowId();
 }
 
 bool InsertKanaMistakes(Database& db, int64_t session_id, const KanaMistakes& mistakes) {
   if (mistakes.empty()) return true;
-  Statement* s = db.Prepare(kInsertKanaError);
-  if (s == nullptr) return false;
   for (const auto& [kana, errors] : mistakes) {
     if (errors <= 0) continue;
-    s->Reset();
-    s->BindInt64(1, session_id);
-    s->BindText(2, WideToUtf8(kana));
-    s->BindInt64(3, errors);
-    if (!s->Run()) return false;
+    const bool inserted = RunStatement(db, kInsertKanaError, [&](Statement& s) {
+      s.BindInt64(1, session_id);
+      s.BindText(2, WideToUtf8(kana));
+      s.BindInt64(3, errors);
+    });
+    if (!inserted) return false;
   }
   return true;
 }
 
 bool InsertKeyEvents(Database& db, int64_t session_id, const std::vector<StrokeRecord>& records) {
   if (records.empty()) return true;
-  Statement* s = db.Prepare(kInsertKeyEvent);
-  if (s == nullptr) return false;
   for (const StrokeRecord& r : records) {
-    s->Reset();
-    s->BindInt64(1, session_id);
-    s->BindInt64(2, r.seq);
-    s->BindInt64(3, r.at_ms);
-    s->BindOptionalInt64(4, r.interval_ms);
-    s->BindText(5, WideToUtf8(r.expected));
-    s->BindText(6, WideToUtf8(r.produced));
-    s->BindInt64(7, r.vk);
-    s->BindInt64(8, r.scancode);
-    s->BindInt64(9, r.mods);
-    s->BindText(10, StrokeKindName(r.kind));
-    BindOptionalInt(s, 11, r.layer);
-    BindOptionalInt(s, 12, r.position);
-    BindOptionalText(s, 13, r.hand);
-    BindOptionalText(s, 14, r.finger);
-    BindOptionalText(s, 15, r.behavior);
-    BindOptionalInt(s, 16, r.produced_position);
-    BindOptionalText(s, 17, WideToUtf8(r.bigram));
-    if (!s->Run()) return false;
+    const bool inserted = RunStatement(db, kInsertKeyEvent, [&](Statement& s) {
+      s.BindInt64(1, session_id);
+      s.BindInt64(2, r.seq);
+      s.BindInt64(3, r.at_ms);
+      s.BindOptionalInt64(4, r.interval_ms);
+      s.BindText(5, WideToUtf8(r.expected));
+      s.BindText(6, WideToUtf8(r.produced));
+      s.BindInt64(7, r.vk);
+      s.BindInt64(8, r.scancode);
+      s.BindInt64(9, r.mods);
+      s.BindText(10, StrokeKindName(r.kind));
+      BindOptionalInt(s, 11, r.layer);
+      BindOptionalInt(s, 12, r.position);
+      BindOptionalText(s, 13, r.hand);
+      BindOptionalText(s, 14, r.finger);
+      BindOptionalText(s, 15, r.behavior);
+      BindOptionalInt(s, 16, r.produced_position);
+      BindOptionalText(s, 17, WideToUtf8(r.bigram));
+    });
+    if (!inserted) return false;
   }
   return true;
 }
@@ -131,19 +129,16 @@ bool InsertKeyEvents(Database& db, int64_t session_id, const std::vector<StrokeR
 int64_t IsKind(const StrokeRecord& r, StrokeKind kind) { return r.kind == kind ? 1 : 0; }
 
 // The five key columns shared by both counters: day, keyboard, keymap, connection, fingerprint.
-void BindCounterKey(Statement* s, const std::string& day, const SessionRow& row) {
-  s->BindText(1, day);
-  s->BindText(2, row.logical_keyboard_id);
-  s->BindText(3, row.keymap_hash);
-  s->BindText(4, row.endpoint_kind);
-  s->BindText(5, row.compat_fingerprint);
+void BindCounterKey(Statement& s, const std::string& day, const SessionRow& row) {
+  s.BindText(1, day);
+  s.BindText(2, row.logical_keyboard_id);
+  s.BindText(3, row.keymap_hash);
+  s.BindText(4, row.endpoint_kind);
+  s.BindText(5, row.compat_fingerprint);
 }
 
 // The daily counters, and the running sums kept beside them.
 bool AddDailyCounters(Database& db, const SessionRow& row, const std::vector<StrokeRecord>& records) {
-  Statement* keys = db.Prepare(kUpsertKeyStats);
-  Statement* pairs = db.Prepare(kUpsertBigramStats);
-  if (keys == nullptr || pairs == nullptr) return false;
   const std::string day = DayString(row.started_at);
   RoundTotals totals;
   for (const StrokeRecord& r : records) {
@@ -160,25 +155,27 @@ bool AddDailyCounters(Database& db, const SessionRow& row, const std::vector<Str
                               IsKind(r, StrokeKind::kWrongKey),
                               interval_sum,
                               interval_count};
-    keys->Reset();
-    BindCounterKey(keys, day, row);
-    keys->BindInt64(6, row.stage);
-    keys->BindText(7, row.filter);
-    keys->BindInt64(8, *r.layer);
-    keys->BindInt64(9, *r.position);
-    keys->BindText(10, r.behavior.empty() ? std::string("other") : r.behavior);
-    for (int i = 1; i < kKeyCounters; ++i) keys->BindInt64(10 + i, counts[static_cast<size_t>(i)]);  // ?11..?18
-    if (!keys->Run()) return false;
+    const bool key_added = RunStatement(db, kUpsertKeyStats, [&](Statement& s) {
+      BindCounterKey(s, day, row);
+      s.BindInt64(6, row.stage);
+      s.BindText(7, row.filter);
+      s.BindInt64(8, *r.layer);
+      s.BindInt64(9, *r.position);
+      s.BindText(10, r.behavior.empty() ? std::string("other") : r.behavior);
+      for (int i = 1; i < kKeyCounters; ++i) s.BindInt64(10 + i, counts[static_cast<size_t>(i)]);  // ?11..?18
+    });
+    if (!key_added) return false;
     totals.AddKey(*r.layer, *r.position, counts);
     if (r.bigram.empty()) continue;
     const std::string bigram = WideToUtf8(r.bigram);
-    pairs->Reset();
-    BindCounterKey(pairs, day, row);
-    pairs->BindText(6, bigram);
-    pairs->BindInt64(7, errors);
-    pairs->BindInt64(8, interval_sum);
-    pairs->BindInt64(9, interval_count);
-    if (!pairs->Run()) return false;
+    const bool pair_added = RunStatement(db, kUpsertBigramStats, [&](Statement& s) {
+      BindCounterKey(s, day, row);
+      s.BindText(6, bigram);
+      s.BindInt64(7, errors);
+      s.BindInt64(8, interval_sum);
+      s.BindInt64(9, interval_count);
+    });
+    if (!pair_added) return false;
     totals.AddPair(bigram, {1, errors, interval_sum, interval_count});
   }
   return totals.Write(db, row, day);
@@ -193,12 +190,21 @@ bool Progress(Database& db, const SessionRow& row, const std::vector<StrokeRecor
   result.stage_opened = pass->stage_open_after > pass->stage_open_before;
   result.new_records = NewRecordsOf(db, result.session_id, row);
 
+  const std::optional<int64_t> earlier_same =
+      EarlierSameRounds(db, result.session_id, row.stage, row.filter, row.started_at);
+  const std::optional<int64_t> xp_today = XpToday(db, result.session_id, row.started_at);
+  const std::optional<int32_t> improved_keys =
+      ImprovedWeakKeys(db, row.logical_keyboard_id, DayString(row.started_at), records);
+  if (!earlier_same || !xp_today || !improved_keys) {
+    result.xp_deferred = true;
+    return true;
+  }
   XpInputs in;
   in.completed = true;
   in.accuracy_x10 = row.accuracy_x10;
-  in.earlier_same = EarlierSameRounds(db, result.session_id, row.stage, row.filter, row.started_at);
-  in.xp_today = XpToday(db, result.session_id, row.started_at);
-  in.improved_keys = ImprovedWeakKeys(db, row.logical_keyboard_id, DayString(row.started_at), records);
+  in.earlier_same = *earlier_same;
+  in.xp_today = *xp_today;
+  in.improved_keys = *improved_keys;
   in.new_record = !result.new_records.empty();
   in.stage_opened = result.stage_opened;
   result.xp = ComputeXp(in);
@@ -212,7 +218,8 @@ bool SaveInside(Database& db, const SessionRow& row, const std::vector<StrokeRec
   result.session_id = *id;
   if (!InsertKanaMistakes(db, *id, kana_mistakes) || !InsertKeyEvents(db, *id, records)) return false;
   if (row.completed && !Progress(db, row, records, result)) return false;
-  return SetSessionXp(db, *id, result.xp.total);
+  // A round whose XP could not be worked out keeps none (NULL), which the next start fills in.
+  return result.xp_deferred || SetSessionXp(db, *id, result.xp.total);
 }
 
 }  // namespace

@@ -53,13 +53,14 @@ struct SaveResult {
   bool ok = false;
   int64_t session_id = 0;
   XpAward xp;
+  bool xp_deferred = false;  // the reads XP depends on failed: stored without XP, given at the next start
   std::vector<NewRecord> new_records;
   bool stage_opened = false;
   int32_t stage_open = 1;  // after the save of a completed round
 };
 
-SaveResult SaveRound(Database& db, const SessionRow& row, const std::vector<StrokeRecord>& records,
-                     const KanaMistakes& kana_mistakes);
+[[nodiscard]] SaveResult SaveRound(Database& db, const SessionRow& row, const std::vector<StrokeRecord>& records,
+                                   const KanaMistakes& kana_mistakes);
 
 }  // namespace fg
 

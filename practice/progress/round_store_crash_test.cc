@@ -25,7 +25,7 @@ constexpr int kEventsPerRound = 400;
   if (opened.status != OpenStatus::kOk) _exit(3);
   const std::vector<StrokeRecord> records = Strokes(kEventsPerRound, 10, 7);
   for (int64_t i = 0;; ++i) {
-    SaveRound(*opened.database, Round(kJune10 + i * 60000), records, {{L"か", 1}});
+    if (!SaveRound(*opened.database, Round(kJune10 + i * 60000), records, {{L"か", 1}}).ok) _exit(5);
     if (i == 0 && write(saved, "1", 1) != 1) _exit(4);
   }
 }

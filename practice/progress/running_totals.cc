@@ -1,5 +1,10 @@
 #include "practice/progress/running_totals.h"
 
+#include <optional>
+#include <string>
+
+#include "storage/statement_runner.h"
+
 namespace fg {
 namespace {
 
@@ -33,8 +38,8 @@ constexpr char kAddPairTotal[] =
     "interval_sum + excluded.interval_sum, interval_count = interval_count + excluded.interval_count";
 
 template <size_t N>
-void BindCounts(Statement* s, int first, const std::array<int64_t, N>& counts) {
-  for (size_t i = 0; i < N; ++i) s->BindInt64(first + static_cast<int>(i), counts[i]);
+void BindCounts(Statement& s, int first, const std::array<int64_t, N>& counts) {
+  for (size_t i = 0; i < N; ++i) s.BindInt64(first + static_cast<int>(i), counts[i]);
 }
 
 }  // namespace
@@ -50,55 +55,61 @@ void RoundTotals::AddPair(const std::string& bigram, const PairCounts& counts) {
 }
 
 bool RoundTotals::Write(Database& db, const SessionRow& row, const std::string& day) const {
-  Statement* daily = db.Prepare(kDailyRow);
-  Statement* total = db.Prepare(kAddKeyTotal);
-  Statement* by_day = db.Prepare(kAddKeyDay);
-  Statement* pair = db.Prepare(kAddPairTotal);
-  if (daily == nullptr || total == nullptr || by_day == nullptr || pair == nullptr) return false;
   const std::string& keyboard_id = row.logical_keyboard_id;
   const std::string& compat_fingerprint = row.compat_fingerprint;
+  struct DailyRow {
+    int64_t row_id;
+    std::string behavior;
+  };
   for (const auto& [at, counts] : keys_) {
     const auto& [layer, position] = at;
-    daily->Reset();
-    daily->BindText(1, day);
-    daily->BindText(2, keyboard_id);
-    daily->BindText(3, row.keymap_hash);
-    daily->BindText(4, row.endpoint_kind);
-    daily->BindText(5, compat_fingerprint);
-    daily->BindInt64(6, row.stage);
-    daily->BindText(7, row.filter);
-    daily->BindInt64(8, layer);
-    daily->BindInt64(9, position);
-    if (!daily->Step()) {
-      daily->Reset();
-      return false;
-    }
-    total->Reset();
-    total->BindText(1, keyboard_id);
-    total->BindText(2, compat_fingerprint);
-    total->BindInt64(3, layer);
-    total->BindInt64(4, position);
-    total->BindText(5, daily->ColumnText(1));
-    total->BindInt64(6, daily->ColumnInt64(0));
-    daily->Reset();
-    BindCounts(total, 7, counts);
-    if (!total->Run()) return false;
-    by_day->Reset();
-    by_day->BindText(1, keyboard_id);
-    by_day->BindText(2, day);
-    by_day->BindText(3, compat_fingerprint);
-    by_day->BindInt64(4, layer);
-    by_day->BindInt64(5, position);
-    BindCounts(by_day, 6, counts);
-    if (!by_day->Run()) return false;
+    std::optional<DailyRow> daily;
+    const bool found = QueryFirstRow(
+        db, kDailyRow,
+        [&](Statement& s) {
+          s.BindText(1, day);
+          s.BindText(2, keyboard_id);
+          s.BindText(3, row.keymap_hash);
+          s.BindText(4, row.endpoint_kind);
+          s.BindText(5, compat_fingerprint);
+          s.BindInt64(6, row.stage);
+          s.BindText(7, row.filter);
+          s.BindInt64(8, layer);
+          s.BindInt64(9, position);
+        },
+        [](const Statement& s) {
+          return DailyRow{s.ColumnInt64(0), std::string(s.ColumnText(1))};
+        },
+        daily);
+    if (!found || !daily) return false;
+    const bool added = RunStatement(db, kAddKeyTotal, [&](Statement& s) {
+      s.BindText(1, keyboard_id);
+      s.BindText(2, compat_fingerprint);
+      s.BindInt64(3, layer);
+      s.BindInt64(4, position);
+      s.BindText(5, daily->behavior);
+      s.BindInt64(6, daily->row_id);
+      BindCounts(s, 7, counts);
+    });
+    if (!added) return false;
+    const bool added_by_day = RunStatement(db, kAddKeyDay, [&](Statement& s) {
+      s.BindText(1, keyboard_id);
+      s.BindText(2, day);
+      s.BindText(3, compat_fingerprint);
+      s.BindInt64(4, layer);
+      s.BindInt64(5, position);
+      BindCounts(s, 6, counts);
+    });
+    if (!added_by_day) return false;
   }
   for (const auto& [bigram, counts] : pairs_) {
-    pair->Reset();
-    pair->BindText(1, keyboard_id);
-    pair->BindText(2, compat_fingerprint);
-    pair->BindText(3, bigram);
-    BindCounts(pair, 4, counts);
-    if (!pair->Run()) return false;
+    const bool added = RunStatement(db, kAddPairTotal, [&](Statement& s) {
+      s.BindText(1, keyboard_id);
+      s.BindText(2, compat_fingerprint);
+      s.BindText(3, bigram);
+      BindCounts(s, 4, counts);
+    });
+    if (!added) return false;
   }
   return true;
 }

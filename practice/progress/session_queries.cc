@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/utf.h"
+#include "storage/statement_runner.h"
 
 namespace fg {
 namespace {
@@ -27,6 +28,8 @@ constexpr char kMergeable[] =
     "SELECT DISTINCT logical_keyboard_id FROM sessions WHERE compat_fingerprint = ?1 AND logical_keyboard_id <> ?2 "
     "AND completed = 1 ORDER BY logical_keyboard_id";
 
+constexpr char kRoundCount[] = "SELECT count(*) FROM sessions";
+constexpr char kKeyEventCount[] = "SELECT count(*) FROM key_events";
 constexpr int64_t kPassX10 = 950;
 
 int32_t Int32(int64_t value) {
@@ -34,108 +37,104 @@ int32_t Int32(int64_t value) {
       std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-// Runs `read` for every row; the rows read are dropped when the query ends in an error.
-template <typename Result, typename Read>
-Result Collect(Statement* s, Read read) {
+// Reads every row into a result; a query that ends in an error gives an empty result, never the
+// rows before the error.
+template <typename Result, typename Bind, typename Read>
+Result Collect(Database& db, const char* sql, Bind&& bind, Read&& read) {
   Result result;
-  if (s == nullptr) return result;
-  while (s->Step()) read(*s, result);
-  const bool ok = s->ok();
-  s->Reset();
-  return ok ? result : Result{};
+  if (!ForEachRow(db, sql, bind, [&](const Statement& row) { read(row, result); })) return Result{};
+  return result;
 }
 
 }  // namespace
 
 std::optional<int64_t> PurgeOldEvents(Database& db, int64_t now_ms) {
-  Statement* s = db.Prepare(kPurge);
-  if (s == nullptr) return std::nullopt;
-  s->Reset();
-  s->BindInt64(1, now_ms - kKeyEventLifetimeMs);
-  if (!s->Run()) return std::nullopt;
+  const bool purged = RunStatement(db, kPurge, [&](Statement& s) { s.BindInt64(1, now_ms - kKeyEventLifetimeMs); });
+  if (!purged) return std::nullopt;
   return db.Changes();
 }
 
+std::optional<int64_t> StoredRoundCount(Database& db) { return QueryInt(db, kRoundCount, NoBindings); }
+
+std::optional<int64_t> StoredKeyEventCount(Database& db) { return QueryInt(db, kKeyEventCount, NoBindings); }
+
 std::map<std::string, int64_t> PassesPerFilter(Database& db, std::string_view keyboard_id, int32_t stage) {
-  Statement* s = db.Prepare(kPassesPerFilter);
-  if (s != nullptr) {
-    s->Reset();
-    s->BindText(1, NonNullText(keyboard_id));
-    s->BindInt64(2, stage);
-    s->BindInt64(3, kPassX10);
-  }
-  return Collect<std::map<std::string, int64_t>>(s, [](Statement& row, auto& out) {
-    out[std::string(row.ColumnText(0))] = row.ColumnInt64(1);
-  });
+  return Collect<std::map<std::string, int64_t>>(
+      db, kPassesPerFilter,
+      [&](Statement& s) {
+        s.BindText(1, NonNullText(keyboard_id));
+        s.BindInt64(2, stage);
+        s.BindInt64(3, kPassX10);
+      },
+      [](const Statement& row, auto& out) { out[std::string(row.ColumnText(0))] = row.ColumnInt64(1); });
 }
 
 std::vector<BigramTotal> BigramTotals(Database& db, std::string_view keyboard_id, std::string_view compat_fingerprint) {
-  Statement* s = db.Prepare(kBigrams);
-  if (s != nullptr) {
-    s->Reset();
-    s->BindText(1, NonNullText(keyboard_id));
-    s->BindText(2, NonNullText(compat_fingerprint));
-  }
-  return Collect<std::vector<BigramTotal>>(s, [](Statement& row, auto& out) {
-    out.push_back(BigramTotal{Utf8ToWide(row.ColumnText(0)), row.ColumnInt64(1), row.ColumnInt64(2),
-                              row.ColumnInt64(3), row.ColumnInt64(4)});
-  });
+  return Collect<std::vector<BigramTotal>>(
+      db, kBigrams,
+      [&](Statement& s) {
+        s.BindText(1, NonNullText(keyboard_id));
+        s.BindText(2, NonNullText(compat_fingerprint));
+      },
+      [](const Statement& row, auto& out) {
+        out.push_back(BigramTotal{Utf8ToWide(row.ColumnText(0)), row.ColumnInt64(1), row.ColumnInt64(2),
+                                  row.ColumnInt64(3), row.ColumnInt64(4)});
+      });
 }
 
 std::vector<SpeedPoint> SpeedTrend(Database& db, std::string_view keyboard_id, int64_t since_ms) {
-  Statement* s = db.Prepare(kSpeedTrend);
-  if (s != nullptr) {
-    s->Reset();
-    s->BindText(1, NonNullText(keyboard_id));
-    s->BindInt64(2, since_ms);
-  }
-  return Collect<std::vector<SpeedPoint>>(s, [](Statement& row, auto& out) {
-    out.push_back(SpeedPoint{row.ColumnInt64(0), Int32(row.ColumnInt64(1)), Int32(row.ColumnInt64(2))});
-  });
+  return Collect<std::vector<SpeedPoint>>(
+      db, kSpeedTrend,
+      [&](Statement& s) {
+        s.BindText(1, NonNullText(keyboard_id));
+        s.BindInt64(2, since_ms);
+      },
+      [](const Statement& row, auto& out) {
+        out.push_back(SpeedPoint{row.ColumnInt64(0), Int32(row.ColumnInt64(1)), Int32(row.ColumnInt64(2))});
+      });
 }
 
 std::vector<StoredRound> RecentRounds(Database& db, std::string_view keyboard_id, int64_t limit) {
-  Statement* s = db.Prepare(kRecentRounds);
-  if (s != nullptr) {
-    s->Reset();
-    s->BindText(1, NonNullText(keyboard_id));
-    s->BindInt64(2, limit);
-  }
-  return Collect<std::vector<StoredRound>>(s, [](Statement& row, auto& out) {
-    StoredRound stored;
-    stored.id = row.ColumnInt64(0);
-    SessionRow& r = stored.row;
-    r.logical_keyboard_id = std::string(row.ColumnText(1));
-    r.endpoint_kind = std::string(row.ColumnText(2));
-    r.stage = Int32(row.ColumnInt64(3));
-    r.filter = std::string(row.ColumnText(4));
-    r.keymap_hash = std::string(row.ColumnText(5));
-    r.host_layout = std::string(row.ColumnText(6));
-    r.compat_fingerprint = std::string(row.ColumnText(7));
-    r.seed = row.ColumnInt64(8);
-    r.started_at = row.ColumnInt64(9);
-    r.ended_at = row.ColumnInt64(10);
-    r.active_ms = row.ColumnInt64(11);
-    r.strokes = Int32(row.ColumnInt64(12));
-    r.correct = Int32(row.ColumnInt64(13));
-    r.accuracy_x10 = Int32(row.ColumnInt64(14));
-    r.wpm_x10 = Int32(row.ColumnInt64(15));
-    r.pauses = Int32(row.ColumnInt64(16));
-    r.completed = row.ColumnInt64(17) == 1;
-    out.push_back(std::move(stored));
-  });
+  return Collect<std::vector<StoredRound>>(
+      db, kRecentRounds,
+      [&](Statement& s) {
+        s.BindText(1, NonNullText(keyboard_id));
+        s.BindInt64(2, limit);
+      },
+      [](const Statement& row, auto& out) {
+        StoredRound stored;
+        stored.id = row.ColumnInt64(0);
+        SessionRow& r = stored.row;
+        r.logical_keyboard_id = std::string(row.ColumnText(1));
+        r.endpoint_kind = std::string(row.ColumnText(2));
+        r.stage = Int32(row.ColumnInt64(3));
+        r.filter = std::string(row.ColumnText(4));
+        r.keymap_hash = std::string(row.ColumnText(5));
+        r.host_layout = std::string(row.ColumnText(6));
+        r.compat_fingerprint = std::string(row.ColumnText(7));
+        r.seed = row.ColumnInt64(8);
+        r.started_at = row.ColumnInt64(9);
+        r.ended_at = row.ColumnInt64(10);
+        r.active_ms = row.ColumnInt64(11);
+        r.strokes = Int32(row.ColumnInt64(12));
+        r.correct = Int32(row.ColumnInt64(13));
+        r.accuracy_x10 = Int32(row.ColumnInt64(14));
+        r.wpm_x10 = Int32(row.ColumnInt64(15));
+        r.pauses = Int32(row.ColumnInt64(16));
+        r.completed = row.ColumnInt64(17) == 1;
+        out.push_back(std::move(stored));
+      });
 }
 
 std::vector<std::string> MergeableKeyboards(Database& db, std::string_view compat_fingerprint,
                                             std::string_view keyboard_id) {
-  Statement* s = db.Prepare(kMergeable);
-  if (s != nullptr) {
-    s->Reset();
-    s->BindText(1, NonNullText(compat_fingerprint));
-    s->BindText(2, NonNullText(keyboard_id));
-  }
   return Collect<std::vector<std::string>>(
-      s, [](Statement& row, auto& out) { out.push_back(std::string(row.ColumnText(0))); });
+      db, kMergeable,
+      [&](Statement& s) {
+        s.BindText(1, NonNullText(compat_fingerprint));
+        s.BindText(2, NonNullText(keyboard_id));
+      },
+      [](const Statement& row, auto& out) { out.push_back(std::string(row.ColumnText(0))); });
 }
 
 }  // namespace fg

@@ -1,5 +1,5 @@
 // Reading stored rounds for the pages that show them, and clearing old keystroke detail.
-// Every query that fails gives an empty result.
+// A list whose query fails is empty, never the rows read before the failure; a count is none.
 #ifndef FINGRAIL_PRACTICE_PROGRESS_SESSION_QUERIES_H_
 #define FINGRAIL_PRACTICE_PROGRESS_SESSION_QUERIES_H_
 
@@ -20,6 +20,10 @@ inline constexpr int64_t kKeyEventLifetimeMs = 7776000000;  // 90 days
 
 // The number of deleted key events; none when the statement failed.
 std::optional<int64_t> PurgeOldEvents(Database& db, int64_t now_ms);
+
+// How many rounds and key events are stored; none when the count could not be read.
+[[nodiscard]] std::optional<int64_t> StoredRoundCount(Database& db);
+[[nodiscard]] std::optional<int64_t> StoredKeyEventCount(Database& db);
 
 // Passes (completed at 95.0 % or better) per filter name at a stage.
 std::map<std::string, int64_t> PassesPerFilter(Database& db, std::string_view keyboard_id, int32_t stage);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "practice/progress/day_string.h"
+#include "storage/statement_runner.h"
 
 namespace fg {
 namespace {
@@ -43,21 +44,20 @@ struct Pair {
 
 std::vector<Pair> Rows(Database& db, const char* sql, int columns, std::string_view keyboard_id,
                        std::optional<int64_t> int_param = std::nullopt, std::string_view text_param = {}) {
-  Statement* s = db.Prepare(sql);
-  if (s == nullptr) return {};
-  s->Reset();
-  s->BindText(1, keyboard_id.data() ? keyboard_id : std::string_view("", 0));
-  if (int_param) s->BindInt64(2, *int_param);
-  if (text_param.data() != nullptr) s->BindText(2, text_param);
   std::vector<Pair> rows;
-  while (s->Step()) {
-    Pair p;
-    p.a = s->ColumnOptionalInt64(0);
-    if (columns > 1) p.b = s->ColumnOptionalInt64(1);
-    rows.push_back(p);
-  }
-  const bool ok = s->ok();
-  s->Reset();
+  const bool ok = ForEachRow(
+      db, sql,
+      [&](Statement& s) {
+        s.BindText(1, keyboard_id.data() ? keyboard_id : std::string_view("", 0));
+        if (int_param) s.BindInt64(2, *int_param);
+        if (text_param.data() != nullptr) s.BindText(2, text_param);
+      },
+      [&](const Statement& s) {
+        Pair p;
+        p.a = s.ColumnOptionalInt64(0);
+        if (columns > 1) p.b = s.ColumnOptionalInt64(1);
+        rows.push_back(p);
+      });
   return ok ? rows : std::vector<Pair>{};
 }
 

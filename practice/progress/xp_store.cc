@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "practice/progress/day_string.h"
+#include "storage/statement_runner.h"
 
 namespace fg {
 namespace {
@@ -54,65 +55,61 @@ std::string SameKey(const std::string& day, const Row& row) {
   return day + "|" + std::to_string(row.stage) + "|" + row.filter;
 }
 
-bool ReadRows(Statement* s, bool has_xp, std::vector<Row>& rows) {
-  while (s->Step()) {
+template <typename Bind>
+bool ReadRows(Database& db, const char* sql, Bind&& bind, bool has_xp, std::vector<Row>& rows) {
+  return ForEachRow(db, sql, bind, [&](const Statement& s) {
     Row row;
-    row.id = s->ColumnInt64(0);
-    row.started_at = s->ColumnInt64(1);
-    row.stage = s->ColumnInt64(2);
-    row.filter = std::string(s->ColumnText(3));
-    row.completed = s->ColumnInt64(4) == 1;
-    row.value = s->ColumnInt64(5);
+    row.id = s.ColumnInt64(0);
+    row.started_at = s.ColumnInt64(1);
+    row.stage = s.ColumnInt64(2);
+    row.filter = std::string(s.ColumnText(3));
+    row.completed = s.ColumnInt64(4) == 1;
+    row.value = s.ColumnInt64(5);
     row.has_xp = has_xp;
     row.day = DayString(row.started_at);
     rows.push_back(std::move(row));
-  }
-  const bool ok = s->ok();
-  s->Reset();
-  return ok;
+  });
 }
 
 }  // namespace
 
-int64_t EarlierSameRounds(Database& db, int64_t session_id, int32_t stage, std::string_view filter,
-                          int64_t started_at) {
-  Statement* s = db.Prepare(kEarlierSame);
-  if (s == nullptr) return 0;
-  s->Reset();
-  s->BindInt64(1, stage);
-  s->BindText(2, filter);
-  s->BindInt64(3, session_id);
-  s->BindInt64(4, Earlier(started_at));
-  s->BindInt64(5, started_at);
+std::optional<int64_t> EarlierSameRounds(Database& db, int64_t session_id, int32_t stage, std::string_view filter,
+                                         int64_t started_at) {
   const std::string day = DayString(started_at);
   int64_t count = 0;
-  while (s->Step()) {
-    if (DayString(s->ColumnInt64(0)) == day) ++count;
-  }
-  const bool ok = s->ok();
-  s->Reset();
-  return ok ? count : 0;
+  const bool ok = ForEachRow(
+      db, kEarlierSame,
+      [&](Statement& s) {
+        s.BindInt64(1, stage);
+        s.BindText(2, filter);
+        s.BindInt64(3, session_id);
+        s.BindInt64(4, Earlier(started_at));
+        s.BindInt64(5, started_at);
+      },
+      [&](const Statement& s) { count += DayString(s.ColumnInt64(0)) == day ? 1 : 0; });
+  if (!ok) return std::nullopt;
+  return count;
 }
 
-int64_t XpToday(Database& db, int64_t session_id, int64_t started_at) {
-  Statement* s = db.Prepare(kXpAroundDay);
-  if (s == nullptr) return 0;
-  s->Reset();
-  s->BindInt64(1, session_id);
-  s->BindInt64(2, Earlier(started_at));
-  s->BindInt64(3, Later(started_at));
+std::optional<int64_t> XpToday(Database& db, int64_t session_id, int64_t started_at) {
   const std::string day = DayString(started_at);
   int64_t sum = 0;
-  while (s->Step()) {
-    if (DayString(s->ColumnInt64(0)) == day) sum += s->ColumnInt64(1);
-  }
-  const bool ok = s->ok();
-  s->Reset();
-  return ok ? sum : 0;
+  const bool ok = ForEachRow(
+      db, kXpAroundDay,
+      [&](Statement& s) {
+        s.BindInt64(1, session_id);
+        s.BindInt64(2, Earlier(started_at));
+        s.BindInt64(3, Later(started_at));
+      },
+      [&](const Statement& s) {
+        if (DayString(s.ColumnInt64(0)) == day) sum += s.ColumnInt64(1);
+      });
+  if (!ok) return std::nullopt;
+  return sum;
 }
 
-int32_t ImprovedWeakKeys(Database& db, std::string_view keyboard_id, const std::string& day,
-                         const std::vector<StrokeRecord>& records) {
+std::optional<int32_t> ImprovedWeakKeys(Database& db, std::string_view keyboard_id, const std::string& day,
+                                        const std::vector<StrokeRecord>& records) {
   // This round's strokes and wrong strokes per key.
   std::map<std::pair<int64_t, int64_t>, std::pair<int64_t, int64_t>> round;
   for (const StrokeRecord& r : records) {
@@ -122,31 +119,30 @@ int32_t ImprovedWeakKeys(Database& db, std::string_view keyboard_id, const std::
     if (r.kind != StrokeKind::kCorrect) ++counts.second;
   }
   if (round.empty()) return 0;
-  Statement* s = db.Prepare(kMonthOfKeys);
-  if (s == nullptr) return 0;
-  s->Reset();
-  s->BindText(1, keyboard_id);
-  s->BindText(2, AddDays(day, -30));
-  s->BindText(3, day);
   struct Weak {
     double month_rate;
     bool improved;
   };
   std::vector<Weak> weak;
-  while (s->Step()) {
-    const int64_t strokes = s->ColumnInt64(2);
-    const int64_t errors = s->ColumnInt64(3);
-    if (strokes < kMonthMinStrokes) continue;
-    const double rate = static_cast<double>(errors) / static_cast<double>(strokes);
-    if (rate < kWeakErrorRate) continue;
-    const auto it = round.find({s->ColumnInt64(0), s->ColumnInt64(1)});
-    if (it == round.end() || it->second.first < kRoundMinStrokes) continue;
-    const double round_rate = static_cast<double>(it->second.second) / static_cast<double>(it->second.first);
-    weak.push_back(Weak{rate, rate * 0.5 >= round_rate});
-  }
-  const bool ok = s->ok();
-  s->Reset();
-  if (!ok) return 0;
+  const bool ok = ForEachRow(
+      db, kMonthOfKeys,
+      [&](Statement& s) {
+        s.BindText(1, keyboard_id);
+        s.BindText(2, AddDays(day, -30));
+        s.BindText(3, day);
+      },
+      [&](const Statement& s) {
+        const int64_t strokes = s.ColumnInt64(2);
+        const int64_t errors = s.ColumnInt64(3);
+        if (strokes < kMonthMinStrokes) return;
+        const double rate = static_cast<double>(errors) / static_cast<double>(strokes);
+        if (rate < kWeakErrorRate) return;
+        const auto it = round.find({s.ColumnInt64(0), s.ColumnInt64(1)});
+        if (it == round.end() || it->second.first < kRoundMinStrokes) return;
+        const double round_rate = static_cast<double>(it->second.second) / static_cast<double>(it->second.first);
+        weak.push_back(Weak{rate, rate * 0.5 >= round_rate});
+      });
+  if (!ok) return std::nullopt;
   std::stable_sort(weak.begin(), weak.end(), [](const Weak& a, const Weak& b) { return a.month_rate > b.month_rate; });
   int32_t improved = 0;
   for (size_t i = 0; i < weak.size() && i < kWeakKeysConsidered; ++i) improved += weak[i].improved ? 1 : 0;
@@ -154,24 +150,18 @@ int32_t ImprovedWeakKeys(Database& db, std::string_view keyboard_id, const std::
 }
 
 bool SetSessionXp(Database& db, int64_t session_id, int64_t xp) {
-  Statement* s = db.Prepare(kSetXp);
-  if (s == nullptr) return false;
-  s->Reset();
-  s->BindInt64(1, xp);
-  s->BindInt64(2, session_id);
-  return s->Run();
+  return RunStatement(db, kSetXp, [&](Statement& s) {
+    s.BindInt64(1, xp);
+    s.BindInt64(2, session_id);
+  });
 }
 
 int64_t RecomputeMissingXp(Database& db) {
-  Statement* missing = db.Prepare(kMissingXp);
-  Statement* given = db.Prepare(kGivenXpBetween);
-  if (missing == nullptr || given == nullptr) return -1;
   Transaction transaction(db);
   if (!transaction.began()) return -1;
 
   std::vector<Row> rows;
-  missing->Reset();
-  if (!ReadRows(missing, false, rows)) return -1;
+  if (!ReadRows(db, kMissingXp, NoBindings, false, rows)) return -1;
   if (rows.empty()) return transaction.Commit() ? 0 : -1;
   const size_t to_fill = rows.size();
 
@@ -179,11 +169,12 @@ int64_t RecomputeMissingXp(Database& db) {
   // same drill, and their XP already used up part of the day's cap.
   std::set<std::string> days;
   for (const Row& row : rows) days.insert(row.day);
-  given->Reset();
-  given->BindInt64(1, Earlier(rows.front().started_at));
-  given->BindInt64(2, Later(rows.back().started_at));
   std::vector<Row> others;
-  if (!ReadRows(given, true, others)) return -1;
+  const auto between = [&](Statement& s) {
+    s.BindInt64(1, Earlier(rows.front().started_at));
+    s.BindInt64(2, Later(rows.back().started_at));
+  };
+  if (!ReadRows(db, kGivenXpBetween, between, true, others)) return -1;
   std::map<std::string, int64_t> xp_of_day;
   for (Row& row : others) {
     if (days.count(row.day) == 0) continue;

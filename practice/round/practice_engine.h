@@ -29,10 +29,7 @@ namespace fg {
 
 enum class RoundState : int { kIdle = 0, kRunning = 1, kResult = 2 };
 
-
 enum class StopReason { kUser, kLayout };
-
-// Text ids of the status line and the warnings.
 
 // Which stages the user has opened; comes from progression.
 struct StageAccess {

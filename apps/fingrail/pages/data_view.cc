@@ -9,14 +9,8 @@
 namespace fg {
 namespace {
 
-int64_t CountOf(Database& db, const char* sql) {
-  Statement* s = db.Prepare(sql);
-  if (s == nullptr) return 0;
-  s->Reset();
-  const int64_t n = s->Step() ? s->ColumnInt64(0) : 0;  // a failed count shows 0
-  s->Reset();
-  return n;
-}
+// A count that could not be read is shown as unknown, never as 0.
+std::wstring CountText(const std::optional<int64_t>& count) { return count ? FormatCount(*count) : L"—"; }
 
 }  // namespace
 
@@ -46,8 +40,8 @@ void DataView::SetActive(bool active) {
 }
 
 void DataView::Count() {
-  sessions_ = db_ ? CountOf(*db_, "SELECT count(*) FROM sessions") : 0;
-  key_events_ = db_ ? CountOf(*db_, "SELECT count(*) FROM key_events") : 0;
+  sessions_ = db_ ? StoredRoundCount(*db_) : std::nullopt;
+  key_events_ = db_ ? StoredKeyEventCount(*db_) : std::nullopt;
 }
 
 int DataView::Line(HDC dc, const std::wstring& text, int x, int y, int right, COLORREF colour) {
@@ -68,8 +62,8 @@ void DataView::Paint(HDC dc) {
   // Two cards: rounds and keystrokes.
   const int card_w = Scale(280, dpi_), card_h = Scale(96, dpi_), gap = Scale(16, dpi_);
   const std::pair<TextId, std::wstring> cards[2] = {
-      {kTextRoundsTitle, LoadText(instance_, kTextRounds, FormatCount(sessions_))},
-      {kTextKeysTitle, LoadText(instance_, kTextKeys, FormatCount(key_events_))}};
+      {kTextRoundsTitle, LoadText(instance_, kTextRounds, CountText(sessions_))},
+      {kTextKeysTitle, LoadText(instance_, kTextKeys, CountText(key_events_))}};
   for (int i = 0; i < 2; ++i) {
     const RECT card = {x + i * (card_w + gap), y, x + i * (card_w + gap) + card_w, y + card_h};
     FillSolid(dc, card, palette::kSeparator);

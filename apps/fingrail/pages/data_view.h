@@ -25,8 +25,8 @@ class DataView : public PageView {
   bool OnClick(POINT p) override;
   void SetActive(bool active) override;
 
-  int64_t sessions() const { return sessions_; }
-  int64_t key_events() const { return key_events_; }
+  const std::optional<int64_t>& sessions() const { return sessions_; }
+  const std::optional<int64_t>& key_events() const { return key_events_; }
   RECT purge_button() const { return purge_button_; }
   const std::vector<std::wstring>& drawn_texts() const { return drawn_; }
 
@@ -34,8 +34,8 @@ class DataView : public PageView {
   void Count();
   int Line(HDC dc, const std::wstring& text, int x, int y, int right, COLORREF colour);
 
-  int64_t sessions_ = 0;
-  int64_t key_events_ = 0;
+  std::optional<int64_t> sessions_;
+  std::optional<int64_t> key_events_;
   std::optional<int64_t> purged_;  // the last purge on this page
   RECT purge_button_ = {};
   std::vector<std::wstring> drawn_;

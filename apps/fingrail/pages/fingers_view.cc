@@ -5,14 +5,10 @@
 #include "apps/fingrail/text_table.h"
 #include "apps/fingrail/ui/drawing.h"
 #include "apps/fingrail/ui/palette.h"
-#include "apps/fingrail/ui/shared_texts.h"
 #include "keyboard/binding_view.h"
 #include "platform/utf.h"
 
 namespace fg {
-namespace {
-
-}  // namespace
 
 COLORREF FingerColour(Finger finger) {
   switch (finger) {

@@ -6,7 +6,6 @@
 #include "apps/fingrail/text_table.h"
 #include "apps/fingrail/ui/drawing.h"
 #include "apps/fingrail/ui/palette.h"
-#include "apps/fingrail/ui/shared_texts.h"
 #include "firmware/flashing/flash_history.h"
 #include "firmware/flashing/write_plan.h"
 #include "firmware/shelf/image_labels.h"
@@ -59,19 +58,25 @@ void FirmwareView::SetActive(bool active) {
 
 void FirmwareView::Load() {
   Shown s;
-  s.keyboards = ListKeyboards(*db_);
+  std::optional<std::vector<LogicalKeyboard>> keyboards = ListKeyboards(*db_);
+  s.incomplete = !keyboards;
+  if (keyboards) s.keyboards = std::move(*keyboards);
   for (const LogicalKeyboard& k : s.keyboards) {
     s.sides.emplace_back(SummariseSide(*db_, *shelf_, texts_, k, Side::kLeft),
                          SummariseSide(*db_, *shelf_, texts_, k, Side::kRight));
   }
-  s.images = shelf_->ListImages();
+  std::optional<std::vector<ShelfImage>> images = shelf_->ListImages();
+  s.incomplete = s.incomplete || !images;
+  if (images) s.images = std::move(*images);
   for (const ShelfImage& image : s.images) {
     if (shelf_->IsReferenced(image.id)) s.referenced.push_back(image.id);
   }
   s.current = CurrentKeyboard(*db_);
   s.spare[0] = shelf_->UnreferencedCount(Side::kLeft);
   s.spare[1] = shelf_->UnreferencedCount(Side::kRight);
-  s.history = RecentHistory(*db_, texts_, 10);
+  std::optional<std::vector<HistoryLine>> history = RecentHistory(*db_, texts_, 10);
+  s.incomplete = s.incomplete || !history;
+  if (history) s.history = std::move(*history);
   shown_ = std::move(s);
   stale_ = false;
 }
@@ -105,6 +110,7 @@ void FirmwareView::Paint(HDC dc) {
     y = PaintJob(dc, x, y, right);
   } else {
     if (stale_) Load();
+    if (shown_.incomplete) y = Line(dc, Text(kTextRecordsUnread), x, y, right, palette::kRed) + Scale(8, dpi_);
     y = PaintImport(dc, x, y, right);
     y = PaintKeyboards(dc, x, y + Scale(12, dpi_), right);
     y = PaintShelf(dc, x, y + Scale(12, dpi_), right);

@@ -119,6 +119,7 @@ class FirmwareView : public PageView {
     std::optional<LogicalKeyboard> current;
     int spare[2] = {0, 0};  // unreferenced images per side
     std::vector<HistoryLine> history;
+    bool incomplete = false;  // a list could not be read: said, never shown as empty
   };
   void Load();
 

@@ -6,7 +6,6 @@
 
 #include "apps/fingrail/text_table.h"
 #include "apps/fingrail/ui/palette.h"
-#include "apps/fingrail/ui/shared_texts.h"
 #include "devices/endpoint_facts.h"
 #include "devices/identity.h"
 #include "platform/files.h"

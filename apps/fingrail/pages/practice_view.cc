@@ -7,7 +7,6 @@
 #include "apps/fingrail/pages/practice_texts.h"
 #include "apps/fingrail/text_table.h"
 #include "apps/fingrail/ui/palette.h"
-#include "apps/fingrail/ui/shared_texts.h"
 #include "keyboard/binding_view.h"
 #include "platform/utf.h"
 #include "practice/drills/drill_random.h"

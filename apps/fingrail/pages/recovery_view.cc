@@ -5,7 +5,6 @@
 #include "apps/fingrail/text_table.h"
 #include "apps/fingrail/ui/drawing.h"
 #include "apps/fingrail/ui/palette.h"
-#include "apps/fingrail/ui/shared_texts.h"
 #include "firmware/flashing/write_job.h"
 #include "firmware/shelf/recovery_images.h"
 #include "platform/utf.h"
