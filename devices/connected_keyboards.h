@@ -49,12 +49,12 @@ class ConnectedKeyboards {
   // The product-name change of a registered device, confirmed by the user.
   bool ConfirmName(const SeenEndpoint& seen, int64_t keyboard_id);
   bool Rename(int64_t keyboard_id, std::string_view label);
-  bool SetMemo(int64_t keyboard_id, std::string_view memo);
+  [[nodiscard]] bool SetMemo(int64_t keyboard_id, std::string_view memo);
   // Deletes the keyboard with its endpoints (its rounds stay) and forgets its confirmations.
-  bool Remove(int64_t keyboard_id);
-  bool SetFirmwareTarget(int64_t keyboard_id, const std::optional<std::string>& target);
-  bool SetKeymapPath(int64_t keyboard_id, const std::optional<std::string>& path);
-  bool SetHardwareOptions(int64_t keyboard_id, bool folded, std::string_view encoder, std::string_view nice_view);
+  [[nodiscard]] bool Remove(int64_t keyboard_id);
+  [[nodiscard]] bool SetFirmwareTarget(int64_t keyboard_id, const std::optional<std::string>& target);
+  [[nodiscard]] bool SetKeymapPath(int64_t keyboard_id, const std::optional<std::string>& path);
+  [[nodiscard]] bool SetHardwareOptions(int64_t keyboard_id, bool folded, std::string_view encoder, std::string_view nice_view);
   // The kind and identity of a raw device, when it is one of the keyboard's connections.
   std::optional<EndpointIdentity> IdentityOf(DeviceHandle device) { return IdentifyRawDevice(cache_.Get(device)); }
   // Moves a right half, whose key came through another keyboard, to that keyboard.

@@ -53,7 +53,7 @@ RegistrationDecision DecideRegistration(const SeenEndpoint& seen, const Registra
                                         const std::vector<DeviceEndpoint>& endpoints,
                                         const std::vector<LogicalKeyboard>& keyboards);
 
-struct RegistrationResult {
+struct [[nodiscard]] RegistrationResult {
   RegistrationDecision decision;
   std::optional<LogicalKeyboard> keyboard;  // created or named by the decision
   std::optional<DeviceEndpoint> endpoint;   // inserted or touched
@@ -75,7 +75,7 @@ std::string EnrollDetail(const RegistrationDecision& decision, const SeenEndpoin
 [[nodiscard]] bool WriteReturnState(Database& db, const DeviceEndpoint& endpoint, ReturnState state, std::string_view reason,
                       int64_t now);
 
-enum class MoveOutcome { kMoved, kRefused, kWriteFailed };
+enum class [[nodiscard]] MoveOutcome { kMoved, kRefused, kWriteFailed };
 [[nodiscard]] MoveOutcome MoveRightHalf(Database& db, int64_t endpoint_id, int64_t target_keyboard_id, int64_t now);
 
 // Logs the removal and deletes the keyboard with its endpoints; its practice rounds and flash log

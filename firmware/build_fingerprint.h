@@ -11,7 +11,7 @@
 
 namespace fg {
 
-struct FingerprintResult {
+struct [[nodiscard]] FingerprintResult {
   bool ok = false;
   std::string text;         // the canonical text
   std::string fingerprint;  // lower-case hex SHA-256 of `text`

@@ -78,7 +78,7 @@ struct Manifest {
 
 // Exactly one of the two is filled: the manifest when no error was found, else every error in the
 // order the members were examined.
-struct ManifestResult {
+struct [[nodiscard]] ManifestResult {
   std::optional<Manifest> manifest;
   std::vector<SchemaError> errors;
 };

@@ -25,8 +25,8 @@ inline constexpr char kOnboardingDone[] = "done";
 OnboardingPanel OnboardingPanelOf(bool has_keyboard, const std::optional<std::string>& state, bool any_session);
 
 // "あとで" and "はじめる"; false when the setting could not be written.
-bool PostponeOnboarding(Database& db);
-bool FinishOnboarding(Database& db);
+[[nodiscard]] bool PostponeOnboarding(Database& db);
+[[nodiscard]] bool FinishOnboarding(Database& db);
 
 }  // namespace fg
 

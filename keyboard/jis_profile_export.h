@@ -13,7 +13,7 @@ namespace fg {
 // Writes a whole file or leaves the target as it was; the program's is WriteFileAtomically.
 using WholeFileWriter = std::function<bool(const std::wstring& path, const std::string& bytes)>;
 
-struct JisExportResult {
+struct [[nodiscard]] JisExportResult {
   bool ok = false;
   std::wstring path;  // the file written, or the one that could not be written
   TextId message = {};   // kTextExported "%1に書き出しました。" or kTextNotExported "%1に書き出せませんでした。", %1 = path

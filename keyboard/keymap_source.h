@@ -64,7 +64,7 @@ struct KeymapVersion {
 
 // Stores the text as the keyboard's next version unless that exact text is stored already; the
 // stored (or existing) row. Nothing when the database fails.
-std::optional<KeymapVersion> RecordKeymapVersion(Database& db, std::string_view keyboard_id, std::string_view source,
+[[nodiscard]] std::optional<KeymapVersion> RecordKeymapVersion(Database& db, std::string_view keyboard_id, std::string_view source,
                                                  const std::optional<std::string>& path, std::string_view text,
                                                  int64_t now_ms);
 

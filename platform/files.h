@@ -20,7 +20,7 @@ bool CreateFolder(const std::wstring& path);
 
 // Moves a file and returns only once the move is on disk. Without `replace` an existing target
 // makes the move fail, as it does on Windows.
-bool MoveFileDurably(const std::wstring& from, const std::wstring& to, bool replace);
+[[nodiscard]] bool MoveFileDurably(const std::wstring& from, const std::wstring& to, bool replace);
 
 bool DeleteFileAt(const std::wstring& path);
 
@@ -60,7 +60,7 @@ FileBytes ReadListedFile(const std::wstring& folder, const std::wstring& name, u
 // readers see the old file or the new one, never half of it. The temporary file is made anew (never
 // an existing file or a link someone left under its name), is named after this process
 // ("profile.json.<pid>-<n>.fgr-tmp") and is gone again whether the write succeeds or fails.
-bool WriteFileAtomically(const std::wstring& path, const std::string& bytes);
+[[nodiscard]] bool WriteFileAtomically(const std::wstring& path, const std::string& bytes);
 
 // The temporary name WriteFileAtomically uses for its `attempt`th try in process `pid`.
 std::wstring TemporaryNameFor(const std::wstring& path, uint32_t pid, uint64_t attempt);

@@ -18,7 +18,7 @@ inline constexpr uint64_t kMaxLogFileBytes = 4 * 1024 * 1024;
 // and the file as needed. The file is replaced atomically with its old lines and the new one, so
 // a reader or a crash never sees half a line. The user's profile folder is masked. False when
 // the line was lost (empty folder, folder or file unwritable, file too large or not a file).
-bool AppendLogLine(const std::wstring& folder, int64_t now_ms, const std::wstring& message);
+[[nodiscard]] bool AppendLogLine(const std::wstring& folder, int64_t now_ms, const std::wstring& message);
 
 // Deletes the files of the daily form whose day (at local noon) lies more than 30 days before
 // `now_ms`. Other names, and days the system cannot convert, are left alone. Returns how many

@@ -83,7 +83,7 @@ class Statement {
 
 class Database;
 
-struct OpenResult {
+struct [[nodiscard]] OpenResult {
   std::unique_ptr<Database> database;  // set only with kOk
   OpenStatus status = OpenStatus::kCannotOpen;
   int found_version = 0;

@@ -38,7 +38,7 @@ struct JisProfileWrite {
 // Rewrites the latest version when it is unconfirmed, equals `write.version` and may be rewritten;
 // otherwise stores the body as the highest stored version + 1, whatever the stored bodies hold.
 // The version written; nothing when the database or the body failed (and nothing was written).
-std::optional<int64_t> SaveJisProfileRow(Database& db, std::string_view keyboard_id, const JisProfileWrite& write,
+[[nodiscard]] std::optional<int64_t> SaveJisProfileRow(Database& db, std::string_view keyboard_id, const JisProfileWrite& write,
                                          int64_t now_ms);
 
 }  // namespace fg

@@ -74,9 +74,9 @@ std::string ProductOfFirmwareTarget(const std::optional<std::string>& firmware_t
 std::string TrimLabel(std::string_view label);
 
 // Keyboards.
-std::optional<LogicalKeyboard> CreateKeyboard(Database& db, std::string_view label, int64_t now);
+[[nodiscard]] std::optional<LogicalKeyboard> CreateKeyboard(Database& db, std::string_view label, int64_t now);
 // The same rows without a transaction of its own, for writes that already run inside one.
-std::optional<LogicalKeyboard> CreateKeyboardInTransaction(Database& db, std::string_view label, int64_t now);
+[[nodiscard]] std::optional<LogicalKeyboard> CreateKeyboardInTransaction(Database& db, std::string_view label, int64_t now);
 std::optional<LogicalKeyboard> LoadKeyboard(Database& db, int64_t id);
 std::optional<LogicalKeyboard> FindKeyboard(Database& db, std::string_view logical_keyboard_id);
 // The lists are whole or absent: a query that fails part-way gives none, never the rows before it.
@@ -101,7 +101,7 @@ std::optional<LogicalKeyboard> CurrentKeyboard(Database& db);
 [[nodiscard]] bool SelectKeyboard(Database& db, int64_t id);
 
 // Endpoints.
-std::optional<DeviceEndpoint> AddEndpoint(Database& db, int64_t keyboard_id, Side side, EndpointKind kind,
+[[nodiscard]] std::optional<DeviceEndpoint> AddEndpoint(Database& db, int64_t keyboard_id, Side side, EndpointKind kind,
                                           std::string_view identity, const std::optional<std::string>& product_name,
                                           std::string_view facts, int64_t now);
 std::optional<DeviceEndpoint> FindEndpoint(Database& db, EndpointKind kind, std::string_view identity);

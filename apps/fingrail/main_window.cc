@@ -568,7 +568,10 @@ void MainWindow::StartDeviceScan() {
 void MainWindow::LogUnknownDevices(const DeviceSnapshot& snapshot) {
   for (const std::string& device : snapshot.unknown_devices) {
     if (options_.logs_folder.empty() || !logged_unknown_devices_.insert(device).second) continue;
-    AppendLogLine(options_.logs_folder, options_.now_ms(), LoadText(instance_, kTextUnknownDevice, Utf8ToWide(device)));
+    // A line the log did not take is tried again after the next scan.
+    if (!AppendLogLine(options_.logs_folder, options_.now_ms(), LoadText(instance_, kTextUnknownDevice, Utf8ToWide(device)))) {
+      logged_unknown_devices_.erase(device);
+    }
   }
 }
 

@@ -36,8 +36,10 @@ bool MoveAside(const std::wstring& path, const std::wstring& broken) {
       moved.push_back(suffix);
       continue;
     }
-    for (const wchar_t* back : moved) MoveFileDurably(broken + back, path + back, false);
-    MoveFileDurably(broken, path, false);
+    // Put back what was moved. An undo that fails leaves the files under the broken name, where
+    // nothing is lost; the move is reported as failed either way.
+    for (const wchar_t* back : moved) static_cast<void>(MoveFileDurably(broken + back, path + back, false));
+    static_cast<void>(MoveFileDurably(broken, path, false));
     return false;
   }
   return true;

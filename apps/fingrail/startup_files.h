@@ -20,7 +20,7 @@ std::wstring BrokenPathFor(const std::wstring& path, const LocalTime& t);
 // Moves the database and its side files ("-journal", "-wal", "-shm") to `broken`. All or nothing:
 // a database left beside a stale journal would take that journal for its own, so when a side file
 // cannot follow, what was moved is moved back and the answer is false.
-bool MoveAside(const std::wstring& path, const std::wstring& broken);
+[[nodiscard]] bool MoveAside(const std::wstring& path, const std::wstring& broken);
 
 // Deletes a database file and its journal; failures are of no consequence.
 void DeleteDatabaseFiles(const std::wstring& path);

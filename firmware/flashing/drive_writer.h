@@ -23,7 +23,7 @@ inline constexpr uint32_t kErrorInvalidData = 13;
 inline constexpr uint32_t kErrorTimeout = 1460;
 inline constexpr uint32_t kErrorDeviceNotConnected = 1167;
 
-struct WriteOutcome {
+struct [[nodiscard]] WriteOutcome {
   bool complete = false;  // every byte written and flushed
   uint64_t bytes = 0;     // bytes written
   uint32_t error = 0;     // the first failure's Windows error code; 0 when none

@@ -56,7 +56,7 @@ bool IsWriteBookkeeping(std::string_view detail);
 
 // After a start: every begun write the log holds no result for gets one, "interrupted", with what
 // its start said. Returns how many, or nothing when the database refused.
-std::optional<int> RecordInterruptedWrites(Database& db, int64_t now);
+[[nodiscard]] std::optional<int> RecordInterruptedWrites(Database& db, int64_t now);
 
 // A flash record's detail read back; absent for text that is no such JSON object.
 struct FlashVerdict {

@@ -25,7 +25,7 @@ struct WriteRequest {
   std::string bytes;
 };
 
-struct WorkerResult {
+struct [[nodiscard]] WorkerResult {
   uint64_t job_id = 0;
   bool verified = false;  // the drive passed the last check; else nothing was opened
   std::string refusal;    // the check's problem when it did not

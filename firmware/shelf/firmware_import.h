@@ -16,7 +16,7 @@
 
 namespace fg {
 
-struct ImportOutcome {
+struct [[nodiscard]] ImportOutcome {
   bool error = false;
   std::wstring message;             // filled text (kTextUnreadable … kTextImageAlready, kTextImagesMoved)
   std::vector<std::wstring> lines;  // one per reject, its text filled with subject and detail

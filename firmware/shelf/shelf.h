@@ -70,7 +70,7 @@ struct BundleConflict {
   std::string new_sha256;
 };
 
-struct ImportResult {
+struct [[nodiscard]] ImportResult {
   bool ok = false;
   bool already = false;
   std::optional<int64_t> bundle_id;
@@ -123,7 +123,7 @@ class FirmwareShelf {
   bool IsReferenced(int64_t id);
   // Removes an unreferenced image's row, its file when no other row shares it, and bundles left
   // without images. False when nothing was deleted.
-  bool DeleteImage(int64_t id);
+  [[nodiscard]] bool DeleteImage(int64_t id);
   // Images of the side that are neither current, previous nor last known good anywhere.
   int UnreferencedCount(Side side);
 

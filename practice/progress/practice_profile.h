@@ -39,15 +39,15 @@ std::optional<PracticeProfile> LoadProfile(Database& db, std::string_view keyboa
 // A completed round's pass: counts it and opens the next stage (up to 4) after three passes of
 // the highest open one. Runs inside the caller's transaction. The highest open stage before and
 // after; none when any statement failed.
-struct PassOutcome {
+struct [[nodiscard]] PassOutcome {
   int32_t stage_open_before = 1;
   int32_t stage_open_after = 1;
 };
-std::optional<PassOutcome> RecordPass(Database& db, std::string_view keyboard_id, int32_t stage, int32_t accuracy_x10,
+[[nodiscard]] std::optional<PassOutcome> RecordPass(Database& db, std::string_view keyboard_id, int32_t stage, int32_t accuracy_x10,
                                       int64_t ended_at);
 
 // Opens stages up to `stage` (1..4) by hand; false for any other stage or a failed write.
-bool OpenStageManually(Database& db, std::string_view keyboard_id, int32_t stage, int64_t now_ms);
+[[nodiscard]] bool OpenStageManually(Database& db, std::string_view keyboard_id, int32_t stage, int64_t now_ms);
 
 // The version of the latest confirmed JIS profile of the keyboard; 0 when none or unreadable.
 int64_t ConfirmedJisVersion(Database& db, std::string_view keyboard_id);

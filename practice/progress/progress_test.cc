@@ -26,6 +26,10 @@ class ProgressTest : public testing_store::StoreTest {
   SaveResult Save(const SessionRow& row, const std::vector<StrokeRecord>& records = Strokes(3, 10)) {
     return SaveRound(*db_, row, records, {});
   }
+  // A round the test only needs stored.
+  void Store(const SessionRow& row, const std::vector<StrokeRecord>& records = Strokes(3, 10)) {
+    EXPECT_TRUE(SaveRound(*db_, row, records, {}).ok);
+  }
   SessionRow StageRound(int32_t stage, int32_t accuracy_x10, int64_t at) {
     SessionRow row = Round(at, accuracy_x10);
     row.stage = stage;
@@ -52,13 +56,13 @@ TEST_F(ProgressTest, ThreePassesOpenTheNextStageUpToFour) {
   EXPECT_EQ(Profile().PassesOf(2), 3);
 
   ASSERT_TRUE(OpenStageManually(*db_, kKeyboard, 4, kJune10));
-  for (int i = 0; i < 4; ++i) Save(StageRound(4, 1000, kJune10 + (10 + i) * kHour));
+  for (int i = 0; i < 4; ++i) Store(StageRound(4, 1000, kJune10 + (10 + i) * kHour));
   EXPECT_EQ(Profile().stage_open, 4);
   EXPECT_EQ(Profile().PassesOf(4), 4);
 }
 
 TEST_F(ProgressTest, OpeningByHandKeepsPassesAndTheFirstOpeningTime) {
-  for (int i = 0; i < 2; ++i) Save(StageRound(1, 1000, kJune10 + i * kHour));
+  for (int i = 0; i < 2; ++i) Store(StageRound(1, 1000, kJune10 + i * kHour));
   ASSERT_TRUE(OpenStageManually(*db_, kKeyboard, 3, 111));
   EXPECT_EQ(Profile().stage_open, 3);
   EXPECT_EQ(Profile().PassesOf(1), 2);
@@ -118,7 +122,7 @@ TEST_F(ProgressTest, ConfirmingTheJisPlanOpensStagesFiveAndSix) {
   ASSERT_TRUE(ProgressStore(*db_).JisFixesConfirmed(kKeyboard));
   EXPECT_TRUE(Profile().IsStageOpen(5, true));
   EXPECT_FALSE(Profile().IsStageOpen(6, true));
-  for (int i = 0; i < 3; ++i) Save(StageRound(5, 1000, kJune10 + (2 + i) * kHour));
+  for (int i = 0; i < 3; ++i) Store(StageRound(5, 1000, kJune10 + (2 + i) * kHour));
   EXPECT_TRUE(Profile().IsStageOpen(6, true));
 
   // An edit after confirming starts an unconfirmed version; the confirmed one still counts.
@@ -188,7 +192,7 @@ TEST_F(ProgressTest, RecordsNeedAPreviousBestAndMustBeatIt) {
   kanji.filter = "kanji";
   kanji.first_commit_x10 = 500;
   kanji.target_chars = 40;
-  Save(kanji);
+  Store(kanji);
   kanji.started_at += kHour;
   kanji.first_commit_x10 = 600;
   kanji.accuracy_x10 = 950;
@@ -288,9 +292,9 @@ TEST(SkillScores, HintIsTheLargestRoomLowerIndexFirst) {
 
 TEST_F(ProgressTest, SkillScoresFromStoredRounds) {
   const int64_t now = kJune10 + 10 * kHour;
-  Save(Round(kJune10, 1000, 640));
-  Save(Round(kJune10 - kMsPerDay, 990, 400));
-  Save(Round(kJune10 - 70 * kMsPerDay, 980, 800));  // outside the 60 days
+  Store(Round(kJune10, 1000, 640));
+  Store(Round(kJune10 - kMsPerDay, 990, 400));
+  Store(Round(kJune10 - 70 * kMsPerDay, 980, 800));  // outside the 60 days
   const SkillScores s = ReadSkillScores(*db_, kKeyboard, 42, 3, now);
   EXPECT_DOUBLE_EQ(s.score[0], 40.0 / 80.0);  // the second best of the 60 days
   EXPECT_DOUBLE_EQ(s.score[1], 1.0);  // the last ten at any age: mean 99 %

@@ -87,7 +87,10 @@ std::optional<int64_t> InsertSession(Database& db, const SessionRow& row) {
 
 bool InsertKanaMistakes(Database& db, int64_t session_id, const KanaMistakes& mistakes) {
   if (mistakes.empty()) return true;
-  for (const auto& [kana, errors] : mistakes) {
+  // Named, not bound: the binds below capture them.
+  for (const auto& mistake : mistakes) {
+    const std::wstring& kana = mistake.first;
+    const int32_t errors = mistake.second;
     if (errors <= 0) continue;
     const bool inserted = RunStatement(db, kInsertKanaError, [&](Statement& s) {
       s.BindInt64(1, session_id);

@@ -49,7 +49,7 @@ struct SessionRow {
 
 using KanaMistakes = std::map<std::wstring, int32_t>;
 
-struct SaveResult {
+struct [[nodiscard]] SaveResult {
   bool ok = false;
   int64_t session_id = 0;
   XpAward xp;

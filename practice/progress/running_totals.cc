@@ -61,8 +61,11 @@ bool RoundTotals::Write(Database& db, const SessionRow& row, const std::string& 
     int64_t row_id;
     std::string behavior;
   };
-  for (const auto& [at, counts] : keys_) {
-    const auto& [layer, position] = at;
+  // Named, not bound: the binds below capture them.
+  for (const auto& key : keys_) {
+    const int64_t layer = key.first.first;
+    const int64_t position = key.first.second;
+    const KeyCounts& counts = key.second;
     std::optional<DailyRow> daily;
     const bool found = QueryFirstRow(
         db, kDailyRow,
@@ -102,7 +105,9 @@ bool RoundTotals::Write(Database& db, const SessionRow& row, const std::string& 
     });
     if (!added_by_day) return false;
   }
-  for (const auto& [bigram, counts] : pairs_) {
+  for (const auto& pair : pairs_) {
+    const std::string& bigram = pair.first;
+    const PairCounts& counts = pair.second;
     const bool added = RunStatement(db, kAddPairTotal, [&](Statement& s) {
       s.BindText(1, keyboard_id);
       s.BindText(2, compat_fingerprint);

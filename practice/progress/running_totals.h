@@ -31,7 +31,7 @@ class RoundTotals {
   // daily row, whose rowid and behaviour the all-time sums take over when it is the key's newest
   // (rows are created in rowid order). False when any read or write failed; the caller's
   // transaction then undoes the rest.
-  bool Write(Database& db, const SessionRow& row, const std::string& day) const;
+  [[nodiscard]] bool Write(Database& db, const SessionRow& row, const std::string& day) const;
 
  private:
   std::map<std::pair<int32_t, int32_t>, KeyCounts> keys_;

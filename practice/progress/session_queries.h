@@ -19,7 +19,7 @@ namespace fg {
 inline constexpr int64_t kKeyEventLifetimeMs = 7776000000;  // 90 days
 
 // The number of deleted key events; none when the statement failed.
-std::optional<int64_t> PurgeOldEvents(Database& db, int64_t now_ms);
+[[nodiscard]] std::optional<int64_t> PurgeOldEvents(Database& db, int64_t now_ms);
 
 // How many rounds and key events are stored; none when the count could not be read.
 [[nodiscard]] std::optional<int64_t> StoredRoundCount(Database& db);

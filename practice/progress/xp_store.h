@@ -34,7 +34,7 @@ namespace fg {
 
 // Gives every round without XP the XP its day allowed; the number of rounds updated, or −1 when
 // nothing could be written (every xp stays NULL and the next start tries again).
-int64_t RecomputeMissingXp(Database& db);
+[[nodiscard]] int64_t RecomputeMissingXp(Database& db);
 
 }  // namespace fg
 

@@ -260,7 +260,8 @@ void JisPlanView::Run(const Hit& hit) {
       break;
     case Act::kExport: {
       const std::optional<std::wstring> file = context_.choose_file ? context_.choose_file(owner_) : std::nullopt;
-      if (file) session_.Export(*file);
+      // The session keeps the outcome as its message, which the page shows.
+      if (file) static_cast<void>(session_.Export(*file));
       break;
     }
     case Act::kChangeIntent:
