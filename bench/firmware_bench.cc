@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include "firmware/testing/bundle_fixture.h"
-#include "firmware/uf2_analysis.h"
 #include "platform/files.h"
 #include "platform/sha256.h"
 #include "platform/utf.h"
+#include "uf2/uf2_analysis.h"
 
 namespace {
 

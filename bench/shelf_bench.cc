@@ -13,10 +13,10 @@
 #include "firmware/shelf/image_folder.h"
 #include "firmware/shelf/shelf.h"
 #include "firmware/testing/bundle_fixture.h"
-#include "firmware/uf2_analysis.h"
 #include "platform/files.h"
 #include "platform/utf.h"
 #include "storage/schema.h"
+#include "uf2/uf2_analysis.h"
 
 namespace fg {
 namespace {

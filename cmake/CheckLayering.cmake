@@ -4,7 +4,8 @@ cmake_minimum_required(VERSION 3.21)
 # calls, this catches header-only uses (inline functions, types) that the linker never sees.
 # Each rule: folder, then the project folders its files may include; an entry "!folder" refuses a
 # folder that an entry before it would allow. A file follows the rule of the deepest folder that
-# holds it, so firmware/shelf has its own rule and not the firmware core's.
+# holds it, so firmware/shelf has its own rule and not the firmware core's. The UF2 images (uf2/)
+# sit below the devices; everything of firmware/ sits above them.
 set(_rules
   "practice/text|platform practice/text"
   "practice/drills|platform keyboard practice/text practice/drills"
@@ -14,12 +15,13 @@ set(_rules
   "platform|platform"
   "storage|platform storage"
   "keyboard|platform storage keyboard"
-  "firmware|platform firmware !firmware/shelf !firmware/flashing !firmware/win32"
-  "devices|platform storage keyboard firmware devices !firmware/shelf !firmware/flashing !firmware/win32"
-  "firmware/shelf|platform storage firmware !firmware/flashing !firmware/win32"
-  "firmware/flashing|platform storage keyboard firmware devices !firmware/win32"
-  "firmware/win32|platform storage keyboard firmware devices")
-set(_project_folders apps bench devices firmware fuzz insights keyboard platform practice storage)
+  "uf2|platform uf2"
+  "devices|platform storage keyboard uf2 devices"
+  "firmware|platform uf2 firmware !firmware/shelf !firmware/flashing !firmware/win32"
+  "firmware/shelf|platform storage uf2 firmware !firmware/flashing !firmware/win32"
+  "firmware/flashing|platform storage keyboard uf2 firmware devices !firmware/win32"
+  "firmware/win32|platform storage keyboard uf2 firmware devices")
+set(_project_folders apps bench devices firmware fuzz insights keyboard platform practice storage uf2)
 set(_rule_folders "")
 foreach(_rule IN LISTS _rules)
   string(REGEX MATCH "^[^|]+" _folder "${_rule}")

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "firmware/image_role.h"
+#include "uf2/image_role.h"
 
 namespace fg {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "firmware/image_role.h"
 #include "storage/keyboard_registry.h"
+#include "uf2/image_role.h"
 
 namespace fg {
 

@@ -4,7 +4,7 @@
 
 #include "devices/identity.h"
 #include "devices/info_uf2.h"
-#include "firmware/image_role.h"
+#include "uf2/image_role.h"
 
 namespace fg {
 namespace {

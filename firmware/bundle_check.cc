@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "firmware/build_fingerprint.h"
-#include "firmware/image_map.h"
-#include "firmware/image_role.h"
 #include "firmware/safe_file_name.h"
-#include "firmware/uf2_image.h"
 #include "platform/sha256.h"
 #include "platform/text_ids.h"
+#include "uf2/image_map.h"
+#include "uf2/image_role.h"
+#include "uf2/uf2_image.h"
 
 namespace fg {
 namespace {

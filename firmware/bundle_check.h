@@ -10,8 +10,8 @@
 
 #include "firmware/bundle_folder.h"
 #include "firmware/manifest.h"
-#include "firmware/uf2_analysis.h"
 #include "platform/text_ids.h"
+#include "uf2/uf2_analysis.h"
 
 namespace fg {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "firmware/uf2_analysis.h"
 #include "platform/sha256.h"
+#include "uf2/uf2_analysis.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view file(reinterpret_cast<const char*>(data), size);

@@ -13,12 +13,12 @@
 #include "devices/identity.h"
 #include "devices/info_uf2.h"
 #include "devices/seen_endpoints.h"
-#include "firmware/image_map.h"
-#include "firmware/image_role.h"
-#include "firmware/uf2_image.h"
 #include "platform/files.h"
 #include "platform/utf.h"
 #include "platform/win32/unique_handle.h"
+#include "uf2/image_map.h"
+#include "uf2/image_role.h"
+#include "uf2/uf2_image.h"
 
 namespace fg {
 namespace {

@@ -1,9 +1,9 @@
 #include "firmware/flashing/drive_check.h"
 
 #include "devices/info_uf2.h"
-#include "firmware/image_map.h"
-#include "firmware/uf2_image.h"
 #include "platform/files.h"
+#include "uf2/image_map.h"
+#include "uf2/uf2_image.h"
 
 namespace fg {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "firmware/image_role.h"
+#include "uf2/image_role.h"
 
 namespace fg {
 

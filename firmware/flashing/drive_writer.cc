@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "firmware/uf2_image.h"
+#include "uf2/uf2_image.h"
 
 namespace fg {
 

@@ -5,10 +5,10 @@
 #include "devices/endpoint_facts.h"
 #include "devices/identity.h"
 #include "devices/info_uf2.h"
-#include "firmware/image_map.h"
-#include "firmware/image_role.h"
-#include "firmware/uf2_checks.h"
-#include "firmware/uf2_image.h"
+#include "uf2/image_map.h"
+#include "uf2/image_role.h"
+#include "uf2/uf2_checks.h"
+#include "uf2/uf2_image.h"
 
 namespace fg {
 namespace {

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <map>
 
-#include "firmware/image_map.h"
-#include "firmware/image_role.h"
 #include "firmware/shelf/image_folder.h"
-#include "firmware/uf2_image.h"
 #include "platform/files.h"
 #include "platform/sha256.h"
 #include "storage/statement_runner.h"
+#include "uf2/image_map.h"
+#include "uf2/image_role.h"
+#include "uf2/uf2_image.h"
 
 namespace fg {
 namespace {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "firmware/bundle_check.h"
-#include "firmware/uf2_analysis.h"
 #include "storage/database.h"
 #include "storage/keyboard_registry.h"
+#include "uf2/uf2_analysis.h"
 
 namespace fg {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "firmware/image_map.h"
-#include "firmware/uf2_image.h"
 #include "platform/json_document.h"
 #include "platform/json_writer.h"
 #include "storage/statement_runner.h"
+#include "uf2/image_map.h"
+#include "uf2/uf2_image.h"
 
 namespace fg {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "firmware/shelf/image_folder.h"
 #include "firmware/shelf/testing/shelf_fixture.h"
-#include "firmware/uf2_checks.h"
 #include "platform/testing/scratch_folder.h"
+#include "uf2/uf2_checks.h"
 
 namespace fg {
 namespace {

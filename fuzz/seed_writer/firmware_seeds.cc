@@ -9,8 +9,8 @@
 #include "firmware/bundle_check.h"
 #include "firmware/manifest.h"
 #include "firmware/testing/bundle_fixture.h"
-#include "firmware/uf2_analysis.h"
 #include "fuzz/seed_writer/generated.h"
+#include "uf2/uf2_analysis.h"
 
 namespace fg::fuzzing {
 namespace {

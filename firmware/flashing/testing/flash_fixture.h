@@ -17,12 +17,12 @@
 #include "devices/device_snapshot.h"
 #include "firmware/flashing/drive_writer.h"
 #include "firmware/testing/bundle_fixture.h"
-#include "firmware/image_map.h"
-#include "firmware/image_role.h"
-#include "firmware/uf2_image.h"
 #include "platform/files.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/utf.h"
+#include "uf2/image_map.h"
+#include "uf2/image_role.h"
+#include "uf2/uf2_image.h"
 
 namespace fg::testing {
 

@@ -1,4 +1,4 @@
-#include "firmware/image_role.h"
+#include "uf2/image_role.h"
 
 #include <gtest/gtest.h>
 

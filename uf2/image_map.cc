@@ -1,11 +1,11 @@
-#include "firmware/image_map.h"
+#include "uf2/image_map.h"
 
 #include <algorithm>
 #include <array>
 #include <string_view>
 
-#include "firmware/uf2_image.h"
 #include "platform/sha256.h"
+#include "uf2/uf2_image.h"
 
 namespace fg {
 

@@ -1,8 +1,8 @@
 // A UF2 file read into its 512-byte blocks, exactly as written: nothing is judged here except
 // whether each block carries the three magic numbers. Deciding whether the blocks make a good
 // image is uf2_checks.h; what they put into memory is image_map.h.
-#ifndef FINGRAIL_FIRMWARE_UF2_IMAGE_H_
-#define FINGRAIL_FIRMWARE_UF2_IMAGE_H_
+#ifndef FINGRAIL_UF2_UF2_IMAGE_H_
+#define FINGRAIL_UF2_UF2_IMAGE_H_
 
 #include <array>
 #include <cstdint>
@@ -51,4 +51,4 @@ ParsedUf2 ParseUf2(std::string_view file);
 
 }  // namespace fg
 
-#endif  // FINGRAIL_FIRMWARE_UF2_IMAGE_H_
+#endif  // FINGRAIL_UF2_UF2_IMAGE_H_

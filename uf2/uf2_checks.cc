@@ -1,4 +1,4 @@
-#include "firmware/uf2_checks.h"
+#include "uf2/uf2_checks.h"
 
 #include <algorithm>
 

@@ -1,15 +1,15 @@
 // Everything the program wants to know about one UF2 file: whether it is a good keyboard image,
 // its role, its two hashes and where it sits in flash.
-#ifndef FINGRAIL_FIRMWARE_UF2_ANALYSIS_H_
-#define FINGRAIL_FIRMWARE_UF2_ANALYSIS_H_
+#ifndef FINGRAIL_UF2_UF2_ANALYSIS_H_
+#define FINGRAIL_UF2_UF2_ANALYSIS_H_
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "firmware/image_role.h"
-#include "firmware/uf2_checks.h"
+#include "uf2/image_role.h"
+#include "uf2/uf2_checks.h"
 
 namespace fg {
 
@@ -33,4 +33,4 @@ Uf2Analysis AnalyzeUf2(std::string_view file);
 
 }  // namespace fg
 
-#endif  // FINGRAIL_FIRMWARE_UF2_ANALYSIS_H_
+#endif  // FINGRAIL_UF2_UF2_ANALYSIS_H_

@@ -1,8 +1,8 @@
 // Whether a parsed UF2 file is a well-formed application image for the keyboard's nRF52840: the
 // application sits between the S140 SoftDevice (which ends at 0x26000) and the UF2 bootloader
 // (which starts at 0xEA000), in whole 256-byte flash pages, one contiguous run of blocks.
-#ifndef FINGRAIL_FIRMWARE_UF2_CHECKS_H_
-#define FINGRAIL_FIRMWARE_UF2_CHECKS_H_
+#ifndef FINGRAIL_UF2_UF2_CHECKS_H_
+#define FINGRAIL_UF2_UF2_CHECKS_H_
 
 #include <cstdint>
 #include <span>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "firmware/uf2_image.h"
+#include "uf2/uf2_image.h"
 
 namespace fg {
 
@@ -49,4 +49,4 @@ Uf2Validation ValidateUf2(const ParsedUf2& parsed, uint32_t expected_start);
 
 }  // namespace fg
 
-#endif  // FINGRAIL_FIRMWARE_UF2_CHECKS_H_
+#endif  // FINGRAIL_UF2_UF2_CHECKS_H_

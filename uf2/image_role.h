@@ -1,11 +1,11 @@
 // What an image is for, read from its content: ZMK builds name their split role in the firmware
 // ("ble_central" / "ble_peripheral"), and the settings-reset build carries its banner text.
-#ifndef FINGRAIL_FIRMWARE_IMAGE_ROLE_H_
-#define FINGRAIL_FIRMWARE_IMAGE_ROLE_H_
+#ifndef FINGRAIL_UF2_IMAGE_ROLE_H_
+#define FINGRAIL_UF2_IMAGE_ROLE_H_
 
 #include <string_view>
 
-#include "firmware/image_map.h"
+#include "uf2/image_map.h"
 
 namespace fg {
 
@@ -28,4 +28,4 @@ bool ImageNamesProduct(std::string_view flat_image, std::string_view name);
 
 }  // namespace fg
 
-#endif  // FINGRAIL_FIRMWARE_IMAGE_ROLE_H_
+#endif  // FINGRAIL_UF2_IMAGE_ROLE_H_

@@ -1,10 +1,10 @@
-#include "firmware/uf2_checks.h"
+#include "uf2/uf2_checks.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "firmware/testing/bundle_fixture.h"
+#include "uf2/testing/uf2_fixture.h"
 
 namespace fg {
 namespace {

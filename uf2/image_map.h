@@ -1,15 +1,15 @@
 // What a UF2 file puts into flash: its payloads reduced to contiguous regions in address order.
 // Two files with different block layouts but the same flash content give the same map, which is
 // what the application content hash is computed over.
-#ifndef FINGRAIL_FIRMWARE_IMAGE_MAP_H_
-#define FINGRAIL_FIRMWARE_IMAGE_MAP_H_
+#ifndef FINGRAIL_UF2_IMAGE_MAP_H_
+#define FINGRAIL_UF2_IMAGE_MAP_H_
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "firmware/uf2_image.h"
+#include "uf2/uf2_image.h"
 
 namespace fg {
 
@@ -40,4 +40,4 @@ std::optional<std::string> AppContentHash(const ImageMap& map);
 
 }  // namespace fg
 
-#endif  // FINGRAIL_FIRMWARE_IMAGE_MAP_H_
+#endif  // FINGRAIL_UF2_IMAGE_MAP_H_

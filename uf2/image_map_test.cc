@@ -1,8 +1,8 @@
-#include "firmware/image_map.h"
+#include "uf2/image_map.h"
 
 #include <gtest/gtest.h>
 
-#include "firmware/testing/bundle_fixture.h"
+#include "uf2/testing/uf2_fixture.h"
 
 namespace fg {
 namespace {

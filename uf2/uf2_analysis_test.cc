@@ -1,9 +1,9 @@
-#include "firmware/uf2_analysis.h"
+#include "uf2/uf2_analysis.h"
 
 #include <gtest/gtest.h>
 
-#include "firmware/testing/bundle_fixture.h"
 #include "platform/sha256.h"
+#include "uf2/testing/uf2_fixture.h"
 
 namespace fg {
 namespace {

@@ -1,8 +1,8 @@
-#include "firmware/uf2_image.h"
+#include "uf2/uf2_image.h"
 
 #include <gtest/gtest.h>
 
-#include "firmware/testing/bundle_fixture.h"
+#include "uf2/testing/uf2_fixture.h"
 
 namespace fg {
 namespace {

@@ -1,4 +1,4 @@
-#include "firmware/uf2_image.h"
+#include "uf2/uf2_image.h"
 
 #include <cstring>
 

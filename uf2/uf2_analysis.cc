@@ -1,10 +1,10 @@
-#include "firmware/uf2_analysis.h"
+#include "uf2/uf2_analysis.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "firmware/image_map.h"
 #include "platform/sha256.h"
+#include "uf2/image_map.h"
 
 namespace fg {
 
