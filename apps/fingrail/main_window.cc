@@ -227,6 +227,7 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
       // A write the recovery page handed over completes its step when it is written.
       flow.on_job_end = [this](const JobEnd& end) {
         if (recovery_page_) recovery_page_->OnJobEnd(end);
+        if (firmware_page_) firmware_page_->OnJobEnd();
         RefreshStatusBand();
       };
       flash_ = std::make_unique<FlashFlow>(std::move(flow));

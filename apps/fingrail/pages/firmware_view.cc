@@ -52,11 +52,18 @@ void FirmwareView::SetActive(bool active) {
   PageView::SetActive(active);
   if (active) {
     scroll_ = 0;
-    stale_ = true;
+    Load();
   }
 }
 
+void FirmwareView::OnJobEnd() {
+  // A write changes the sides, the shelf's references and the history.
+  Load();
+  if (owner_ && active_) InvalidateRect(owner_, nullptr, FALSE);
+}
+
 void FirmwareView::Load() {
+  if (!db_ || !shelf_) return;
   Shown s;
   std::optional<std::vector<LogicalKeyboard>> keyboards = ListKeyboards(*db_);
   s.incomplete = !keyboards;
@@ -78,7 +85,6 @@ void FirmwareView::Load() {
   s.incomplete = s.incomplete || !history;
   if (history) s.history = std::move(*history);
   shown_ = std::move(s);
-  stale_ = false;
 }
 
 RECT FirmwareView::ButtonRect(const std::wstring& text) const {
@@ -106,10 +112,8 @@ void FirmwareView::Paint(HDC dc) {
   IntersectClipRect(dc, area_.left, area_.top, area_.right, area_.bottom);
   int y = top;
   if (context_.flow->state() != WriteState::kNoJob) {
-    stale_ = true;  // a job may change every part of the page
     y = PaintJob(dc, x, y, right);
   } else {
-    if (stale_) Load();
     if (shown_.incomplete) y = Line(dc, Text(kTextRecordsUnread), x, y, right, palette::kRed) + Scale(8, dpi_);
     y = PaintImport(dc, x, y, right);
     y = PaintKeyboards(dc, x, y + Scale(12, dpi_), right);
@@ -602,7 +606,6 @@ void FirmwareView::Run(const PageAction& a) {
   FlashFlow* flow = context_.flow;
   if (!db_ || !flow || !shelf_) return;
   message_.clear();
-  stale_ = true;
   const int64_t now = now_ms_();
   const auto mark_good = [&](int64_t keyboard_id, Side side, int64_t image) {
     const std::optional<LogicalKeyboard> keyboard = LoadKeyboard(*db_, keyboard_id);
@@ -689,6 +692,7 @@ bool FirmwareView::OnClick(POINT p) {
   const std::optional<PageAction> action = buttons_.At(p);
   if (!action) return false;
   Run(*action);
+  Load();  // what the action changed is read now, never while painting
   if (owner_) InvalidateRect(owner_, nullptr, FALSE);
   if (changed) changed();
   return true;

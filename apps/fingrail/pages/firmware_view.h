@@ -49,6 +49,8 @@ class FirmwareView : public PageView {
   void RequestWrite(int64_t image, int64_t keyboard, Side side);
   // Queues the jobs behind any job in progress; a new first job starts with the Studio choice unmade.
   void StartJobs(const std::vector<WriteJob>& jobs);
+  // A job ended (written, refused or stopped): the page reads what it shows again.
+  void OnJobEnd();
 
   const std::vector<std::wstring>& drawn_texts() const { return drawn_; }
   // The first button drawn with this text; empty when there is none.
@@ -126,7 +128,6 @@ class FirmwareView : public PageView {
   FirmwarePageContext context_;
   TextLookup texts_;
   Shown shown_;
-  bool stale_ = true;
   std::unique_ptr<FirmwareShelf> shelf_;
   std::optional<ImportOutcome> import_;
   std::optional<int64_t> pending_delete_;

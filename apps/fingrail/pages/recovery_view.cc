@@ -45,7 +45,7 @@ void RecoveryView::SetActive(bool active) {
   if (!active && name_field_) ShowWindow(name_field_, SW_HIDE);
   if (active) {
     scroll_ = 0;
-    stale_ = true;
+    Load();
   }
 }
 
@@ -55,10 +55,10 @@ std::optional<ShelfImage> RecoveryView::ImageForStep(const LogicalKeyboard& keyb
 }
 
 void RecoveryView::Load() {
+  if (!db_ || !shelf_) return;
   keyboard_ = CurrentKeyboard(*db_);
   stored_ = keyboard_ ? ReadRecoverySteps(*db_, keyboard_->logical_keyboard_id) : std::vector<int>();
   for (int step = 2; step <= 5; ++step) step_images_[step] = keyboard_ ? ImageForStep(*keyboard_, step) : std::nullopt;
-  stale_ = false;
 }
 
 int RecoveryView::Line(HDC dc, const std::wstring& text, int x, int y, int right, COLORREF colour) {
@@ -92,7 +92,6 @@ void RecoveryView::Paint(HDC dc) {
     const int columns_top = y + Scale(8, dpi_);
     y = Line(dc, LoadText(instance_, kTextResetTitle), x, columns_top, left_right, palette::kPrimaryText);
     y = Line(dc, LoadText(instance_, kTextResetLoses), x, y, left_right, palette::kRed) + Scale(6, dpi_);
-    if (stale_) Load();
     const std::optional<LogicalKeyboard>& keyboard = keyboard_;
     if (!keyboard) {
       y = Line(dc, LoadText(instance_, kTextRegisterFirst), x, y, left_right, palette::kSecondaryText);
@@ -189,7 +188,6 @@ int RecoveryView::PaintSteps(HDC dc, int x, int y, int right) {
 
 void RecoveryView::Run(int action) {
   error_.clear();
-  stale_ = true;
   if (action == kActToFirmware) {
     if (context_.show_firmware) context_.show_firmware();
     return;
@@ -229,7 +227,11 @@ void RecoveryView::Run(int action) {
 }
 
 void RecoveryView::OnJobEnd(const JobEnd& end) {
-  stale_ = true;  // any write may change the images the steps would write
+  CompletePendingStep(end);
+  Load();  // any write may change the images the steps would write
+}
+
+void RecoveryView::CompletePendingStep(const JobEnd& end) {
   if (!pending_ || !db_) return;
   if (!CompletesPendingStep(pending_->second, end)) return;  // a refused write keeps the step open
   if (const std::optional<LogicalKeyboard> keyboard = LoadKeyboard(*db_, end.keyboard)) {
@@ -245,6 +247,7 @@ bool RecoveryView::OnClick(POINT p) {
   const std::optional<int> action = buttons_.At(p);
   if (!action) return false;
   Run(*action);
+  Load();  // what the step changed is read now, never while painting
   if (owner_) InvalidateRect(owner_, nullptr, FALSE);
   if (changed) changed();
   return true;

@@ -51,6 +51,7 @@ class RecoveryView : public PageView {
  private:
   int Line(HDC dc, const std::wstring& text, int x, int y, int right, COLORREF colour);
   int PaintSteps(HDC dc, int x, int y, int right);
+  void CompletePendingStep(const JobEnd& end);
   void Run(int action);
   // The image a write step (2..5) writes for the keyboard, if the shelf has one.
   std::optional<ShelfImage> ImageForStep(const LogicalKeyboard& keyboard, int step);
@@ -60,7 +61,6 @@ class RecoveryView : public PageView {
 
   RecoveryPageContext context_;
   std::unique_ptr<FirmwareShelf> shelf_;
-  bool stale_ = true;
   std::optional<LogicalKeyboard> keyboard_;
   std::vector<int> stored_;
   std::optional<ShelfImage> step_images_[6];  // by step; 2..5 used
