@@ -7,11 +7,7 @@
 #include "apps/fingrail/host_keyboard.h"
 #include "apps/fingrail/ime_name.h"
 #include "apps/fingrail/keystroke_router.h"
-#include "apps/fingrail/pages/firmware_view.h"
-#include "apps/fingrail/pages/keyboards_view.h"
-#include "apps/fingrail/pages/keymap_view.h"
-#include "apps/fingrail/pages/practice_view.h"
-#include "apps/fingrail/pages/recovery_view.h"
+#include "apps/fingrail/practice_input.h"
 #include "apps/fingrail/resource_text.h"
 #include "apps/fingrail/text_table.h"
 #include "apps/fingrail/ui/palette.h"
@@ -114,8 +110,7 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
       flow.synchronous = options_.scan_inline && !options_.writer_on_thread;
       // A write the recovery page handed over completes its step when it is written.
       flow.on_job_end = [this](const JobEnd& end) {
-        if (RecoveryView* page = pages_->recovery_if_made()) page->OnJobEnd(end);
-        if (FirmwareView* page = pages_->firmware_if_made()) page->OnJobEnd();
+        pages_->JobEnded(end);
         RefreshStatusBand();
       };
       flash_ = std::make_unique<FlashFlow>(std::move(flow));
@@ -172,9 +167,7 @@ void MainWindow::RegistrationsChanged() {
   keyboards_->Reload();
   ReloadKeymap();
   // A page in the background reads everything again when it is shown.
-  if (PracticeView* practice = pages_ ? pages_->practice_if_made() : nullptr; practice && practice->active()) {
-    practice->Reload();
-  }
+  if (pages_) pages_->RegistrationsChanged();
   RefreshStatusBand();
   if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
 }
@@ -221,7 +214,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_DESTROY:
       // A round still running is stored as stopped while the database is still open, and a write
       // in progress is waited for and recorded.
-      if (PracticeView* practice = pages_ ? pages_->practice_if_made() : nullptr) practice->Leave();
+      if (PracticeInput* practice = pages_ ? pages_->practice_input() : nullptr) practice->Leave();
       if (flash_) flash_->Shutdown();
       StopScanWorker();
       KillTimer(hwnd_, kScanTimer);
@@ -234,11 +227,11 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       ColourTitleBar(LOWORD(wparam) != WA_INACTIVE);
       if (LOWORD(wparam) == WA_INACTIVE) {
         translator_.ForgetKeyState();
-        if (PracticeView* practice = PracticeInFront()) practice->Deactivated();
+        if (PracticeInput* practice = PracticeInFront()) practice->Deactivated();
       }
       return 0;
     case WM_TIMER:
-      if (PracticeView* practice = PracticeInFront(); practice && wparam == kPracticeTimer) practice->Tick();
+      if (PracticeInput* practice = PracticeInFront(); practice && wparam == kPracticeTimer) practice->Tick();
       if (wparam == kScanTimer) {
         StartDeviceScan();
         if (flash_ && flash_->wants_timer()) {
@@ -272,10 +265,10 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       RefreshStatusBand();
       return 0;
     case WM_KEYDOWN:
-      if (PracticeView* practice = PracticeInFront(); practice && practice->OnKeyDown(static_cast<UINT>(wparam))) return 0;
+      if (PracticeInput* practice = PracticeInFront(); practice && practice->OnKeyDown(static_cast<UINT>(wparam))) return 0;
       return DefWindowProcW(hwnd_, message, wparam, lparam);
     case WM_INPUTLANGCHANGE:
-      if (PracticeView* practice = PracticeInFront()) practice->InputLanguageChanged();
+      if (PracticeInput* practice = PracticeInFront()) practice->InputLanguageChanged();
       return DefWindowProcW(hwnd_, message, wparam, lparam);
     case WM_SIZE:
       InvalidateRect(hwnd_, nullptr, FALSE);
@@ -343,11 +336,9 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_COMMAND: {
       const int id = LOWORD(wparam);
-      if (KeymapView* keymap = pages_ ? pages_->keymap_if_made() : nullptr;
-          keymap && id == kLookupFieldId && HIWORD(wparam) == EN_CHANGE) {
-        keymap->OnLookupChanged();
-        return 0;
-      }
+      // A control's notification goes to its page if that is made; none is made for it.
+      PageView* page = pages_ && current_page_ < kSettingsPage ? pages_->IfMade(static_cast<PageId>(current_page_)) : nullptr;
+      if (page && page->OnCommand(wparam, lparam)) return 0;
       if (id >= 1101 && id <= 1105) SwitchPage(id - 1100);
       if (id == 1106) SwitchPage(0);
       if (id >= 1120 && id <= 1124) {
@@ -394,13 +385,7 @@ void MainWindow::ReloadKeymap() {
   }
   keymap_notice_ = in_force_.notice_text();
   if (!change.any) return;
-  // Pages that hold on to the keymap's identity or show it start over with the new one.
-  if (!pages_) return;
-  if (PracticeView* practice = pages_->practice_if_made()) {
-    practice->SetKeymapIdentity(in_force_.keymap_hash(), in_force_.compat_fingerprint());
-    if (practice->active()) practice->Reload();
-  }
-  if (KeymapView* keymap = pages_->keymap_if_made(); keymap && change.keymap) keymap->Reset();
+  if (pages_) pages_->KeymapChanged(change.keymap);
 }
 
 void MainWindow::UpdateDpi(int dpi) {
@@ -470,10 +455,7 @@ void MainWindow::ReceiveSnapshot(std::unique_ptr<DeviceSnapshot> snapshot) {
   ++snapshots_received_;
   LogUnknownDevices(*snapshot);
   if (keyboards_->OnSnapshot(*snapshot, scan_started_at_)) InvalidateRect(hwnd_, nullptr, FALSE);
-  if (KeyboardsView* keyboards = pages_ ? pages_->keyboards_if_made() : nullptr) {
-    keyboards->OnSnapshot();
-    if (KeyboardsPageShown()) InvalidateRect(hwnd_, nullptr, FALSE);
-  }
+  if (pages_ && pages_->SnapshotArrived()) InvalidateRect(hwnd_, nullptr, FALSE);
   // A write's wait goes on whatever page is in front.
   if (flash_ && flash_->wants_timer()) {
     flash_->OnSnapshot(*snapshot, scan_started_at_);
@@ -560,8 +542,8 @@ PageView* MainWindow::PageAt(int tab) {
 
 PageView* MainWindow::CurrentPage() { return PageAt(current_page_); }
 
-PracticeView* MainWindow::PracticeInFront() const {
-  return pages_ && current_page_ == kPracticePage ? pages_->practice_if_made() : nullptr;
+PracticeInput* MainWindow::PracticeInFront() const {
+  return pages_ && current_page_ == kPracticePage ? pages_->practice_input() : nullptr;
 }
 
 void MainWindow::OnRawInput(HRAWINPUT input) {
@@ -607,10 +589,7 @@ void MainWindow::ConfirmationKeystroke(DeviceHandle device, const RawKeystroke& 
       event && in_force_.route_finder() ? KeySide(*in_force_.route_finder(), in_force_.layout(), *event)
                                       : std::optional<Side>();
   if (keyboards_->OnConfirmationKeystroke(device, side)) InvalidateRect(hwnd_, nullptr, FALSE);
-  if (KeyboardsPageShown()) {
-    pages_->keyboards_if_made()->OnKeystroke(device);
-    InvalidateRect(hwnd_, nullptr, FALSE);
-  }
+  if (pages_ && pages_->ConfirmationKeystroke(device)) InvalidateRect(hwnd_, nullptr, FALSE);
   FlashKeystroke(device, event);
 }
 
@@ -622,14 +601,14 @@ void MainWindow::CountKeystroke(DeviceHandle device, const RawKeystroke& keystro
   }
   ShowIgnored(owner);
   if (const std::optional<LayerSignal> signal = LayerIndicatorFor(in_force_.keymap(), keystroke)) {
-    if (PracticeView* practice = PracticeInFront()) practice->OnLayerSignal(signal->layer, signal->held);
+    if (PracticeInput* practice = PracticeInFront()) practice->OnLayerSignal(signal->layer, signal->held);
     return;
   }
   if (std::optional<KeyEvent> event = translator_.Translate(device, keystroke)) {
     FlashKeystroke(device, event);
     last_key_kind_ = owner.kind == EndpointKind::kBleHid ? EndpointKind::kBleHid : EndpointKind::kUsbHid;
     ++counted_keys_;
-    if (PracticeView* practice = PracticeInFront()) {
+    if (PracticeInput* practice = PracticeInFront()) {
       practice->OnKey(*event, last_key_kind_ == EndpointKind::kBleHid ? kEndpointBle : kEndpointUsb);
     }
     last_key_event_ = std::move(event);
@@ -662,7 +641,7 @@ void MainWindow::ShowIgnored(const KeystrokeOwner& owner) {
   const std::wstring line = reason.empty() ? std::wstring() : LoadText(instance_, kTextIgnored, reason);
   if (line == ignored_input_) return;
   ignored_input_ = line;
-  if (PracticeView* practice = pages_ ? pages_->practice_if_made() : nullptr) practice->ShowIgnored(line);
+  if (PracticeInput* practice = pages_ ? pages_->practice_input() : nullptr) practice->ShowIgnored(line);
 }
 
 int MainWindow::TabAt(POINT p) const {
@@ -713,10 +692,6 @@ void MainWindow::ActivateSettingsSubPage() {
   }
 }
 
-bool MainWindow::KeyboardsPageShown() const {
-  return pages_ && pages_->keyboards_if_made() && current_page_ == kSettingsPage && sub_page_ == 0;
-}
-
 std::wstring ProgramVersion() { return L"" FINGRAIL_VERSION; }
 
 void MainWindow::Paint() {
@@ -748,7 +723,7 @@ void MainWindow::PaintRegion(HDC target, const RECT& client, HRGN region) {
   RECT bounds = {};
   GetRgnBox(region, &bounds);
   SelectClipRgn(back_dc_, region);
-  PracticeView* practice = pages_ ? pages_->practice_if_made() : nullptr;
+  PracticeInput* practice = pages_ ? pages_->practice_input() : nullptr;
   if (practice) practice->set_clip(region);
   IntersectRect(&clip_, &bounds, &client);
   Render(back_dc_, client);

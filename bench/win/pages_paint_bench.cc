@@ -89,9 +89,9 @@ int Run(HINSTANCE instance) {
         for (int i = 0; i < 5; ++i) {
           const double t0 = NowMs();
           if (page == 0) {
-            window.today()->SetActive(true);
+            window.pages()->today()->SetActive(true);
           } else {
-            window.analysis()->Rebuild();
+            window.pages()->analysis()->Rebuild();
           }
           data = std::min(data, NowMs() - t0);
         }

@@ -46,6 +46,7 @@ class KeymapView : public PageView {
   void Reset();
   // The lookup box changed.
   void OnLookupChanged();
+  bool OnCommand(WPARAM wparam, LPARAM lparam) override;
 
   void ShowLayer(int layer);
   void ShowPlan();
