@@ -31,13 +31,8 @@ AppPages::~AppPages() = default;
 PageView* AppPages::Get(PageId id) {
   std::unique_ptr<PageView>& page = pages_[static_cast<size_t>(id)];
   if (!page) {
-    // A page's controls notify the window while the page is being made; it is not there yet.
-    if (making_[static_cast<size_t>(id)]) return nullptr;
-    making_[static_cast<size_t>(id)] = true;
-    std::unique_ptr<PageView> made = Make(id);
-    making_[static_cast<size_t>(id)] = false;
-    if (!made) return nullptr;
-    page = std::move(made);
+    page = Make(id);
+    if (!page) return nullptr;
     page->set_owner(env_.owner);
     if (!page->changed) page->changed = env_.refresh_status_band;
     if (env_.lay_out) env_.lay_out(id, *page);
@@ -66,6 +61,7 @@ std::unique_ptr<PageView> AppPages::Make(PageId id) {
 std::unique_ptr<PageView> AppPages::MakePractice() {
   const MainWindowOptions& o = *env_.options;
   KeyboardInForce& in_force = *env_.in_force;
+  ConnectedKeyboards& keyboards = *env_.keyboards;
   PracticeContext context;
   context.keymap = &in_force.keymap();
   context.layout = &in_force.layout();
@@ -73,7 +69,7 @@ std::unique_ptr<PageView> AppPages::MakePractice() {
   context.renderer = env_.renderer;
   context.keymap_hash = in_force.keymap_hash();
   context.compat_fingerprint = in_force.compat_fingerprint();
-  context.selected_keyboard = [keyboards = env_.keyboards] { return keyboards->selected(); };
+  context.selected_keyboard = [&keyboards] { return keyboards.selected(); };
   context.monotonic_ms = o.monotonic_ms;
   context.keyboard_connected = [this] { return env_.keyboard_presence() != 0; };
   context.caps_lock_on = [] { return (GetKeyState(VK_CAPITAL) & 1) != 0; };
@@ -89,12 +85,14 @@ std::unique_ptr<PageView> AppPages::MakePractice() {
 
 std::unique_ptr<PageView> AppPages::MakeToday() {
   const MainWindowOptions& o = *env_.options;
+  KeyboardInForce& in_force = *env_.in_force;
+  ConnectedKeyboards& keyboards = *env_.keyboards;
   auto today = std::make_unique<TodayView>(env_.instance, o.database, o.now_ms,
-                                           [in_force = env_.in_force, keyboards = env_.keyboards]() -> std::optional<InsightKeyboard> {
-                                             if (!keyboards->selected() || !in_force->layout().ok) return std::nullopt;
-                                             return InsightKeyboard{keyboards->selected()->logical_keyboard_id,
-                                                                    in_force->compat_fingerprint(), &in_force->keymap(),
-                                                                    &in_force->layout()};
+                                           [&in_force, &keyboards]() -> std::optional<InsightKeyboard> {
+                                             if (!keyboards.selected() || !in_force.layout().ok) return std::nullopt;
+                                             return InsightKeyboard{keyboards.selected()->logical_keyboard_id,
+                                                                    in_force.compat_fingerprint(), &in_force.keymap(),
+                                                                    &in_force.layout()};
                                            });
   today->open_registration = [this] { env_.show_settings_sub_page(0); };
   today->start_round = [this](int32_t stage, PracticeFilter filter, int32_t minutes, const std::string& topic) {
@@ -106,14 +104,16 @@ std::unique_ptr<PageView> AppPages::MakeToday() {
 
 std::unique_ptr<PageView> AppPages::MakeAnalysis() {
   const MainWindowOptions& o = *env_.options;
+  KeyboardInForce& in_force = *env_.in_force;
+  ConnectedKeyboards& keyboards = *env_.keyboards;
   AnalysisContext context;
-  context.keyboard = [in_force = env_.in_force, keyboards = env_.keyboards]() -> std::optional<InsightKeyboard> {
-    if (!keyboards->selected() || !in_force->layout().ok) return std::nullopt;
-    return InsightKeyboard{keyboards->selected()->logical_keyboard_id, in_force->compat_fingerprint(),
-                           &in_force->keymap(), &in_force->layout()};
+  context.keyboard = [&in_force, &keyboards]() -> std::optional<InsightKeyboard> {
+    if (!keyboards.selected() || !in_force.layout().ok) return std::nullopt;
+    return InsightKeyboard{keyboards.selected()->logical_keyboard_id, in_force.compat_fingerprint(),
+                           &in_force.keymap(), &in_force.layout()};
   };
-  context.keyboard_label = [keyboards = env_.keyboards] {
-    return keyboards->selected() ? keyboards->selected()->user_label : std::string();
+  context.keyboard_label = [&keyboards] {
+    return keyboards.selected() ? keyboards.selected()->user_label : std::string();
   };
   context.renderer = env_.renderer;
   auto analysis = std::make_unique<AnalysisView>(env_.instance, o.database, o.now_ms, std::move(context));
@@ -127,15 +127,16 @@ std::unique_ptr<PageView> AppPages::MakeAnalysis() {
 std::unique_ptr<PageView> AppPages::MakeJisPlan() {
   const MainWindowOptions& o = *env_.options;
   KeyboardInForce& in_force = *env_.in_force;
+  ConnectedKeyboards& keyboards = *env_.keyboards;
   JisPlanContext jis;
   jis.keymap = &in_force.keymap();
   jis.layout = &in_force.layout();
-  jis.target = [options = env_.options, in_force = env_.in_force, keyboards = env_.keyboards] {
+  jis.target = [&o, &in_force, &keyboards] {
     JisPlanTarget target;
-    target.db = options->database;
-    if (keyboards->selected()) target.keyboard_id = keyboards->selected()->logical_keyboard_id;
-    target.keymap_hash = in_force->keymap_hash();
-    target.own_keymap_read = in_force->keymap().ok;
+    target.db = o.database;
+    if (keyboards.selected()) target.keyboard_id = keyboards.selected()->logical_keyboard_id;
+    target.keymap_hash = in_force.keymap_hash();
+    target.own_keymap_read = in_force.keymap().ok;
     return target;
   };
   jis.choose_file = o.choose_profile_file ? o.choose_profile_file : ChooseProfileFileWithDialog;
@@ -183,20 +184,22 @@ std::unique_ptr<PageView> AppPages::MakeKeyboards() {
 
 std::unique_ptr<PageView> AppPages::MakePrefs() {
   const MainWindowOptions& o = *env_.options;
-  return std::make_unique<PrefsView>(env_.instance, o.database, o.now_ms, [keyboards = env_.keyboards] {
-    return keyboards->selected() ? keyboards->selected()->logical_keyboard_id : std::string();
+  ConnectedKeyboards& keyboards = *env_.keyboards;
+  return std::make_unique<PrefsView>(env_.instance, o.database, o.now_ms, [&keyboards] {
+    return keyboards.selected() ? keyboards.selected()->logical_keyboard_id : std::string();
   });
 }
 
 std::unique_ptr<PageView> AppPages::MakeFingers() {
   const MainWindowOptions& o = *env_.options;
   KeyboardInForce& in_force = *env_.in_force;
+  ConnectedKeyboards& keyboards = *env_.keyboards;
   FingersPageContext context;
   context.layout = &in_force.layout();
   context.keymap = &in_force.keymap();
   context.renderer = env_.renderer;
   context.keymap_hash = &in_force.keymap_hash();
-  context.selected_keyboard = [keyboards = env_.keyboards] { return keyboards->selected(); };
+  context.selected_keyboard = [&keyboards] { return keyboards.selected(); };
   auto page = std::make_unique<FingersView>(env_.instance, o.database, o.now_ms, context);
   page->fingers_changed = env_.registrations_changed;
   return page;
@@ -228,40 +231,10 @@ FingersView* AppPages::fingers() { return static_cast<FingersView*>(Get(PageId::
 DataView* AppPages::data() { return static_cast<DataView*>(Get(PageId::kData)); }
 RecoveryView* AppPages::recovery() { return static_cast<RecoveryView*>(Get(PageId::kRecovery)); }
 
-PracticeInput* AppPages::practice_input() const { return static_cast<PracticeView*>(IfMade(PageId::kPractice)); }
-
-void AppPages::RegistrationsChanged() {
-  auto* page = static_cast<PracticeView*>(IfMade(PageId::kPractice));
-  if (page && page->active()) page->Reload();
-}
-
-void AppPages::KeymapChanged(bool keymap_itself) {
-  // Pages that hold on to the keymap's identity or show it start over with the new one.
-  if (auto* page = static_cast<PracticeView*>(IfMade(PageId::kPractice))) {
-    page->SetKeymapIdentity(env_.in_force->keymap_hash(), env_.in_force->compat_fingerprint());
-    if (page->active()) page->Reload();
-  }
-  auto* keymap = static_cast<KeymapView*>(IfMade(PageId::kKeymap));
-  if (keymap && keymap_itself) keymap->Reset();
-}
-
-bool AppPages::SnapshotArrived() {
-  auto* page = static_cast<KeyboardsView*>(IfMade(PageId::kKeyboards));
-  if (!page) return false;
-  page->OnSnapshot();
-  return page->active();
-}
-
-bool AppPages::ConfirmationKeystroke(DeviceHandle device) {
-  auto* page = static_cast<KeyboardsView*>(IfMade(PageId::kKeyboards));
-  if (!page || !page->active()) return false;
-  page->OnKeystroke(device);
-  return true;
-}
-
-void AppPages::JobEnded(const JobEnd& end) {
-  if (auto* page = static_cast<RecoveryView*>(IfMade(PageId::kRecovery))) page->OnJobEnd(end);
-  if (auto* page = static_cast<FirmwareView*>(IfMade(PageId::kFirmware))) page->OnJobEnd();
-}
+PracticeView* AppPages::practice_if_made() const { return static_cast<PracticeView*>(IfMade(PageId::kPractice)); }
+KeymapView* AppPages::keymap_if_made() const { return static_cast<KeymapView*>(IfMade(PageId::kKeymap)); }
+KeyboardsView* AppPages::keyboards_if_made() const { return static_cast<KeyboardsView*>(IfMade(PageId::kKeyboards)); }
+FirmwareView* AppPages::firmware_if_made() const { return static_cast<FirmwareView*>(IfMade(PageId::kFirmware)); }
+RecoveryView* AppPages::recovery_if_made() const { return static_cast<RecoveryView*>(IfMade(PageId::kRecovery)); }
 
 }  // namespace fg

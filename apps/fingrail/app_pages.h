@@ -12,7 +12,6 @@
 #include <string>
 
 #include "apps/fingrail/page_view.h"
-#include "keyboard/key_translator.h"
 #include "platform/text_ids.h"
 
 namespace fg {
@@ -27,14 +26,12 @@ class JisPlanView;
 class KeyboardInForce;
 class KeyboardsView;
 class KeymapView;
-class PracticeInput;
 class PracticeView;
 class PrefsView;
 class RecoveryView;
 class TextRenderer;
 class TodayView;
 struct DeviceSnapshot;
-struct JobEnd;
 struct MainWindowOptions;
 
 // The main tabs first, in tab order, then the settings sub-pages in theirs, then the JIS plan that
@@ -113,20 +110,12 @@ class AppPages {
   FingersView* fingers();
   DataView* data();
   RecoveryView* recovery();
-  // The practice page when it was made, as the window hands it keystrokes and key messages.
-  PracticeInput* practice_input() const;
-
-  // What the window tells the pages; pages not made yet read it when they are.
-  // The registrations changed: a practice page in front reads everything again.
-  void RegistrationsChanged();
-  // Another keymap, keymap version or JIS confirmation is in force.
-  void KeymapChanged(bool keymap_itself);
-  // A device scan arrived; true when the page that shows it is in front.
-  bool SnapshotArrived();
-  // A key down of a device while the keyboard settings are in front; true when the page showed it.
-  bool ConfirmationKeystroke(DeviceHandle device);
-  // A firmware write ended (written, refused or stopped).
-  void JobEnded(const JobEnd& end);
+  // The same, without making the page.
+  PracticeView* practice_if_made() const;
+  KeymapView* keymap_if_made() const;
+  KeyboardsView* keyboards_if_made() const;
+  FirmwareView* firmware_if_made() const;
+  RecoveryView* recovery_if_made() const;
 
  private:
   std::unique_ptr<PageView> Make(PageId id);
@@ -143,7 +132,6 @@ class AppPages {
 
   PageEnvironment env_;
   std::array<std::unique_ptr<PageView>, kPageIdCount> pages_;
-  std::array<bool, kPageIdCount> making_ = {};
 };
 
 }  // namespace fg

@@ -67,7 +67,7 @@ class FirmwareJourney : public testing::WindowJourney {
     ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), options_));
     window_.SwitchPage(4);
   }
-  FirmwareView& page() { return *window_.pages()->firmware(); }
+  FirmwareView& page() { return *window_.firmware_page(); }
   bool Shows(const std::wstring& text) {
     return DrewText([&]() -> const std::vector<std::wstring>& { return page().drawn_texts(); }, text);
   }
@@ -235,7 +235,7 @@ TEST_F(FirmwareJourney, TheSettingsResetIsWalkedStepByStep) {
   ASSERT_EQ(ShelfSize(), 3u);
   window_.SwitchPage(5);
   SendMessageW(window_.hwnd(), WM_COMMAND, MAKEWPARAM(1124, 0), 0);  // "復旧"
-  RecoveryView& recovery = *window_.pages()->recovery();
+  RecoveryView& recovery = *window_.recovery_page();
   const auto shows = [&](const std::wstring& text) {
     return DrewText([&]() -> const std::vector<std::wstring>& { return recovery.drawn_texts(); }, text);
   };
@@ -285,7 +285,7 @@ TEST_F(FirmwareJourney, TheSettingsResetIsWalkedStepByStep) {
   window_.SwitchPage(4);
   const std::vector<ShelfImage> images = FirmwareShelf(*db_, options_.firmware_folder).ListImages().value();
   for (const ShelfImage& image : images) {
-    if (image.side == Side::kRight && !image.settings_reset()) window_.pages()->firmware()->RequestWrite(image.id, keyboard_.id, Side::kRight);
+    if (image.side == Side::kRight && !image.settings_reset()) window_.firmware_page()->RequestWrite(image.id, keyboard_.id, Side::kRight);
   }
   ASSERT_TRUE(Press(L"ブートローダーを待つ"));
   See({&right_drive_}, true);

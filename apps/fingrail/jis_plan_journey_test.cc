@@ -21,7 +21,7 @@ class JisPlanJourney : public testing::WindowJourney {
     ASSERT_TRUE(EnsureDemoKeyboard(*db_, wall_));
     options_.choose_profile_file = [this](HWND) { return std::optional<std::wstring>(dir_.File(L"jis-profile.json")); };
   }
-  JisPlanView& plan() { return *window_.pages()->jis_plan(); }
+  JisPlanView& plan() { return *window_.jis_plan(); }
   bool Shows(const std::wstring& text) {
     return DrewText([&]() -> const std::vector<std::wstring>& { return plan().drawn_texts(); }, text);
   }
@@ -32,7 +32,7 @@ TEST_F(JisPlanJourney, UsSymbolKeycodesAreShownWithTheirFixes) {
   options_.initial_keymap = fg::testing::ReadSourceFile("keyboard/testdata/jis_us_symbols.keymap");
   ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), options_));
   window_.SwitchPage(3);
-  window_.pages()->keymap()->ShowPlan();
+  window_.keymap_page()->ShowPlan();
   const std::vector<size_t> attention = plan().session().AttentionRows();
   ASSERT_EQ(attention.size(), 18u);
   EXPECT_TRUE(Shows(L"18か所は、JISのPCで別の字が出ます"));
@@ -73,7 +73,7 @@ TEST_F(JisPlanJourney, WithoutAKeyboardNothingThatWouldBeKeptCanBePressed) {
   for (const LogicalKeyboard& k : keyboards) ASSERT_TRUE(DeleteKeyboard(*db_, k.id));
   ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), options_));
   window_.SwitchPage(3);
-  window_.pages()->keymap()->ShowPlan();
+  window_.keymap_page()->ShowPlan();
   EXPECT_TRUE(Shows(L"キーボードを登録するまで、決めたことは保存できません"));
   EXPECT_FALSE(Click(L"この記号を「必ず打てる記号」から外す"));
   EXPECT_FALSE(Click(L"この内容で確定する"));
@@ -83,7 +83,7 @@ TEST_F(JisPlanJourney, WithoutAKeyboardNothingThatWouldBeKeptCanBePressed) {
 TEST_F(JisPlanJourney, TheRecommendedKeymapIsConfirmedAndOpensTheSymbolStages) {
   ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), options_));
   window_.SwitchPage(3);
-  window_.pages()->keymap()->ShowPlan();
+  window_.keymap_page()->ShowPlan();
   EXPECT_TRUE(plan().session().AttentionRows().empty());
   EXPECT_TRUE(Shows(L"記号と数字を出すキーは、すべてJIS配列のPCで出したい字が出ます。"));
   ASSERT_TRUE(plan().session().CanConfirm());
@@ -92,7 +92,7 @@ TEST_F(JisPlanJourney, TheRecommendedKeymapIsConfirmedAndOpensTheSymbolStages) {
   EXPECT_GT(ConfirmedJisVersion(*db_, "kb-001"), 0);
   EXPECT_FALSE(plan().session().CanConfirm());
   // The user stays on the plan, which says what the confirmation opened.
-  EXPECT_TRUE(window_.pages()->keymap()->plan_mode());
+  EXPECT_TRUE(window_.keymap_page()->plan_mode());
   EXPECT_TRUE(Shows(L"確定しました。段5（記号・数字）を練習できます。"));
   EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"jis-plan-confirmed"));
 }
@@ -100,7 +100,7 @@ TEST_F(JisPlanJourney, TheRecommendedKeymapIsConfirmedAndOpensTheSymbolStages) {
 TEST_F(JisPlanJourney, TheKeymapPageExplainsKeysLayersAndRoutes) {
   ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), options_));
   window_.SwitchPage(3);
-  KeymapView& page = *window_.pages()->keymap();
+  KeymapView& page = *window_.keymap_page();
   const auto shows = [&](const std::wstring& text) {
     return DrewText([&]() -> const std::vector<std::wstring>& { return page.drawn_texts(); }, text);
   };
@@ -177,11 +177,11 @@ TEST_F(JisPlanJourney, AFaultyKeymapListsWhatCouldNotBeRead) {
   ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), options_));
   window_.SwitchPage(3);
   fg::testing::Render(window_, 1280, 800);
-  const std::vector<std::wstring>& drawn = window_.pages()->keymap()->drawn_texts();
+  const std::vector<std::wstring>& drawn = window_.keymap_page()->drawn_texts();
   EXPECT_NE(std::find(drawn.begin(), drawn.end(), L"キーマップの中で読めなかった所"), drawn.end());
   EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](const std::wstring& t) { return t.find(L"foo_bar") != std::wstring::npos; }));
   EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"keymap-diagnostics"));
-  KeymapView& page = *window_.pages()->keymap();
+  KeymapView& page = *window_.keymap_page();
   const auto selected_shows = [&](unsigned key, const std::wstring& text) {
     fg::testing::Render(window_, 1280, 800);
     ClickAt(page.KeyRect(key));
@@ -199,7 +199,7 @@ TEST_F(JisPlanJourney, AKeymapThatDoesNotReadClaimsNothing) {
   options_.initial_keymap = "/ {\n  keymap {\n    compatible = \"zmk,keymap\";\n    base { bindings = <&kp A &kp";
   ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), options_));
   window_.SwitchPage(3);
-  KeymapView& page = *window_.pages()->keymap();
+  KeymapView& page = *window_.keymap_page();
   fg::testing::Render(window_, 1280, 800);
   const std::vector<std::wstring>& drawn = page.drawn_texts();
   EXPECT_NE(std::find(drawn.begin(), drawn.end(), L"キーマップを読めませんでした。"), drawn.end());
@@ -234,7 +234,7 @@ TEST_F(JisPlanJourney, CombosAndMacrosAreShownOnTheirLayer) {
   options_.initial_keymap = keymap + ">; };\n  };\n};\n";
   ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), options_));
   window_.SwitchPage(3);
-  KeymapView& page = *window_.pages()->keymap();
+  KeymapView& page = *window_.keymap_page();
   const auto drew = [&](const std::wstring& text) {
     fg::testing::Render(window_, 1280, 800);
     const std::vector<std::wstring>& drawn = page.drawn_texts();
@@ -290,7 +290,7 @@ TEST_F(JisPlanJourney, NineLayersWithLongNamesKeepEveryTabReachable) {
   options_.initial_keymap = keymap + "  };\n};\n";
   ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), options_));
   window_.SwitchPage(3);
-  KeymapView& page = *window_.pages()->keymap();
+  KeymapView& page = *window_.keymap_page();
   for (const auto& [width, height] : {std::pair{1280, 800}, std::pair{960, 600}}) {
     fg::testing::Render(window_, width, height);
     ASSERT_EQ(page.tab_count(), 10u);

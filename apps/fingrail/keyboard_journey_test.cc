@@ -155,7 +155,7 @@ TEST_F(KeyboardJourney, RegisterBothHalvesConfirmTheRightOneAndType) {
 // Clicks the button drawn with `text` (the `nth` of them) in a fresh paint of the page.
 bool ClickButton(MainWindow& window, const std::wstring& text, size_t nth = 0) {
   fg::testing::Render(window, 1280, 800);
-  const RECT r = window.pages()->keyboards()->ButtonRect(text, nth);
+  const RECT r = window.keyboards_page()->ButtonRect(text, nth);
   if (r.right <= r.left) return false;
   SendMessageW(window.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
   return true;
@@ -163,7 +163,7 @@ bool ClickButton(MainWindow& window, const std::wstring& text, size_t nth = 0) {
 
 bool Shows(MainWindow& window, const std::wstring& text) {
   fg::testing::Render(window, 1280, 800);
-  for (const std::wstring& t : window.pages()->keyboards()->drawn_texts()) {
+  for (const std::wstring& t : window.keyboards_page()->drawn_texts()) {
     if (t.find(text) != std::wstring::npos) return true;
   }
   return false;
@@ -210,7 +210,7 @@ TEST_F(KeyboardJourney, TheKeyboardsPageRegistersRenamesSelectsAndDeletes) {
   MainWindow window;
   ASSERT_TRUE(window.Create(GetModuleHandleW(nullptr), options_));
   window.SwitchPage(5);
-  ASSERT_EQ(window.pages()->keyboards()->model().rows().size(), 2u);
+  ASSERT_EQ(window.keyboards_page()->model().rows().size(), 2u);
   EXPECT_TRUE(Shows(window, L"まだありません。"));
   EXPECT_TRUE(Shows(window, L"左手側（central） ・ USBでつながっています"));
   EXPECT_TRUE(Shows(window, L"右手側（peripheral） ・ ブートローダーに入っています（USB）"));
@@ -223,7 +223,7 @@ TEST_F(KeyboardJourney, TheKeyboardsPageRegistersRenamesSelectsAndDeletes) {
   ASSERT_TRUE(ClickButton(window, L"登録する"));
   EXPECT_TRUE(Shows(window, L"キーボードの名前を入力してください。"));
   EXPECT_TRUE(ListKeyboards(*db_).value().empty());
-  SetWindowTextW(window.pages()->keyboards()->name_field(), L"メイン機");
+  SetWindowTextW(window.keyboards_page()->name_field(), L"メイン機");
   Save(window, L"keyboards-page-naming");
   ASSERT_TRUE(ClickButton(window, L"登録する"));
   ASSERT_EQ(ListKeyboards(*db_).value().size(), 1u);
@@ -245,21 +245,21 @@ TEST_F(KeyboardJourney, TheKeyboardsPageRegistersRenamesSelectsAndDeletes) {
 
   // Its settings: name, memo, firmware type, encoder, each stored at once.
   ASSERT_TRUE(ClickButton(window, L"設定を変える"));
-  SetWindowTextW(window.pages()->keyboards()->name_field(), L"  ");
+  SetWindowTextW(window.keyboards_page()->name_field(), L"  ");
   ASSERT_TRUE(ClickButton(window, L"保存", 0));
   EXPECT_EQ(ListKeyboards(*db_).value()[0].user_label, "メイン機");  // an empty name is refused
-  SetWindowTextW(window.pages()->keyboards()->name_field(), L"会社用");
+  SetWindowTextW(window.keyboards_page()->name_field(), L"会社用");
   ASSERT_TRUE(ClickButton(window, L"保存", 0));
   {
     // The status line stands under the button that was pressed, not at the end of the page.
     fg::testing::Render(window, 1280, 800);
-    const std::vector<std::wstring>& drawn = window.pages()->keyboards()->drawn_texts();
+    const std::vector<std::wstring>& drawn = window.keyboards_page()->drawn_texts();
     const auto saved = std::find(drawn.begin(), drawn.end(), L"名前を保存しました。");
     ASSERT_NE(saved, drawn.end());
     ASSERT_NE(saved, drawn.begin());
     EXPECT_EQ(*(saved - 1), L"保存");
   }
-  SetWindowTextW(window.pages()->keyboards()->memo_field(), L"右手側は今USB給電");
+  SetWindowTextW(window.keyboards_page()->memo_field(), L"右手側は今USB給電");
   ASSERT_TRUE(ClickButton(window, L"保存", 1));
   ASSERT_TRUE(ClickButton(window, L"ostraval（製品名Ostraval）"));
   ASSERT_TRUE(ClickButton(window, L"左手側", 0));  // the encoder's row comes first
@@ -284,26 +284,26 @@ TEST_F(KeyboardJourney, TheKeyboardsPageRegistersRenamesSelectsAndDeletes) {
   fg::testing::Render(window, 1280, 800);
   const auto keymap_page_shows = [&](const std::wstring& text) {
     fg::testing::Render(window, 1280, 800);
-    const std::vector<std::wstring>& drawn = window.pages()->keymap()->drawn_texts();
+    const std::vector<std::wstring>& drawn = window.keymap_page()->drawn_texts();
     return std::find(drawn.begin(), drawn.end(), text) != drawn.end();
   };
   EXPECT_TRUE(keymap_page_shows(good_keymap + L"（v1）"));
   EXPECT_EQ(window.keymap_version(), 1);
   EXPECT_EQ(window.status_band().right, L"キーマップv1 ・ JISの確かめ 未確定");
   // Scrolled down, the plan opens at its top again once the keymap is replaced.
-  window.pages()->keymap()->ShowPlan();
+  window.keymap_page()->ShowPlan();
   fg::testing::Render(window, 944, 561);
   SendMessageW(window.hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA * 20)), MAKELPARAM(600, 400));
-  EXPECT_GT(window.pages()->jis_plan()->scroll(), 0);
+  EXPECT_GT(window.jis_plan()->scroll(), 0);
   // The file edited: a second version, recorded once however often the keymap is read again.
   ASSERT_TRUE(WriteFileAtomically(good_keymap, fg::testing::ReadResource("recommended.keymap") + "\n// edited\n"));
   window.RegistrationsChanged();
   window.RegistrationsChanged();
   EXPECT_EQ(window.keymap_version(), 2);
-  window.pages()->keymap()->ShowPlan();
+  window.keymap_page()->ShowPlan();
   fg::testing::Render(window, 944, 561);
-  EXPECT_EQ(window.pages()->jis_plan()->scroll(), 0);
-  window.pages()->keymap()->ShowLayer(0);
+  EXPECT_EQ(window.jis_plan()->scroll(), 0);
+  window.keymap_page()->ShowLayer(0);
   EXPECT_TRUE(keymap_page_shows(good_keymap + L"（v2）"));
   EXPECT_EQ(window.status_band().right, L"キーマップv2 ・ JISの確かめ 未確定");
   window.SwitchPage(5);
@@ -313,7 +313,7 @@ TEST_F(KeyboardJourney, TheKeyboardsPageRegistersRenamesSelectsAndDeletes) {
   EXPECT_EQ(ListKeyboards(*db_).value()[0].keymap_path, std::optional<std::string>(kRecommendedKeymapPath));
   window.SwitchPage(3);
   fg::testing::Render(window, 1280, 800);
-  const std::vector<std::wstring>& keymap_texts = window.pages()->keymap()->drawn_texts();
+  const std::vector<std::wstring>& keymap_texts = window.keymap_page()->drawn_texts();
   EXPECT_TRUE(std::any_of(keymap_texts.begin(), keymap_texts.end(), [](const std::wstring& t) {
     return t.rfind(L"推奨のキーマップ（JIS）（v1）  推奨のキーマップは、まだキーボードに書き込まれていません", 0) == 0;
   }));
@@ -352,15 +352,15 @@ TEST_F(KeyboardJourney, AButtonActsOnTheDeviceDrawnBesideItAfterAScanReSortedThe
   ASSERT_TRUE(window.Create(GetModuleHandleW(nullptr), options_));
   window.SwitchPage(5);
   fg::testing::Render(window, 1280, 800);
-  const RECT drawn = window.pages()->keyboards()->ButtonRect(L"新しいキーボード");
+  const RECT drawn = window.keyboards_page()->ButtonRect(L"新しいキーボード");
   ASSERT_GT(drawn.right, drawn.left);
   // A scan between the paint and the click puts another device's row where this one was.
   another_left_ = true;
   window.StartDeviceScan();
-  ASSERT_EQ(window.pages()->keyboards()->model().rows().size(), 3u);
+  ASSERT_EQ(window.keyboards_page()->model().rows().size(), 3u);
   SendMessageW(window.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON,
                MAKELPARAM((drawn.left + drawn.right) / 2, (drawn.top + drawn.bottom) / 2));
-  for (const DeviceRow& row : window.pages()->keyboards()->model().rows()) {
+  for (const DeviceRow& row : window.keyboards_page()->model().rows()) {
     const bool clicked = row.endpoint.identity == "5E1A0F00D1";
     EXPECT_EQ(row.state == RowState::kNeedName, clicked) << row.endpoint.identity;
   }

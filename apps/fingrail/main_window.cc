@@ -7,7 +7,11 @@
 #include "apps/fingrail/host_keyboard.h"
 #include "apps/fingrail/ime_name.h"
 #include "apps/fingrail/keystroke_router.h"
-#include "apps/fingrail/practice_input.h"
+#include "apps/fingrail/pages/firmware_view.h"
+#include "apps/fingrail/pages/keyboards_view.h"
+#include "apps/fingrail/pages/keymap_view.h"
+#include "apps/fingrail/pages/practice_view.h"
+#include "apps/fingrail/pages/recovery_view.h"
 #include "apps/fingrail/resource_text.h"
 #include "apps/fingrail/text_table.h"
 #include "apps/fingrail/ui/palette.h"
@@ -110,7 +114,8 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
       flow.synchronous = options_.scan_inline && !options_.writer_on_thread;
       // A write the recovery page handed over completes its step when it is written.
       flow.on_job_end = [this](const JobEnd& end) {
-        pages_->JobEnded(end);
+        if (RecoveryView* page = pages_->recovery_if_made()) page->OnJobEnd(end);
+        if (FirmwareView* page = pages_->firmware_if_made()) page->OnJobEnd();
         RefreshStatusBand();
       };
       flash_ = std::make_unique<FlashFlow>(std::move(flow));
@@ -167,7 +172,9 @@ void MainWindow::RegistrationsChanged() {
   keyboards_->Reload();
   ReloadKeymap();
   // A page in the background reads everything again when it is shown.
-  if (pages_) pages_->RegistrationsChanged();
+  if (PracticeView* practice = pages_ ? pages_->practice_if_made() : nullptr; practice && practice->active()) {
+    practice->Reload();
+  }
   RefreshStatusBand();
   if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
 }
@@ -214,7 +221,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_DESTROY:
       // A round still running is stored as stopped while the database is still open, and a write
       // in progress is waited for and recorded.
-      if (PracticeInput* practice = pages_ ? pages_->practice_input() : nullptr) practice->Leave();
+      if (PracticeView* practice = pages_ ? pages_->practice_if_made() : nullptr) practice->Leave();
       if (flash_) flash_->Shutdown();
       StopScanWorker();
       KillTimer(hwnd_, kScanTimer);
@@ -227,11 +234,11 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       ColourTitleBar(LOWORD(wparam) != WA_INACTIVE);
       if (LOWORD(wparam) == WA_INACTIVE) {
         translator_.ForgetKeyState();
-        if (PracticeInput* practice = PracticeInFront()) practice->Deactivated();
+        if (PracticeView* practice = PracticeInFront()) practice->Deactivated();
       }
       return 0;
     case WM_TIMER:
-      if (PracticeInput* practice = PracticeInFront(); practice && wparam == kPracticeTimer) practice->Tick();
+      if (PracticeView* practice = PracticeInFront(); practice && wparam == kPracticeTimer) practice->Tick();
       if (wparam == kScanTimer) {
         StartDeviceScan();
         if (flash_ && flash_->wants_timer()) {
@@ -265,10 +272,10 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       RefreshStatusBand();
       return 0;
     case WM_KEYDOWN:
-      if (PracticeInput* practice = PracticeInFront(); practice && practice->OnKeyDown(static_cast<UINT>(wparam))) return 0;
+      if (PracticeView* practice = PracticeInFront(); practice && practice->OnKeyDown(static_cast<UINT>(wparam))) return 0;
       return DefWindowProcW(hwnd_, message, wparam, lparam);
     case WM_INPUTLANGCHANGE:
-      if (PracticeInput* practice = PracticeInFront()) practice->InputLanguageChanged();
+      if (PracticeView* practice = PracticeInFront()) practice->InputLanguageChanged();
       return DefWindowProcW(hwnd_, message, wparam, lparam);
     case WM_SIZE:
       InvalidateRect(hwnd_, nullptr, FALSE);
@@ -336,9 +343,11 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_COMMAND: {
       const int id = LOWORD(wparam);
-      // A control's notification goes to its page if that is made; none is made for it.
-      PageView* page = pages_ && current_page_ < kSettingsPage ? pages_->IfMade(static_cast<PageId>(current_page_)) : nullptr;
-      if (page && page->OnCommand(wparam, lparam)) return 0;
+      if (KeymapView* keymap = pages_ ? pages_->keymap_if_made() : nullptr;
+          keymap && id == kLookupFieldId && HIWORD(wparam) == EN_CHANGE) {
+        keymap->OnLookupChanged();
+        return 0;
+      }
       if (id >= 1101 && id <= 1105) SwitchPage(id - 1100);
       if (id == 1106) SwitchPage(0);
       if (id >= 1120 && id <= 1124) {
@@ -385,7 +394,13 @@ void MainWindow::ReloadKeymap() {
   }
   keymap_notice_ = in_force_.notice_text();
   if (!change.any) return;
-  if (pages_) pages_->KeymapChanged(change.keymap);
+  // Pages that hold on to the keymap's identity or show it start over with the new one.
+  if (!pages_) return;
+  if (PracticeView* practice = pages_->practice_if_made()) {
+    practice->SetKeymapIdentity(in_force_.keymap_hash(), in_force_.compat_fingerprint());
+    if (practice->active()) practice->Reload();
+  }
+  if (KeymapView* keymap = pages_->keymap_if_made(); keymap && change.keymap) keymap->Reset();
 }
 
 void MainWindow::UpdateDpi(int dpi) {
@@ -455,7 +470,10 @@ void MainWindow::ReceiveSnapshot(std::unique_ptr<DeviceSnapshot> snapshot) {
   ++snapshots_received_;
   LogUnknownDevices(*snapshot);
   if (keyboards_->OnSnapshot(*snapshot, scan_started_at_)) InvalidateRect(hwnd_, nullptr, FALSE);
-  if (pages_ && pages_->SnapshotArrived()) InvalidateRect(hwnd_, nullptr, FALSE);
+  if (KeyboardsView* keyboards = pages_ ? pages_->keyboards_if_made() : nullptr) {
+    keyboards->OnSnapshot();
+    if (KeyboardsPageShown()) InvalidateRect(hwnd_, nullptr, FALSE);
+  }
   // A write's wait goes on whatever page is in front.
   if (flash_ && flash_->wants_timer()) {
     flash_->OnSnapshot(*snapshot, scan_started_at_);
@@ -542,8 +560,8 @@ PageView* MainWindow::PageAt(int tab) {
 
 PageView* MainWindow::CurrentPage() { return PageAt(current_page_); }
 
-PracticeInput* MainWindow::PracticeInFront() const {
-  return pages_ && current_page_ == kPracticePage ? pages_->practice_input() : nullptr;
+PracticeView* MainWindow::PracticeInFront() const {
+  return pages_ && current_page_ == kPracticePage ? pages_->practice_if_made() : nullptr;
 }
 
 void MainWindow::OnRawInput(HRAWINPUT input) {
@@ -589,7 +607,10 @@ void MainWindow::ConfirmationKeystroke(DeviceHandle device, const RawKeystroke& 
       event && in_force_.route_finder() ? KeySide(*in_force_.route_finder(), in_force_.layout(), *event)
                                       : std::optional<Side>();
   if (keyboards_->OnConfirmationKeystroke(device, side)) InvalidateRect(hwnd_, nullptr, FALSE);
-  if (pages_ && pages_->ConfirmationKeystroke(device)) InvalidateRect(hwnd_, nullptr, FALSE);
+  if (KeyboardsPageShown()) {
+    pages_->keyboards_if_made()->OnKeystroke(device);
+    InvalidateRect(hwnd_, nullptr, FALSE);
+  }
   FlashKeystroke(device, event);
 }
 
@@ -601,14 +622,14 @@ void MainWindow::CountKeystroke(DeviceHandle device, const RawKeystroke& keystro
   }
   ShowIgnored(owner);
   if (const std::optional<LayerSignal> signal = LayerIndicatorFor(in_force_.keymap(), keystroke)) {
-    if (PracticeInput* practice = PracticeInFront()) practice->OnLayerSignal(signal->layer, signal->held);
+    if (PracticeView* practice = PracticeInFront()) practice->OnLayerSignal(signal->layer, signal->held);
     return;
   }
   if (std::optional<KeyEvent> event = translator_.Translate(device, keystroke)) {
     FlashKeystroke(device, event);
     last_key_kind_ = owner.kind == EndpointKind::kBleHid ? EndpointKind::kBleHid : EndpointKind::kUsbHid;
     ++counted_keys_;
-    if (PracticeInput* practice = PracticeInFront()) {
+    if (PracticeView* practice = PracticeInFront()) {
       practice->OnKey(*event, last_key_kind_ == EndpointKind::kBleHid ? kEndpointBle : kEndpointUsb);
     }
     last_key_event_ = std::move(event);
@@ -641,7 +662,7 @@ void MainWindow::ShowIgnored(const KeystrokeOwner& owner) {
   const std::wstring line = reason.empty() ? std::wstring() : LoadText(instance_, kTextIgnored, reason);
   if (line == ignored_input_) return;
   ignored_input_ = line;
-  if (PracticeInput* practice = pages_ ? pages_->practice_input() : nullptr) practice->ShowIgnored(line);
+  if (PracticeView* practice = pages_ ? pages_->practice_if_made() : nullptr) practice->ShowIgnored(line);
 }
 
 int MainWindow::TabAt(POINT p) const {
@@ -692,6 +713,10 @@ void MainWindow::ActivateSettingsSubPage() {
   }
 }
 
+bool MainWindow::KeyboardsPageShown() const {
+  return pages_ && pages_->keyboards_if_made() && current_page_ == kSettingsPage && sub_page_ == 0;
+}
+
 std::wstring ProgramVersion() { return L"" FINGRAIL_VERSION; }
 
 void MainWindow::Paint() {
@@ -723,7 +748,7 @@ void MainWindow::PaintRegion(HDC target, const RECT& client, HRGN region) {
   RECT bounds = {};
   GetRgnBox(region, &bounds);
   SelectClipRgn(back_dc_, region);
-  PracticeInput* practice = pages_ ? pages_->practice_input() : nullptr;
+  PracticeView* practice = pages_ ? pages_->practice_if_made() : nullptr;
   if (practice) practice->set_clip(region);
   IntersectRect(&clip_, &bounds, &client);
   Render(back_dc_, client);

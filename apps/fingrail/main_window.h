@@ -145,6 +145,17 @@ class MainWindow {
   const std::wstring& ignored_input() const { return ignored_input_; }
   // The pages, made when first asked for; null while the database problem screen is shown.
   AppPages* pages() { return pages_.get(); }
+  PracticeView* practice() { return pages_ ? pages_->practice() : nullptr; }
+  KeyboardsView* keyboards_page() { return pages_ ? pages_->keyboards() : nullptr; }
+  DataView* data_page() { return pages_ ? pages_->data() : nullptr; }
+  PrefsView* prefs_page() { return pages_ ? pages_->prefs() : nullptr; }
+  FingersView* fingers_page() { return pages_ ? pages_->fingers() : nullptr; }
+  FirmwareView* firmware_page() { return pages_ ? pages_->firmware() : nullptr; }
+  RecoveryView* recovery_page() { return pages_ ? pages_->recovery() : nullptr; }
+  TodayView* today() { return pages_ ? pages_->today() : nullptr; }
+  AnalysisView* analysis() { return pages_ ? pages_->analysis() : nullptr; }
+  JisPlanView* jis_plan() { return pages_ ? pages_->jis_plan() : nullptr; }
+  KeymapView* keymap_page() { return pages_ ? pages_->keymap() : nullptr; }
   // The firmware writes in progress and queued; null without a database.
   FlashFlow* flash() { return flash_.get(); }
   // Registry rows, seen endpoints and return confirmations, as the keyboards page shows them.
@@ -179,7 +190,7 @@ class MainWindow {
   PageView* PageAt(int tab);
   PageView* CurrentPage();
   // The practice page when it is in front; nothing is made.
-  PracticeInput* PracticeInFront() const;
+  PracticeView* PracticeInFront() const;
   void LayOutPage(PageId id, PageView& page);
   void UpdateDpi(int dpi);
   void ColourTitleBar(bool active);
@@ -215,6 +226,7 @@ class MainWindow {
   TextRenderer renderer_;
   KeyTranslator translator_{HostKeyboard{}};
   std::unique_ptr<ConnectedKeyboards> keyboards_;
+  bool KeyboardsPageShown() const;
   // The settings sub-page in front, made when first shown; and keeping only it active.
   PageView* SettingsSubPage();
   void ActivateSettingsSubPage();

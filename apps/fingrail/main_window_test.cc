@@ -145,7 +145,7 @@ TEST_F(MainWindowTest, TabsSwitchPagesAndTheFirmwarePageLeadsToRegistration) {
   // Without a keyboard the firmware page leads to the keyboards page of the settings.
   window.SwitchPage(4);
   Render(window, 1920, 1200);
-  SendMessageW(window.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, Point(window.pages()->firmware()->ButtonRect(L"キーボードの登録へ")));
+  SendMessageW(window.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, Point(window.firmware_page()->ButtonRect(L"キーボードの登録へ")));
   EXPECT_EQ(window.current_page(), 5);
   EXPECT_EQ(window.settings_sub_page(), 0);
 }

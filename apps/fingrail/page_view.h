@@ -32,8 +32,6 @@ class PageView {
   // True when something changed and the window should repaint.
   virtual bool OnClick(POINT) { return false; }
   virtual void OnWheel(int /*delta*/, WPARAM, LPARAM) {}
-  // A WM_COMMAND of one of the page's own controls; true when the page took it.
-  virtual bool OnCommand(WPARAM, LPARAM) { return false; }
   // Becoming current reloads what the page shows from the database.
   virtual void SetActive(bool active) { active_ = active; }
 

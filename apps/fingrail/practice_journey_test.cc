@@ -92,12 +92,12 @@ class PracticeJourney : public ::testing::Test {
     return n;
   }
   bool Shows(const std::wstring& text) {
-    for (const std::wstring& line : window_.pages()->practice()->shown_lines()) {
+    for (const std::wstring& line : window_.practice()->shown_lines()) {
       if (line.find(text) != std::wstring::npos) return true;
     }
     return false;
   }
-  PracticeView& view() { return *window_.pages()->practice(); }
+  PracticeView& view() { return *window_.practice(); }
 
   fg::testing::ScratchFolder dir_;
   std::unique_ptr<Database> db_;
@@ -291,7 +291,7 @@ TEST_F(PracticeJourney, ClosedStagesSayWhyAndLeadToTheJisPlan) {
   Save(L"closed-stage");
   Click([&] { return view().jis_button(); });
   EXPECT_EQ(window_.current_page(), 3);
-  EXPECT_TRUE(window_.pages()->keymap()->plan_mode());
+  EXPECT_TRUE(window_.keymap_page()->plan_mode());
 }
 
 TEST_F(PracticeJourney, TimedPausedAndStoppedRounds) {

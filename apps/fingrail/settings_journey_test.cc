@@ -18,7 +18,7 @@ class SettingsJourney : public testing::WindowJourney {
     window_.SwitchPage(5);
     SendMessageW(window_.hwnd(), WM_COMMAND, MAKEWPARAM(1120 + sub_page, 0), 0);
   }
-  FingersView& fingers() { return *window_.pages()->fingers(); }
+  FingersView& fingers() { return *window_.fingers_page(); }
   bool Shows(const std::wstring& text) {
     return DrewText([&]() -> const std::vector<std::wstring>& { return fingers().drawn_texts(); }, text);
   }

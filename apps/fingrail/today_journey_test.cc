@@ -21,7 +21,7 @@ class TodayJourney : public testing::WindowJourney {
     corpus_ = TextCorpus({{CorpusSet::kEn, "e1", "t", Difficulty::kEasy, u"the quick fox"}});
     options_.corpus = &corpus_;
   }
-  TodayView& today() { return *window_.pages()->today(); }
+  TodayView& today() { return *window_.today(); }
   bool Shows(const std::wstring& text) {
     return DrewText([&]() -> const std::vector<std::wstring>& { return today().drawn_texts(); }, text);
   }
@@ -58,7 +58,7 @@ TEST_F(TodayJourney, TheFirstRoundStartsFromThePageAndTheDayShowsIt) {
   ASSERT_TRUE(Click(L"はじめる"));
   EXPECT_EQ(GetSetting(*db_, "onboarding.state"), std::optional<std::string>("done"));
   ASSERT_EQ(window_.current_page(), 1);
-  PracticeView& practice = *window_.pages()->practice();
+  PracticeView& practice = *window_.practice();
   ASSERT_EQ(practice.engine().state(), RoundState::kRunning);
   EXPECT_EQ(practice.filter(), PracticeFilter::kHome);
   EXPECT_EQ(practice.engine().timed_duration_ms(), 3 * 60'000);
@@ -82,7 +82,7 @@ TEST_F(TodayJourney, TheFirstRoundStartsFromThePageAndTheDayShowsIt) {
   Save(L"one-round");
   // The analysis page after that one round: its day on the trend, too few strokes for advice.
   window_.SwitchPage(2);
-  EXPECT_EQ(window_.pages()->analysis()->data().trend.wpm.size(), 1u);
+  EXPECT_EQ(window_.analysis()->data().trend.wpm.size(), 1u);
   EXPECT_TRUE(fg::testing::SaveAtBothDpis(window_, L"analysis-one-round"));
   window_.SwitchPage(0);
   // The first suggestion starts its round on the practice page.
@@ -134,7 +134,7 @@ TEST_F(TodayJourney, TheAnalysisPageFromNothingToAYear) {
   ASSERT_TRUE(EnsureDemoKeyboard(*db_, wall_));
   ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), options_));
   window_.SwitchPage(2);
-  AnalysisView& analysis = *window_.pages()->analysis();
+  AnalysisView& analysis = *window_.analysis();
   ASSERT_TRUE(analysis.data().ready);
   EXPECT_EQ(analysis.data().recommendations.at(0).kind, RecommendationKind::kFewRecords);
   fg::testing::Render(window_, 1280, 800);
@@ -185,8 +185,8 @@ TEST_F(TodayJourney, TheAnalysisPageFromNothingToAYear) {
   const Recommendation first = analysis.data().recommendations.at(0);
   ASSERT_TRUE(click(L"この題で始める"));
   EXPECT_EQ(window_.current_page(), 1);
-  EXPECT_EQ(window_.pages()->practice()->filter(), first.filter);
-  EXPECT_EQ(window_.pages()->practice()->engine().state(), RoundState::kRunning);
+  EXPECT_EQ(window_.practice()->filter(), first.filter);
+  EXPECT_EQ(window_.practice()->engine().state(), RoundState::kRunning);
 }
 
 TEST_F(TodayJourney, PracticeAndDisplaySettingsAreStoredAndTakeEffect) {
@@ -195,7 +195,7 @@ TEST_F(TodayJourney, PracticeAndDisplaySettingsAreStoredAndTakeEffect) {
   ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), options_));
   window_.SwitchPage(5);
   SendMessageW(window_.hwnd(), WM_COMMAND, MAKEWPARAM(1121, 0), 0);  // "練習と表示"
-  PrefsView& prefs = *window_.pages()->prefs();
+  PrefsView& prefs = *window_.prefs_page();
   const auto click = [&](const std::wstring& row, const std::wstring& text) {
     return ClickOn([&] { return prefs.ButtonRect(row, text); });
   };
@@ -234,11 +234,11 @@ TEST_F(TodayJourney, PracticeAndDisplaySettingsAreStoredAndTakeEffect) {
   // The practice page follows: rounds in seconds, keys without their characters.
   window_.SwitchPage(1);
   Render();
-  EXPECT_TRUE(window_.pages()->practice()->seconds_mode());
-  EXPECT_TRUE(window_.pages()->practice()->legends().empty());
-  EXPECT_EQ(window_.pages()->practice()->stage(), 1);  // opening a stage does not choose it
+  EXPECT_TRUE(window_.practice()->seconds_mode());
+  EXPECT_TRUE(window_.practice()->legends().empty());
+  EXPECT_EQ(window_.practice()->stage(), 1);  // opening a stage does not choose it
   window_.SwitchPage(0);
-  EXPECT_EQ(window_.pages()->today()->summary().goal.goal_minutes, 15);
+  EXPECT_EQ(window_.today()->summary().goal.goal_minutes, 15);
 }
 
 TEST(FormatCount, GroupsThreeDigits) {
@@ -259,7 +259,7 @@ TEST_F(TodayJourney, TheDataPageCountsAndPurgesOldKeystrokes) {
   ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), options_));
   window_.SwitchPage(5);
   SendMessageW(window_.hwnd(), WM_COMMAND, MAKEWPARAM(1123, 0), 0);  // the "データ" sub-page
-  DataView& data = *window_.pages()->data();
+  DataView& data = *window_.data_page();
   ASSERT_TRUE(data.active());
   EXPECT_EQ(data.sessions(), rounds);
   const int64_t before = data.key_events().value();

@@ -89,9 +89,9 @@ int Run(HINSTANCE instance) {
         for (int i = 0; i < 5; ++i) {
           const double t0 = NowMs();
           if (page == 0) {
-            window.pages()->today()->SetActive(true);
+            window.today()->SetActive(true);
           } else {
-            window.pages()->analysis()->Rebuild();
+            window.analysis()->Rebuild();
           }
           data = std::min(data, NowMs() - t0);
         }

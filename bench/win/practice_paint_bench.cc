@@ -50,7 +50,7 @@ int Run(HINSTANCE instance) {
       SetWindowPos(window.hwnd(), HWND_TOP, 0, 0, 1920, 1080, SWP_SHOWWINDOW);
       UpdateWindow(window.hwnd());
       PumpMessages();
-      PracticeView& view = *window.pages()->practice();
+      PracticeView& view = *window.practice();
       view.OnClick(POINT{(view.filter_button(PracticeFilter::kHome).left + view.filter_button(PracticeFilter::kHome).right) / 2,
                          (view.filter_button(PracticeFilter::kHome).top + view.filter_button(PracticeFilter::kHome).bottom) / 2});
       UpdateWindow(window.hwnd());

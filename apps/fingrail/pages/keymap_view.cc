@@ -177,12 +177,6 @@ void KeymapView::ShowPlan() {
   if (owner_) InvalidateRect(owner_, nullptr, FALSE);
 }
 
-bool KeymapView::OnCommand(WPARAM wparam, LPARAM) {
-  if (LOWORD(wparam) != kLookupFieldId || HIWORD(wparam) != EN_CHANGE) return false;
-  OnLookupChanged();
-  return true;
-}
-
 void KeymapView::OnLookupChanged() {
   lookup_char_ = 0;
   routes_.clear();

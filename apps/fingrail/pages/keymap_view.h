@@ -46,7 +46,6 @@ class KeymapView : public PageView {
   void Reset();
   // The lookup box changed.
   void OnLookupChanged();
-  bool OnCommand(WPARAM wparam, LPARAM lparam) override;
 
   void ShowLayer(int layer);
   void ShowPlan();

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "apps/fingrail/page_view.h"
-#include "apps/fingrail/practice_input.h"
 #include "apps/fingrail/pages/ime_field.h"
 #include "apps/fingrail/ui/drawing.h"
 #include "apps/fingrail/ui/keyboard_painter.h"
@@ -49,7 +48,7 @@ struct PracticeContext {
 
 inline constexpr int kImeFieldId = 4301;
 
-class PracticeView : public PageView, public PracticeInput, public ImeFieldListener {
+class PracticeView : public PageView, public ImeFieldListener {
  public:
   PracticeView(HINSTANCE instance, Database* db, std::function<int64_t()> now_ms, PracticeContext context);
   ~PracticeView() override;
@@ -58,7 +57,9 @@ class PracticeView : public PageView, public PracticeInput, public ImeFieldListe
   void Paint(HDC dc) override;
   bool OnClick(POINT p) override;
   void SetActive(bool active) override;
-  void set_clip(HRGN region) override { clip_region_ = region; }
+  // The parts of the page a paint must cover; the window sets them before each paint (empty: all).
+  // The region a paint is limited to (owned by the caller, valid during the paint); none for all.
+  void set_clip(HRGN region) { clip_region_ = region; }
   // A timed round of `minutes` on that stage and filter, as the today page starts one; nothing
   // while a round runs.
   void StartTimed(int32_t stage, PracticeFilter filter, int32_t minutes, std::string topic = {});
@@ -71,15 +72,20 @@ class PracticeView : public PageView, public PracticeInput, public ImeFieldListe
   size_t kept_cells() const { return painter_.kept(); }
   size_t warming_left() const { return warming_.size(); }
 
-  void OnKey(const KeyEvent& e, int endpoint_kind) override;
-  void OnLayerSignal(int number, bool down) override;
-  void ShowIgnored(const std::wstring& line) override;
-  bool OnKeyDown(UINT vk) override;
-  void Tick() override;
-  void Deactivated() override;
+  // A counted keystroke of the selected keyboard (endpoint kind 0 USB, 1 Bluetooth).
+  void OnKey(const KeyEvent& e, int endpoint_kind);
+  void OnLayerSignal(int number, bool down);
+  // The reason of the last ignored keystroke ("" when the last one counted).
+  void ShowIgnored(const std::wstring& line);
+  // The window's own key messages; true when the key was used.
+  bool OnKeyDown(UINT vk);
+  // Timer 2.
+  void Tick();
+  // The window lost activation.
+  void Deactivated();
   // The page is left, or the window closes: a running round ends.
-  void Leave() override;
-  void InputLanguageChanged() override;
+  void Leave();
+  void InputLanguageChanged();
   // The keyboard, keymap or settings changed: rebuild what depends on them.
   void Reload();
 
