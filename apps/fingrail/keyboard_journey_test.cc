@@ -6,9 +6,6 @@
 #include <algorithm>
 
 #include "apps/fingrail/main_window.h"
-#include "apps/fingrail/pages/jis_plan_view.h"
-#include "apps/fingrail/pages/keyboards_view.h"
-#include "apps/fingrail/pages/keymap_view.h"
 #include "apps/fingrail/testing/screenshot.h"
 #include "devices/demo_keyboard.h"
 #include "devices/endpoint_facts.h"

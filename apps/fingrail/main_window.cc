@@ -7,11 +7,6 @@
 #include "apps/fingrail/host_keyboard.h"
 #include "apps/fingrail/ime_name.h"
 #include "apps/fingrail/keystroke_router.h"
-#include "apps/fingrail/pages/firmware_view.h"
-#include "apps/fingrail/pages/keyboards_view.h"
-#include "apps/fingrail/pages/keymap_view.h"
-#include "apps/fingrail/pages/practice_view.h"
-#include "apps/fingrail/pages/recovery_view.h"
 #include "apps/fingrail/resource_text.h"
 #include "apps/fingrail/text_table.h"
 #include "apps/fingrail/ui/palette.h"
@@ -98,6 +93,123 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
                               Scale(1280, system_dpi), Scale(800, system_dpi), nullptr, nullptr, instance_, this);
   if (hwnd == nullptr) return false;
   if (!options_.problem) {
+    PracticeContext context;
+    context.keymap = &in_force_.keymap();
+    context.layout = &in_force_.layout();
+    context.corpus = options_.corpus ? options_.corpus : &TextCorpus::Get();
+    context.renderer = &renderer_;
+    context.keymap_hash = in_force_.keymap_hash();
+    context.compat_fingerprint = in_force_.compat_fingerprint();
+    context.selected_keyboard = [this] { return keyboards_->selected(); };
+    context.monotonic_ms = options_.monotonic_ms;
+    context.keyboard_connected = [this] { return KeyboardPresence() != 0; };
+    context.caps_lock_on = [] { return (GetKeyState(VK_CAPITAL) & 1) != 0; };
+    context.forget_key_state = [this] { translator_.ForgetKeyState(); };
+    context.open_keyboard_settings = [this] { SwitchPage(kSettingsPage); };
+    context.open_jis_plan = [this] {
+      SwitchPage(kKeymapPage);
+      if (keymap_page_) keymap_page_->ShowPlan();
+    };
+    context.ime_name = options_.ime_name;
+    auto practice = std::make_unique<PracticeView>(instance_, options_.database, options_.now_ms, std::move(context));
+    practice->set_owner(hwnd_);
+    practice->changed = [this] { RefreshStatusBand(); };
+    practice_ = practice.get();
+    pages_[kPracticePage] = std::move(practice);
+    auto today = std::make_unique<TodayView>(instance_, options_.database, options_.now_ms,
+                                             [this]() -> std::optional<InsightKeyboard> {
+                                               if (!keyboards_->selected() || !in_force_.layout().ok) return std::nullopt;
+                                               return InsightKeyboard{keyboards_->selected()->logical_keyboard_id,
+                                                                      in_force_.compat_fingerprint(), &in_force_.keymap(), &in_force_.layout()};
+                                             });
+    today->set_owner(hwnd_);
+    today->open_registration = [this] {
+      sub_page_ = 0;
+      SwitchPage(kSettingsPage);
+    };
+    today->start_round = [this](int32_t stage, PracticeFilter filter, int32_t minutes, const std::string& topic) {
+      SwitchPage(kPracticePage);
+      if (practice_) practice_->StartTimed(stage, filter, minutes, topic);
+    };
+    AnalysisContext analysis_context;
+    analysis_context.keyboard = [this]() -> std::optional<InsightKeyboard> {
+      if (!keyboards_->selected() || !in_force_.layout().ok) return std::nullopt;
+      return InsightKeyboard{keyboards_->selected()->logical_keyboard_id, in_force_.compat_fingerprint(), &in_force_.keymap(), &in_force_.layout()};
+    };
+    analysis_context.keyboard_label = [this] {
+      return keyboards_->selected() ? keyboards_->selected()->user_label : std::string();
+    };
+    analysis_context.renderer = &renderer_;
+    auto analysis = std::make_unique<AnalysisView>(instance_, options_.database, options_.now_ms,
+                                                   std::move(analysis_context));
+    analysis->set_owner(hwnd_);
+    analysis->start = [this](int32_t stage, PracticeFilter filter) {
+      SwitchPage(kPracticePage);
+      if (practice_) practice_->StartTimed(stage, filter, 0);
+    };
+    analysis_ = analysis.get();
+    pages_[kAnalysisPage] = std::move(analysis);
+    JisPlanContext jis;
+    jis.keymap = &in_force_.keymap();
+    jis.layout = &in_force_.layout();
+    jis.target = [this] {
+      JisPlanTarget target;
+      target.db = options_.database;
+      if (keyboards_->selected()) target.keyboard_id = keyboards_->selected()->logical_keyboard_id;
+      target.keymap_hash = in_force_.keymap_hash();
+      target.own_keymap_read = in_force_.keymap().ok;
+      return target;
+    };
+    jis.choose_file = options_.choose_profile_file ? options_.choose_profile_file : ChooseProfileFileWithDialog;
+    auto plan = std::make_unique<JisPlanView>(instance_, options_.database, options_.now_ms, std::move(jis));
+    plan->set_owner(hwnd_);
+    plan->profile_changed = [this] { ReloadKeymap(); };
+    jis_plan_ = plan.get();
+    jis_plan_page_ = std::move(plan);
+    KeymapPageContext keymap_context;
+    keymap_context.keymap = &in_force_.keymap();
+    keymap_context.layout = &in_force_.layout();
+    keymap_context.diagnostics = &in_force_.diagnostics();
+    keymap_context.source_label = &keymap_source_label_;
+    keymap_context.notice = &keymap_notice_;
+    keymap_context.renderer = &renderer_;
+    keymap_context.plan = jis_plan_;
+    auto keymap_page = std::make_unique<KeymapView>(instance_, options_.database, options_.now_ms, keymap_context);
+    keymap_page->set_owner(hwnd_);
+    keymap_page_ = keymap_page.get();
+    pages_[kKeymapPage] = std::move(keymap_page);
+    today_ = today.get();
+    pages_[kTodayPage] = std::move(today);
+    if (current_page_ == kTodayPage) today_->SetActive(true);
+    auto keyboards_page = std::make_unique<KeyboardsView>(instance_, options_.database, options_.now_ms, *keyboards_);
+    keyboards_page->registrations_changed = [this] { RegistrationsChanged(); };
+    keyboards_page_ = keyboards_page.get();
+    sub_pages_[0] = std::move(keyboards_page);
+    auto prefs_page = std::make_unique<PrefsView>(instance_, options_.database, options_.now_ms, [this] {
+      return keyboards_->selected() ? keyboards_->selected()->logical_keyboard_id : std::string();
+    });
+    prefs_page_ = prefs_page.get();
+    sub_pages_[1] = std::move(prefs_page);
+    FingersPageContext fingers_context;
+    fingers_context.layout = &in_force_.layout();
+    fingers_context.keymap = &in_force_.keymap();
+    fingers_context.renderer = &renderer_;
+    fingers_context.keymap_hash = &in_force_.keymap_hash();
+    fingers_context.selected_keyboard = [this] { return keyboards_->selected(); };
+    auto fingers_page = std::make_unique<FingersView>(instance_, options_.database, options_.now_ms, fingers_context);
+    fingers_page->fingers_changed = [this] { RegistrationsChanged(); };
+    fingers_page_ = fingers_page.get();
+    sub_pages_[2] = std::move(fingers_page);
+    auto data_page = std::make_unique<DataView>(instance_, options_.database, options_.now_ms);
+    data_page_ = data_page.get();
+    sub_pages_[3] = std::move(data_page);
+    for (auto& sub : sub_pages_) {
+      if (!sub) continue;
+      sub->set_owner(hwnd_);
+      if (!sub->changed) sub->changed = [this] { RefreshStatusBand(); };
+    }
+    keyboards_page_->choose_keymap_file =
+        options_.choose_keymap_file ? options_.choose_keymap_file : ChooseKeymapFileWithDialog;
     if (options_.database) {
       if (options_.firmware_folder.empty()) options_.firmware_folder = ProgramFolder() + L"firmware";
       if (options_.logs_folder.empty()) options_.logs_folder = ProgramFolder() + L"logs";
@@ -114,44 +226,47 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowOptions options) {
       flow.synchronous = options_.scan_inline && !options_.writer_on_thread;
       // A write the recovery page handed over completes its step when it is written.
       flow.on_job_end = [this](const JobEnd& end) {
-        if (RecoveryView* page = pages_->recovery_if_made()) page->OnJobEnd(end);
-        if (FirmwareView* page = pages_->firmware_if_made()) page->OnJobEnd();
+        if (recovery_page_) recovery_page_->OnJobEnd(end);
+        if (firmware_page_) firmware_page_->OnJobEnd();
         RefreshStatusBand();
       };
       flash_ = std::make_unique<FlashFlow>(std::move(flow));
     }
-    PageEnvironment env;
-    env.instance = instance_;
-    env.owner = hwnd_;
-    env.options = &options_;
-    env.in_force = &in_force_;
-    env.keyboards = keyboards_.get();
-    env.renderer = &renderer_;
-    env.flash = flash_.get();
-    env.keymap_source_label = &keymap_source_label_;
-    env.keymap_notice = &keymap_notice_;
-    env.switch_page = [this](int page) { SwitchPage(page); };
-    env.show_settings_sub_page = [this](int sub_page) { ShowSettingsSubPage(sub_page); };
-    env.refresh_status_band = [this] { RefreshStatusBand(); };
-    env.page_changed = [this] {
-      UpdateTimers();
-      RefreshStatusBand();
-    };
-    env.reload_keymap = [this] { ReloadKeymap(); };
-    env.registrations_changed = [this] { RegistrationsChanged(); };
-    env.update_timers = [this] { UpdateTimers(); };
-    env.keyboard_presence = [this] { return KeyboardPresence(); };
-    env.forget_key_state = [this] { translator_.ForgetKeyState(); };
+    FirmwarePageContext firmware;
+    firmware.flow = flash_.get();
+    firmware.firmware_folder = options_.firmware_folder;
+    firmware.logs_folder = options_.logs_folder;
+    firmware.choose_folder = options_.choose_bundle_folder ? options_.choose_bundle_folder : ChooseFolderWithDialog;
+    firmware.choose_uf2 = options_.choose_uf2_file ? options_.choose_uf2_file : ChooseUf2FileWithDialog;
+    firmware.show_registration = [this] { ShowSettingsSubPage(0); };
     // A half already in its bootloader when the wait begins is taken at once.
-    env.waiting_began = [this] {
+    firmware.waiting_began = [this] {
       if (!flash_ || !last_snapshot_) return;
       flash_->OnSnapshot(*last_snapshot_, last_snapshot_started_at_);
       AfterFlashStep();
     };
-    env.lay_out = [this](PageId id, PageView& page) { LayOutPage(id, page); };
-    pages_ = std::make_unique<AppPages>(std::move(env));
-    // Only the page in front is made now; the others when first shown.
-    if (PageView* first = PageAt(current_page_)) first->SetActive(true);
+    auto firmware_page = std::make_unique<FirmwareView>(instance_, options_.database, options_.now_ms, firmware);
+    firmware_page->set_owner(hwnd_);
+    firmware_page->changed = [this] {
+      UpdateTimers();
+      RefreshStatusBand();
+    };
+    firmware_page_ = firmware_page.get();
+    pages_[kFirmwarePage] = std::move(firmware_page);
+    RecoveryPageContext recovery;
+    recovery.firmware_folder = options_.firmware_folder;
+    recovery.show_firmware = [this] { SwitchPage(kFirmwarePage); };
+    recovery.write_job = [this](const WriteJob& job) {
+      if (current_page_ != kFirmwarePage) SwitchPage(kFirmwarePage);
+      firmware_page_->StartJobs({job});
+      UpdateTimers();
+      InvalidateRect(hwnd_, nullptr, FALSE);
+    };
+    auto recovery_page = std::make_unique<RecoveryView>(instance_, options_.database, options_.now_ms, recovery);
+    recovery_page->set_owner(hwnd_);
+    recovery_page->changed = [this] { RefreshStatusBand(); };
+    recovery_page_ = recovery_page.get();
+    sub_pages_[4] = std::move(recovery_page);
     // Keystrokes arrive only while the window is in front: no RIDEV_INPUTSINK.
     RAWINPUTDEVICE keyboard = {1, 6, RIDEV_DEVNOTIFY, hwnd};
     RegisterRawInputDevices(&keyboard, 1, sizeof keyboard);
@@ -172,9 +287,7 @@ void MainWindow::RegistrationsChanged() {
   keyboards_->Reload();
   ReloadKeymap();
   // A page in the background reads everything again when it is shown.
-  if (PracticeView* practice = pages_ ? pages_->practice_if_made() : nullptr; practice && practice->active()) {
-    practice->Reload();
-  }
+  if (practice_ && practice_->active()) practice_->Reload();
   RefreshStatusBand();
   if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
 }
@@ -221,7 +334,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_DESTROY:
       // A round still running is stored as stopped while the database is still open, and a write
       // in progress is waited for and recorded.
-      if (PracticeView* practice = pages_ ? pages_->practice_if_made() : nullptr) practice->Leave();
+      if (practice_) practice_->Leave();
       if (flash_) flash_->Shutdown();
       StopScanWorker();
       KillTimer(hwnd_, kScanTimer);
@@ -234,11 +347,11 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       ColourTitleBar(LOWORD(wparam) != WA_INACTIVE);
       if (LOWORD(wparam) == WA_INACTIVE) {
         translator_.ForgetKeyState();
-        if (PracticeView* practice = PracticeInFront()) practice->Deactivated();
+        if (practice_ && current_page_ == kPracticePage) practice_->Deactivated();
       }
       return 0;
     case WM_TIMER:
-      if (PracticeView* practice = PracticeInFront(); practice && wparam == kPracticeTimer) practice->Tick();
+      if (wparam == kPracticeTimer && practice_ && current_page_ == kPracticePage) practice_->Tick();
       if (wparam == kScanTimer) {
         StartDeviceScan();
         if (flash_ && flash_->wants_timer()) {
@@ -272,10 +385,10 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       RefreshStatusBand();
       return 0;
     case WM_KEYDOWN:
-      if (PracticeView* practice = PracticeInFront(); practice && practice->OnKeyDown(static_cast<UINT>(wparam))) return 0;
+      if (current_page_ == kPracticePage && practice_ && practice_->OnKeyDown(static_cast<UINT>(wparam))) return 0;
       return DefWindowProcW(hwnd_, message, wparam, lparam);
     case WM_INPUTLANGCHANGE:
-      if (PracticeView* practice = PracticeInFront()) practice->InputLanguageChanged();
+      if (current_page_ == kPracticePage && practice_) practice_->InputLanguageChanged();
       return DefWindowProcW(hwnd_, message, wparam, lparam);
     case WM_SIZE:
       InvalidateRect(hwnd_, nullptr, FALSE);
@@ -343,9 +456,8 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_COMMAND: {
       const int id = LOWORD(wparam);
-      if (KeymapView* keymap = pages_ ? pages_->keymap_if_made() : nullptr;
-          keymap && id == kLookupFieldId && HIWORD(wparam) == EN_CHANGE) {
-        keymap->OnLookupChanged();
+      if (id == kLookupFieldId && HIWORD(wparam) == EN_CHANGE && keymap_page_) {
+        keymap_page_->OnLookupChanged();
         return 0;
       }
       if (id >= 1101 && id <= 1105) SwitchPage(id - 1100);
@@ -395,12 +507,11 @@ void MainWindow::ReloadKeymap() {
   keymap_notice_ = in_force_.notice_text();
   if (!change.any) return;
   // Pages that hold on to the keymap's identity or show it start over with the new one.
-  if (!pages_) return;
-  if (PracticeView* practice = pages_->practice_if_made()) {
-    practice->SetKeymapIdentity(in_force_.keymap_hash(), in_force_.compat_fingerprint());
-    if (practice->active()) practice->Reload();
+  if (practice_) {
+    practice_->SetKeymapIdentity(in_force_.keymap_hash(), in_force_.compat_fingerprint());
+    if (practice_->active()) practice_->Reload();
   }
-  if (KeymapView* keymap = pages_->keymap_if_made(); keymap && change.keymap) keymap->Reset();
+  if (keymap_page_ && change.keymap) keymap_page_->Reset();
 }
 
 void MainWindow::UpdateDpi(int dpi) {
@@ -427,9 +538,8 @@ void MainWindow::SwitchPage(int page) {
   if (page < 0 || page > 5 || page == current_page_) return;
   const bool leaving_practice = current_page_ == kPracticePage;
   current_page_ = page;
-  PageView* shown = PageAt(page);  // made now if it is shown for the first time
-  for (int i = 0; i < kSettingsPage; ++i) {
-    if (PageView* made = pages_ ? pages_->IfMade(static_cast<PageId>(i)) : nullptr) made->SetActive(made == shown);
+  for (int i = 0; i < 6; ++i) {
+    if (pages_[i]) pages_[i]->SetActive(i == page);
   }
   ActivateSettingsSubPage();
   if (leaving_practice) EnterPracticeInput(false);
@@ -470,8 +580,8 @@ void MainWindow::ReceiveSnapshot(std::unique_ptr<DeviceSnapshot> snapshot) {
   ++snapshots_received_;
   LogUnknownDevices(*snapshot);
   if (keyboards_->OnSnapshot(*snapshot, scan_started_at_)) InvalidateRect(hwnd_, nullptr, FALSE);
-  if (KeyboardsView* keyboards = pages_ ? pages_->keyboards_if_made() : nullptr) {
-    keyboards->OnSnapshot();
+  if (keyboards_page_) {
+    keyboards_page_->OnSnapshot();
     if (KeyboardsPageShown()) InvalidateRect(hwnd_, nullptr, FALSE);
   }
   // A write's wait goes on whatever page is in front.
@@ -553,16 +663,7 @@ void MainWindow::UpdateTimers() {
   }
 }
 
-PageView* MainWindow::PageAt(int tab) {
-  if (!pages_ || tab < 0 || tab >= kSettingsPage) return nullptr;
-  return pages_->Get(static_cast<PageId>(tab));
-}
-
-PageView* MainWindow::CurrentPage() { return PageAt(current_page_); }
-
-PracticeView* MainWindow::PracticeInFront() const {
-  return pages_ && current_page_ == kPracticePage ? pages_->practice_if_made() : nullptr;
-}
+PageView* MainWindow::CurrentPage() const { return pages_[current_page_].get(); }
 
 void MainWindow::OnRawInput(HRAWINPUT input) {
   RAWINPUT record;
@@ -607,8 +708,8 @@ void MainWindow::ConfirmationKeystroke(DeviceHandle device, const RawKeystroke& 
       event && in_force_.route_finder() ? KeySide(*in_force_.route_finder(), in_force_.layout(), *event)
                                       : std::optional<Side>();
   if (keyboards_->OnConfirmationKeystroke(device, side)) InvalidateRect(hwnd_, nullptr, FALSE);
-  if (KeyboardsPageShown()) {
-    pages_->keyboards_if_made()->OnKeystroke(device);
+  if (keyboards_page_ && KeyboardsPageShown()) {
+    keyboards_page_->OnKeystroke(device);
     InvalidateRect(hwnd_, nullptr, FALSE);
   }
   FlashKeystroke(device, event);
@@ -622,16 +723,14 @@ void MainWindow::CountKeystroke(DeviceHandle device, const RawKeystroke& keystro
   }
   ShowIgnored(owner);
   if (const std::optional<LayerSignal> signal = LayerIndicatorFor(in_force_.keymap(), keystroke)) {
-    if (PracticeView* practice = PracticeInFront()) practice->OnLayerSignal(signal->layer, signal->held);
+    if (practice_) practice_->OnLayerSignal(signal->layer, signal->held);
     return;
   }
   if (std::optional<KeyEvent> event = translator_.Translate(device, keystroke)) {
     FlashKeystroke(device, event);
     last_key_kind_ = owner.kind == EndpointKind::kBleHid ? EndpointKind::kBleHid : EndpointKind::kUsbHid;
     ++counted_keys_;
-    if (PracticeView* practice = PracticeInFront()) {
-      practice->OnKey(*event, last_key_kind_ == EndpointKind::kBleHid ? kEndpointBle : kEndpointUsb);
-    }
+    if (practice_) practice_->OnKey(*event, last_key_kind_ == EndpointKind::kBleHid ? kEndpointBle : kEndpointUsb);
     last_key_event_ = std::move(event);
   }
 }
@@ -662,7 +761,7 @@ void MainWindow::ShowIgnored(const KeystrokeOwner& owner) {
   const std::wstring line = reason.empty() ? std::wstring() : LoadText(instance_, kTextIgnored, reason);
   if (line == ignored_input_) return;
   ignored_input_ = line;
-  if (PracticeView* practice = pages_ ? pages_->practice_if_made() : nullptr) practice->ShowIgnored(line);
+  if (practice_) practice_->ShowIgnored(line);
 }
 
 int MainWindow::TabAt(POINT p) const {
@@ -700,21 +799,20 @@ void MainWindow::OnClick(POINT p) {
   InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
-PageView* MainWindow::SettingsSubPage() {
-  if (!pages_ || current_page_ != kSettingsPage || sub_page_ < 0 || sub_page_ >= kSubPageCount) return nullptr;
-  return pages_->Get(static_cast<PageId>(kFirstSubPage + sub_page_));
+PageView* MainWindow::SettingsSubPage() const {
+  if (current_page_ != kSettingsPage || sub_page_ < 0 || sub_page_ >= static_cast<int>(sub_pages_.size())) return nullptr;
+  return sub_pages_[sub_page_].get();
 }
 
 void MainWindow::ActivateSettingsSubPage() {
   PageView* shown = SettingsSubPage();
-  for (int i = 0; i < kSubPageCount; ++i) {
-    PageView* sub = pages_ ? pages_->IfMade(static_cast<PageId>(kFirstSubPage + i)) : nullptr;
-    if (sub && sub->active() != (sub == shown)) sub->SetActive(sub == shown);
+  for (auto& sub : sub_pages_) {
+    if (sub && sub->active() != (sub.get() == shown)) sub->SetActive(sub.get() == shown);
   }
 }
 
 bool MainWindow::KeyboardsPageShown() const {
-  return pages_ && pages_->keyboards_if_made() && current_page_ == kSettingsPage && sub_page_ == 0;
+  return keyboards_page_ && current_page_ == kSettingsPage && sub_page_ == 0;
 }
 
 std::wstring ProgramVersion() { return L"" FINGRAIL_VERSION; }
@@ -748,12 +846,11 @@ void MainWindow::PaintRegion(HDC target, const RECT& client, HRGN region) {
   RECT bounds = {};
   GetRgnBox(region, &bounds);
   SelectClipRgn(back_dc_, region);
-  PracticeView* practice = pages_ ? pages_->practice_if_made() : nullptr;
-  if (practice) practice->set_clip(region);
+  if (practice_) practice_->set_clip(region);
   IntersectRect(&clip_, &bounds, &client);
   Render(back_dc_, client);
   clip_ = {};
-  if (practice) practice->set_clip(nullptr);
+  if (practice_) practice_->set_clip(nullptr);
   SelectClipRgn(back_dc_, nullptr);
   // The paint DC is clipped to what was invalidated: one copy of the bounds shows just that.
   BitBlt(target, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, back_dc_, bounds.left,
@@ -765,17 +862,14 @@ void MainWindow::LayoutPages(const RECT& client) {
   if (EqualRect(&area, &laid_out_) && dpi_ == laid_out_dpi_) return;
   laid_out_ = area;
   laid_out_dpi_ = dpi_;
-  if (pages_) pages_->ForEachMade([this](PageId id, PageView& page) { LayOutPage(id, page); });
-}
-
-void MainWindow::LayOutPage(PageId id, PageView& page) {
-  // A page made before the first layout is laid out with the others.
-  if (IsRectEmpty(&laid_out_)) return;
-  const int index = static_cast<int>(id);
-  if (id == PageId::kJisPlan) return;  // the keymap page lays out its plan mode
-  RECT area = laid_out_;
-  if (index >= kFirstSubPage && index < kFirstSubPage + kSubPageCount) area.top += Scale(16 + 32, dpi_);
-  page.Layout(area, dpi_, static_cast<HFONT>(font_.get()));
+  for (auto& page : pages_) {
+    if (page) page->Layout(area, dpi_, static_cast<HFONT>(font_.get()));
+  }
+  RECT below_tabs = area;
+  below_tabs.top += Scale(16 + 32, dpi_);
+  for (auto& sub : sub_pages_) {
+    if (sub) sub->Layout(below_tabs, dpi_, static_cast<HFONT>(font_.get()));
+  }
 }
 
 void MainWindow::Render(HDC dc, const RECT& client) {

@@ -14,11 +14,21 @@
 #include <string>
 #include <vector>
 
-#include "apps/fingrail/app_pages.h"
 #include "apps/fingrail/database_problem_screen.h"
 #include "apps/fingrail/device_scan_worker.h"
 #include "apps/fingrail/keyboard_in_force.h"
 #include "apps/fingrail/page_view.h"
+#include "apps/fingrail/pages/analysis_view.h"
+#include "apps/fingrail/pages/data_view.h"
+#include "apps/fingrail/pages/fingers_view.h"
+#include "apps/fingrail/pages/firmware_view.h"
+#include "apps/fingrail/pages/jis_plan_view.h"
+#include "apps/fingrail/pages/keyboards_view.h"
+#include "apps/fingrail/pages/keymap_view.h"
+#include "apps/fingrail/pages/practice_view.h"
+#include "apps/fingrail/pages/prefs_view.h"
+#include "apps/fingrail/pages/recovery_view.h"
+#include "apps/fingrail/pages/today_view.h"
 #include "apps/fingrail/status_band.h"
 #include "apps/fingrail/ui/drawing.h"
 #include "apps/fingrail/ui/file_dialogs.h"
@@ -31,7 +41,6 @@
 #include "keyboard/keymap.h"
 #include "keyboard/physical_layout.h"
 #include "platform/text_ids.h"
-#include "practice/text/corpus.h"
 #include "storage/database.h"
 
 namespace fg {
@@ -143,19 +152,17 @@ class MainWindow {
   int counted_keys() const { return counted_keys_; }
   // Why the last key down on the practice page did not count ("数えない入力: …"); empty if it did.
   const std::wstring& ignored_input() const { return ignored_input_; }
-  // The pages, made when first asked for; null while the database problem screen is shown.
-  AppPages* pages() { return pages_.get(); }
-  PracticeView* practice() { return pages_ ? pages_->practice() : nullptr; }
-  KeyboardsView* keyboards_page() { return pages_ ? pages_->keyboards() : nullptr; }
-  DataView* data_page() { return pages_ ? pages_->data() : nullptr; }
-  PrefsView* prefs_page() { return pages_ ? pages_->prefs() : nullptr; }
-  FingersView* fingers_page() { return pages_ ? pages_->fingers() : nullptr; }
-  FirmwareView* firmware_page() { return pages_ ? pages_->firmware() : nullptr; }
-  RecoveryView* recovery_page() { return pages_ ? pages_->recovery() : nullptr; }
-  TodayView* today() { return pages_ ? pages_->today() : nullptr; }
-  AnalysisView* analysis() { return pages_ ? pages_->analysis() : nullptr; }
-  JisPlanView* jis_plan() { return pages_ ? pages_->jis_plan() : nullptr; }
-  KeymapView* keymap_page() { return pages_ ? pages_->keymap() : nullptr; }
+  PracticeView* practice() { return practice_; }
+  KeyboardsView* keyboards_page() { return keyboards_page_; }
+  DataView* data_page() { return data_page_; }
+  PrefsView* prefs_page() { return prefs_page_; }
+  FingersView* fingers_page() { return fingers_page_; }
+  FirmwareView* firmware_page() { return firmware_page_; }
+  RecoveryView* recovery_page() { return recovery_page_; }
+  TodayView* today() { return today_; }
+  AnalysisView* analysis() { return analysis_; }
+  JisPlanView* jis_plan() { return jis_plan_; }
+  KeymapView* keymap_page() { return keymap_page_; }
   // The firmware writes in progress and queued; null without a database.
   FlashFlow* flash() { return flash_.get(); }
   // Registry rows, seen endpoints and return confirmations, as the keyboards page shows them.
@@ -186,12 +193,7 @@ class MainWindow {
   // Recomputes the band's texts; repaints only when they changed.
   void RefreshStatusBand();
   void EnterPracticeInput(bool entering);
-  // The page of a main tab (not the settings, which shows its sub-pages), made when first shown.
-  PageView* PageAt(int tab);
-  PageView* CurrentPage();
-  // The practice page when it is in front; nothing is made.
-  PracticeView* PracticeInFront() const;
-  void LayOutPage(PageId id, PageView& page);
+  PageView* CurrentPage() const;
   void UpdateDpi(int dpi);
   void ColourTitleBar(bool active);
   void Paint();
@@ -223,16 +225,30 @@ class MainWindow {
   std::array<RECT, 5> sub_tabs_ = {};
   std::array<std::wstring, 5> sub_page_names_;
   int sub_page_ = 0;
+  // Page objects by page number; the settings page shows its sub-pages instead.
+  std::array<std::unique_ptr<PageView>, 6> pages_;
   TextRenderer renderer_;
   KeyTranslator translator_{HostKeyboard{}};
   std::unique_ptr<ConnectedKeyboards> keyboards_;
+  PracticeView* practice_ = nullptr;  // owned by pages_
+  TodayView* today_ = nullptr;        // owned by pages_
+  AnalysisView* analysis_ = nullptr;  // owned by pages_
+  JisPlanView* jis_plan_ = nullptr;   // shown by the keymap page in its plan mode
+  std::unique_ptr<JisPlanView> jis_plan_page_;
+  KeymapView* keymap_page_ = nullptr;  // owned by pages_
+  // The settings sub-pages by number: keyboards, practice and display, fingers, data, recovery.
+  std::array<std::unique_ptr<PageView>, 5> sub_pages_;
+  KeyboardsView* keyboards_page_ = nullptr;  // owned by sub_pages_
+  PrefsView* prefs_page_ = nullptr;
+  FingersView* fingers_page_ = nullptr;
+  DataView* data_page_ = nullptr;
+  RecoveryView* recovery_page_ = nullptr;
+  FirmwareView* firmware_page_ = nullptr;  // owned by pages_
   bool KeyboardsPageShown() const;
-  // The settings sub-page in front, made when first shown; and keeping only it active.
-  PageView* SettingsSubPage();
+  // The settings sub-page in front that has a view of its own, if any; and keeping only it active.
+  PageView* SettingsSubPage() const;
   void ActivateSettingsSubPage();
   std::unique_ptr<FlashFlow> flash_;
-  // Declared after what the pages borrow (keyboards, renderer, flow), so that they go first.
-  std::unique_ptr<AppPages> pages_;
   std::optional<uint64_t> finished_job_;
   // The off-screen copy of the client area: a paint renders only the invalid rectangles into it.
   GdiObject back_bitmap_;

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <regex>
 
-#include "apps/fingrail/pages/firmware_view.h"
 #include "apps/fingrail/testing/screenshot.h"
 #include "apps/fingrail/ui/palette.h"
 #include "platform/testing/scratch_folder.h"

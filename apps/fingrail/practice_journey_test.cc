@@ -7,8 +7,6 @@
 #include <cwctype>
 
 #include "apps/fingrail/main_window.h"
-#include "apps/fingrail/pages/keymap_view.h"
-#include "apps/fingrail/pages/practice_view.h"
 #include "apps/fingrail/testing/screenshot.h"
 #include "devices/demo_keyboard.h"
 #include "platform/testing/scratch_folder.h"

@@ -9,8 +9,6 @@
 #include <tuple>
 
 #include "apps/fingrail/main_window.h"
-#include "apps/fingrail/pages/analysis_view.h"
-#include "apps/fingrail/pages/today_view.h"
 #include "apps/fingrail/startup_files.h"
 #include "bench/win/paint_floor.h"
 #include "devices/demo_keyboard.h"

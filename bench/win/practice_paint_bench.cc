@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "apps/fingrail/main_window.h"
-#include "apps/fingrail/pages/practice_view.h"
 #include "apps/fingrail/startup_files.h"
 #include "bench/win/paint_floor.h"
 #include "devices/demo_keyboard.h"

@@ -9,17 +9,6 @@
 #include <vector>
 
 #include "apps/fingrail/main_window.h"
-#include "apps/fingrail/pages/analysis_view.h"
-#include "apps/fingrail/pages/data_view.h"
-#include "apps/fingrail/pages/fingers_view.h"
-#include "apps/fingrail/pages/firmware_view.h"
-#include "apps/fingrail/pages/jis_plan_view.h"
-#include "apps/fingrail/pages/keyboards_view.h"
-#include "apps/fingrail/pages/keymap_view.h"
-#include "apps/fingrail/pages/practice_view.h"
-#include "apps/fingrail/pages/prefs_view.h"
-#include "apps/fingrail/pages/recovery_view.h"
-#include "apps/fingrail/pages/today_view.h"
 #include "apps/fingrail/testing/screenshot.h"
 #include "devices/demo_keyboard.h"
 #include "platform/testing/scratch_folder.h"
