@@ -69,6 +69,7 @@ std::optional<RoundProgress> PracticeRecorder::Save(const FinishedRound& round,
   if (!saved.ok) return std::nullopt;
   RoundProgress progress;
   progress.xp = saved.xp;
+  progress.xp_deferred = saved.xp_deferred;
   progress.new_records = saved.new_records;
   progress.stage_open = profile_.stage_open;
   progress.level = level_.level;

@@ -38,6 +38,7 @@ struct RoundProgress {
   bool level_rose = false;
   int32_t level = 1;       // after the round
   int32_t stage_open = 1;  // after the round
+  bool xp_deferred = false;  // stored without XP (its inputs could not be read): given at the next start
 };
 
 struct WrongLabel {

@@ -1094,7 +1094,11 @@ void PracticeView::PaintResult(HDC dc, int x, int y, int right) {
     figures.push_back({Text(kTextWpmLabel), std::to_wstring((r.figures.wpm_x10 + 5) / 10)});
     figures.push_back({Text(kTextTimeLabel), DurationText(r.figures.active_ms)});
   }
-  if (progress) figures.push_back({Text(kTextXpLabel), Text(kTextXpGain, std::to_wstring(progress->xp.total))});
+  // XP that waits for the next start is not shown as +0.
+  if (progress) {
+    figures.push_back({Text(kTextXpLabel),
+                       progress->xp_deferred ? std::wstring(L"—") : Text(kTextXpGain, std::to_wstring(progress->xp.total))});
+  }
   // The figures side by side, label small above the value, in the room the chart leaves them.
   const int step = figures.empty() ? 0
                                    : std::min<int>(Scale(150, dpi_), (right - Scale(340, dpi_) - x) /
